@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QStringList>
+
+// Dialogs answered by the test: inputBox takes the next scripted answer
+// (empty text, as a cancel, when none is left) and every message is
+// recorded instead of shown. Installs itself for its lifetime.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString text;
+        QString title;
+        QMessageBox::Icon icon;
+    };
+
+    ScriptedDialogs() { Dialogs::setInstance(this); }
+    ~ScriptedDialogs() override { Dialogs::setInstance(nullptr); }
+
+    QStringList answers;          // next answers of inputBox, first first
+    QStringList inputTitles;      // title of each inputBox shown
+    QStringList inputDefaults;    // default text of each inputBox shown
+    QList<Shown> messages;        // every message box shown
+    int maxInputs = 100;          // guard against a dialog that never ends
+
+    QString inputBox(QWidget *, const QString &, const QString &title,
+                     const QString &defaultText) override
+    {
+        inputTitles << title;
+        inputDefaults << defaultText;
+        if (inputTitles.size() > maxInputs)
+            qFatal("input dialog shown more than %d times", maxInputs);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+
+    void message(QWidget *, const QString &text, const QString &title,
+                 QMessageBox::Icon icon) override
+    {
+        messages.append({text, title, icon});
+    }
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Text helpers shared by the whole program.
+
+// Removes leading and trailing spaces (U+0020) only; tabs and every other
+// character stay.
+QString trimBlanks(const QString &s);
+
+// Reads the leading decimal number of a text. Spaces, tabs and line feeds are
+// skipped wherever they stand; then an optional sign, digits, an optional '.'
+// with fraction digits and an optional exponent (E or e, optional sign,
+// digits) are read. '.' is the only decimal point, so reading stops at a
+// comma. A text without a leading number reads as 0. Values too large for a
+// double read as infinity with their sign.
+double readNumber(const QString &s);
+double readNumber(const char *p, qsizetype n);
+
+// Writes a number in general decimal form with the locale's decimal
+// separator: no thousands separator, no trailing zeros, integral values
+// without separator, a leading minus sign for negative values, up to 15
+// significant digits. Very large or very small magnitudes use an exponent
+// ("1,5E+20", "1E-05"). Non-finite values are written "NaN", "Inf" and "-Inf"
+// (they read back as 0).
+QString writeNumber(double value, const QLocale &locale);
+QString writeNumber(double value, QChar decimalSeparator);
+
+// The separator number writing uses for a locale (the first character of its
+// decimal point).
+QChar decimalSeparator(const QLocale &locale);
+
+// Pads a text on the left with spaces to n characters; a longer text is left
+// unchanged.
+QString alignRight(const QString &s, int n);
+
+// True when a text, written by number writing with this decimal separator (or
+// typed that way), holds a number and nothing else but surrounding blanks. The
+// value is stored in *value.
+bool parseDisplayedNumber(const QString &s, QChar decimalSeparator, double *value);
