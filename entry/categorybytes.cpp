@@ -1,0 +1,34 @@
+#include "entry/categorybytes.h"
+
+#include "data/fiche.h"
+
+bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsizetype *badRow)
+{
+    qsizetype stored = 0;
+    for (const GridRow &r : rows)
+        if (!r.isBlank(0))
+            ++stored;
+    bytes->resize(stored * FICHE::kSize);
+    char *out = bytes->data();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const GridRow &r = rows[i];
+        if (r.isBlank(0))
+            continue;
+        if (!r.toRecord(out)) {
+            *badRow = static_cast<qsizetype>(i);
+            bytes->clear();
+            return false;
+        }
+        out += FICHE::kSize;
+    }
+    return true;
+}
+
+std::vector<GridRow> rowsFromCategoryBytes(const QByteArray &recordBytes, QChar sep)
+{
+    const qsizetype n = recordBytes.size() / FICHE::kSize;
+    std::vector<GridRow> rows(static_cast<size_t>(n) + 1);
+    for (qsizetype i = 0; i < n; ++i)
+        rows[static_cast<size_t>(i)].assignFromRecord(recordBytes.constData() + i * FICHE::kSize, sep);
+    return rows;
+}
