@@ -1,1 +1,37 @@
-int main() { return 0; }
+#include "app/program.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// True when a windowing system can be reached: a platform chosen by hand
+// (offscreen, wayland, ...) or an X display.
+bool displayAvailable()
+{
+    const auto set = [](const char *name) {
+        const char *v = std::getenv(name);
+        return v && *v;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!displayAvailable()) {
+        std::fputs("mervandes : aucun écran disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "
+                   "lancez le programme depuis une session graphique.\n",
+                   stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("MERVANDES"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    Program program;
+    program.show();
+    return app.exec();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "entry/saisie.h"
+
+class depart;
+
+// Ties the two windows together: the start window, shown first, and the
+// entry window, created on a category click and destroyed by its "Menu".
+class Program : public QObject {
+    Q_OBJECT
+public:
+    Program();
+    ~Program() override;
+
+    depart *start() const { return m_start; }
+    // The open entry window, or nullptr.
+    saisie *entry() const { return m_entry; }
+
+    // Shows the start window maximised.
+    void show();
+
+    // Opens the entry window on Module1::NUMCAT (what a category button
+    // does). Returns the window, or nullptr when the category could not be
+    // loaded (the user has been told).
+    saisie *openCategory();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void raiseEntry();
+    void showStart();
+
+    depart *m_start;
+    QPointer<saisie> m_entry;
+};
