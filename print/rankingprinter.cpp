@@ -1,0 +1,214 @@
+#include "print/rankingprinter.h"
+
+#include "app/dialogs.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QMap>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+
+PrinterTarget *g_target = nullptr;
+
+const QString kTitle = QStringLiteral("CLASSEMENT");
+
+// A PDF is complete when its last bytes hold the end-of-file marker.
+bool looksComplete(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    file.seek(qMax<qint64>(0, file.size() - 1024));
+    return file.readAll().contains("%%EOF");
+}
+
+// Replaces a file by another one; the old one stays until the new one is in
+// place where the system allows it.
+bool replaceFile(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    // Systems whose rename does not replace an existing file.
+    return QFile::exists(to) && QFile::remove(to) && QFile::rename(from, to);
+}
+
+// Writes the page as a PDF at path. It is written under a temporary name in
+// the same folder and takes its name only once complete, so that a failure
+// leaves neither a half-written file nor a damaged earlier one.
+bool writeRankingPdf(const RankingPage &page, const QString &docName, const QString &path)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.dir().filePath(QStringLiteral(".classement-XXXXXX.pdf")));
+    if (!temp.open())
+        return false;
+    const QString tempName = temp.fileName();
+    temp.close();
+
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(tempName);
+        printer.setDocName(docName);
+        if (!paintRankingPage(printer, page))
+            return false;
+    }
+    if (!looksComplete(tempName))
+        return false;
+    QFile::setPermissions(tempName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                        | QFile::ReadOther);
+    if (!replaceFile(tempName, path))
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<QPrinter> PrinterTarget::createPrinter()
+{
+    if (QPrinterInfo::defaultPrinter().isNull())
+        return nullptr;
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
+PrinterTarget &PrinterTarget::instance()
+{
+    static PrinterTarget system;
+    return g_target ? *g_target : system;
+}
+
+void PrinterTarget::setInstance(PrinterTarget *target)
+{
+    g_target = target;
+}
+
+QFont rankingFont(int pointSize)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setBold(true);
+    font.setPointSize(pointSize);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    if (!QFontInfo(font).fixedPitch())
+        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    return font;
+}
+
+bool paintRankingPage(QPrinter &printer, const RankingPage &page)
+{
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(false); // origin at the top left of the printable area
+    if (!printer.isValid())
+        return false;
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+
+    const double unitsPerMm = printer.resolution() / 25.4;
+    const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
+
+    // Fonts are set up once per size.
+    QMap<int, QFont> fonts;
+
+    double top = 0.0; // top of the next line
+    for (const PageLine &line : page.lines) {
+        auto font = fonts.find(line.fontSizePt);
+        if (font == fonts.end())
+            font = fonts.insert(line.fontSizePt, rankingFont(line.fontSizePt));
+        painter.setFont(*font);
+        const QFontMetricsF metrics(painter.font(), &printer);
+
+        // A line that no longer fits goes on at the top of the next page.
+        if (top > 0.0 && top + metrics.height() > pageHeight) {
+            if (!printer.newPage()) {
+                painter.end();
+                return false;
+            }
+            top = 0.0;
+        }
+
+        const double baseline = top + metrics.ascent();
+        for (const PageItem &item : line.items) {
+            if (item.kind == PageItem::Text && !item.text.isEmpty())
+                painter.drawText(QPointF(item.xMm * unitsPerMm, baseline), item.text);
+        }
+        top += metrics.lineSpacing();
+    }
+
+    // Ending hands the document to the printer; a printer that refuses it
+    // reports it here.
+    return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+QString rankingPdfFileName(const QString &caption)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    QString safe = caption;
+    for (QChar &c : safe) {
+        if (forbidden.contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    const QString prefix = QStringLiteral("CLASSEMENT ");
+    const QString suffix = QStringLiteral(".pdf");
+    // Keep the name within the 255 bytes most file systems allow.
+    while (!safe.isEmpty() && QFile::encodeName(prefix + safe + suffix).size() > 255)
+        safe.chop(1);
+    QString name = prefix + safe + suffix;
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    return name;
+}
+
+void printRanking(QWidget *parent, const QString &caption, int rows,
+                  const std::function<QString(int row, int col)> &textMatrix,
+                  QChar decimalSeparator, const QString &yearFolder)
+{
+    const RankingPage page = layoutRankingPage(caption, rows, textMatrix, decimalSeparator);
+    const QString docName = QStringLiteral("CLASSEMENT ") + caption;
+
+    bool hadPrinter = false;
+    {
+        std::unique_ptr<QPrinter> printer = PrinterTarget::instance().createPrinter();
+        if (printer) {
+            hadPrinter = true;
+            printer->setDocName(docName);
+            if (paintRankingPage(*printer, page))
+                return; // sent: nothing is shown
+        }
+    }
+
+    // No printer, or the printer did not take the document: the page goes
+    // into a PDF in the year folder instead of being lost.
+    const QString path = QDir(yearFolder).absoluteFilePath(rankingPdfFileName(caption));
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString reason = hadPrinter
+        ? QStringLiteral("L'imprimante n'a pas accepté le document.")
+        : QStringLiteral("Aucune imprimante n'est installée.");
+    if (writeRankingPdf(page, docName, path)) {
+        Dialogs::instance().message(
+            parent,
+            reason + QStringLiteral("\nLe classement a été enregistré dans le fichier :\n") + shown,
+            kTitle, QMessageBox::Information);
+    } else {
+        Dialogs::instance().message(
+            parent,
+            reason
+                + QStringLiteral("\nLe classement n'a pas pu être enregistré dans le fichier :\n")
+                + shown,
+            kTitle, QMessageBox::Critical);
+    }
+}
