@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/module1.h"
+#include "app/program.h"
+#include "data/fiche.h"
+#include "entry/saisie.h"
+#include "grid/grid.h"
+#include "scripteddialogs.h"
+#include "start/depart.h"
+#include "start/yearfolder.h"
+
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A program on a temporary program folder, with scripted dialogs, in a
+// locale whose decimal separator is a comma. The year folder of the current
+// year is the current folder.
+struct EntryFixture {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    QString oldCwd = QDir::currentPath();
+    std::unique_ptr<Program> program;
+
+    explicit EntryFixture(const QLocale &locale = QLocale(QLocale::French, QLocale::France))
+    {
+        QLocale::setDefault(locale);
+        setProgramFolderOverride(dir.path());
+        setProgramFolderWritableOverride(true);
+        Module1::NOMCOPIE.clear();
+        Module1::LOCCOPIE.clear();
+        program = std::make_unique<Program>();
+        program->show();
+    }
+
+    ~EntryFixture()
+    {
+        program.reset();
+        setProgramFolderOverride(QString());
+        setProgramFolderWritableOverride(std::nullopt);
+        QDir::setCurrent(oldCwd);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    QString yearFolder() const { return program->start()->yearFolder(); }
+    QString categoryPath(int numcat) const
+    {
+        return QDir(yearFolder()).filePath(QStringLiteral("fpigeons%1").arg(numcat));
+    }
+
+    void writeFile(int numcat, const QByteArray &bytes) const
+    {
+        QFile f(categoryPath(numcat));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    QByteArray readFile(int numcat) const
+    {
+        QFile f(categoryPath(numcat));
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray("<missing>");
+        return f.readAll();
+    }
+
+    // Opens a category as its button does.
+    saisie *open(int numcat)
+    {
+        program->start()->Command1(numcat)->click();
+        return program->entry();
+    }
+};
+
+// The 80 bytes of a record made from cell texts.
+inline QByteArray record(const QString &numero, const QString &nom = {}, const QString &loc = {},
+                         const QString &pigeon = {}, const QString &region = {},
+                         const QString &points = {})
+{
+    FICHE f;
+    if (!cellsToRecord(RowCells{numero, nom, loc, pigeon, region, points}, &f))
+        return QByteArray();
+    QByteArray out(80, '\0');
+    encodeFiche(f, out.data());
+    return out;
+}
+
+// Types a text as key presses, one character each (QTest::keyClicks knows
+// ASCII only).
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        const int key = ch.unicode() < 128 ? QKeySequence(QString(ch))[0].key() : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Fills a grid row with six texts.
+inline void fillRow(Grid *g, int row, const QStringList &cells)
+{
+    for (int c = 0; c < cells.size(); ++c)
+        g->setTextMatrix(row, c, cells[c]);
+}
