@@ -46,7 +46,12 @@ saisie *Program::openCategory()
     }
     depart *start = m_start;
     auto *window = new saisie([start](int i) { return start->caption(i); });
-    window->showStart = [this] { showStart(); };
+    window->showStart = [this] {
+        // The window is closing and deletes itself; it is no longer the
+        // open entry window.
+        m_entry = nullptr;
+        showStart();
+    };
     window->hideStart = [this] { m_start->hide(); };
     if (!window->load()) {
         delete window;

@@ -5,6 +5,7 @@
 #include "data/categoryfile.h"
 #include "entry/categorybytes.h"
 #include "grid/grid.h"
+#include "print/rankingprinter.h"
 #include "text/cp1252.h"
 #include "text/textutil.h"
 
@@ -226,6 +227,13 @@ void saisie::prinClick()
     Grid *g = current();
     g->setCol(5);
     TRIER();
+    // The PDF written when there is no printer goes beside the category
+    // file, in its year folder.
+    const QString folder = Module1::OPENFILE.isEmpty() ? QDir::currentPath()
+                                                       : QFileInfo(Module1::OPENFILE).absolutePath();
+    printRanking(this, windowTitle(), g->Rows(),
+                 [g](int row, int col) { return g->TextMatrix(row, col); },
+                 g->gridModel()->decimalSeparator(), folder);
 }
 
 void saisie::ajClick()

@@ -1,0 +1,211 @@
+#include "data/categoryfile.h"
+#include "entryfixture.h"
+
+// "Menu": storing the grid into the category file and returning.
+class TstSave : public QObject {
+    Q_OBJECT
+private slots:
+    void typedEntriesStoredInRankingOrder();
+    void unchangedCategoryWrittenBackInPointsOrder();
+    void whichRowsAreStored();
+    void blankedCardRemovesEntry();
+    void saveGoesToLoadedFileAfterYearChange();
+    void regionOutOfRangeRefused();
+    void failedSaveLosesNothing_data();
+    void failedSaveLosesNothing();
+    void removedFolderThenRetry();
+};
+
+namespace {
+
+// Types a whole row with the Enter walk, starting on column 0 of the
+// current row.
+void typeRow(Grid *g, const QStringList &cells)
+{
+    for (const QString &cell : cells) {
+        typeText(g, cell);
+        QTest::keyClick(g, Qt::Key_Return);
+    }
+}
+
+// A store whose saves fail, as a full disk or a read-only folder would.
+struct FailingStore : CategoryStore {
+    int saves = 0;
+    FailingStore() { CategoryStore::setInstance(this); }
+    ~FailingStore() override { CategoryStore::setInstance(nullptr); }
+    bool save(const QString &, const QByteArray &, QString *error) override
+    {
+        ++saves;
+        *error = QStringLiteral("le disque est plein");
+        return false;
+    }
+};
+
+} // namespace
+
+void TstSave::typedEntriesStoredInRankingOrder()
+{
+    EntryFixture fx;
+    QPointer<saisie> w = fx.open(3);
+    Grid *g = w->current();
+    typeRow(g, {"1", "Abel", QString::fromUtf8("Liège"), "P1", "3", "120"});
+    typeRow(g, {"2", "Bea", "Namur", "P2", "12", "145,5"});
+    typeRow(g, {"3", "Cy", "Huy", "P3", "-1", "7"});
+    QCOMPARE(g->Rows(), 6); // the walk keeps blank rows below
+    QVERIFY(w->menuClick());
+    QVERIFY(!fx.program->entry());
+    QTRY_VERIFY(!w); // destroyed
+    QVERIFY(fx.program->start()->isVisible());
+    QCOMPARE(fx.readFile(3), record("2", "Bea", "Namur", "P2", "12", "145.5")
+                                 + record("1", "Abel", QString::fromUtf8("Liège"), "P1", "3", "120")
+                                 + record("3", "Cy", "Huy", "P3", "-1", "7"));
+    QVERIFY(fx.dialogs.messages.isEmpty()); // storing is silent
+
+    // Reopening shows what was stored, then one blank row.
+    Grid *again = fx.open(3)->current();
+    QCOMPARE(again->Rows(), 5);
+    QCOMPARE(again->TextMatrix(1, 5), QString("145,5"));
+    QCOMPARE(again->TextMatrix(2, 2), QString::fromUtf8("Liège"));
+    QCOMPARE(again->TextMatrix(3, 4), QString("-1"));
+}
+
+void TstSave::unchangedCategoryWrittenBackInPointsOrder()
+{
+    EntryFixture fx;
+    const QByteArray a = record("10", "A", "", "", "1", "5");
+    const QByteArray b = record("11", "B", "", "", "2", "50.25");
+    const QByteArray c = record("12", "C", "", "", "3", "0");
+    const QByteArray d = record("13", "D", "", "", "4", "17");
+    fx.writeFile(8, a + b + c + d + QByteArray(30, 'z')); // with a trailing piece
+    QVERIFY(fx.open(8)->menuClick());
+    QCOMPARE(fx.readFile(8), b + d + a + c);
+}
+
+void TstSave::whichRowsAreStored()
+{
+    EntryFixture fx;
+    saisie *w = fx.open(3);
+    Grid *g = w->current();
+    g->setRows(6);
+    fillRow(g, 1, {"", "Sans carte", "Lieu", "P", "1", "99"});
+    fillRow(g, 2, {"   ", "Blancs", "Lieu", "P", "1", "98"});
+    fillRow(g, 3, {"7"});
+    fillRow(g, 4, {"  8", "N", "", "", "", "1"});
+    QVERIFY(w->menuClick());
+    const QByteArray onlyCard = QByteArray("7") + QByteArray(9 + 28 + 20, ' ') + QByteArray(2, '\0')
+                              + QByteArray(12, ' ') + QByteArray(8, '\0');
+    QCOMPARE(fx.readFile(3), record("  8", "N", "", "", "", "1") + onlyCard);
+}
+
+void TstSave::blankedCardRemovesEntry()
+{
+    EntryFixture fx;
+    fx.writeFile(5, record("1", "A", "", "", "", "30") + record("2", "B", "", "", "", "20")
+                        + record("3", "C", "", "", "", "10"));
+    saisie *w = fx.open(5);
+    Grid *g = w->current();
+    g->setRow(1);
+    g->setCol(0);
+    QTest::keyClick(g, Qt::Key_Delete); // the card number of the first entry
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(5), record("2", "B", "", "", "", "20") + record("3", "C", "", "", "", "10"));
+    QCOMPARE(fx.open(5)->current()->Rows(), 4);
+}
+
+void TstSave::saveGoesToLoadedFileAfterYearChange()
+{
+    EntryFixture fx;
+    const QString firstYearFile = fx.categoryPath(2);
+    saisie *w = fx.open(2);
+    fillRow(w->current(), 1, {"1", "A"});
+    fx.dialogs.answers << "1999";
+    fx.program->start()->an->trigger();
+    QCOMPARE(Module1::ANNEE, QString("1999"));
+    QVERIFY(w->menuClick());
+    QFile f(firstYearFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), record("1", "A"));
+    QVERIFY(!QFileInfo::exists(fx.categoryPath(2))); // nothing in the new year
+}
+
+void TstSave::regionOutOfRangeRefused()
+{
+    EntryFixture fx;
+    const QByteArray old = record("1", "A", "", "", "", "3");
+    fx.writeFile(4, old);
+    QPointer<saisie> w = fx.open(4);
+    Grid *g = w->current();
+    fillRow(g, 2, {"77", "B", "", "", "40000", "2"});
+    QVERIFY(!w->menuClick());
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QVERIFY(fx.dialogs.messages[0].text.contains("40000"));
+    QVERIFY(fx.dialogs.messages[0].text.contains("77"));
+    QCOMPARE(fx.readFile(4), old);
+    // Corrected, it stores.
+    g->setTextMatrix(2, 4, "4");
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(4), old + record("77", "B", "", "", "4", "2"));
+}
+
+void TstSave::failedSaveLosesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("store refuses") << "store";
+    QTest::newRow("file replaced by a folder") << "folder";
+}
+
+void TstSave::failedSaveLosesNothing()
+{
+    QFETCH(QString, fault);
+    EntryFixture fx;
+    const QByteArray old = record("1", "A", "", "", "", "3") + record("2", "B", "", "", "", "9");
+    fx.writeFile(9, old);
+    QPointer<saisie> w = fx.open(9);
+    Grid *g = w->current();
+    fillRow(g, 3, {"3", "Nouveau", "Lieu", "P", "1", "5"});
+    std::unique_ptr<FailingStore> store;
+    if (fault == "store") {
+        store = std::make_unique<FailingStore>();
+    } else {
+        QVERIFY(QFile::rename(fx.categoryPath(9), fx.categoryPath(9) + ".keep"));
+        QVERIFY(QDir(fx.yearFolder()).mkdir("fpigeons9"));
+    }
+    QVERIFY(!w->menuClick());
+    QVERIFY(w && w->isVisible());
+    QVERIFY(fx.program->entry());
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const QString text = fx.dialogs.messages[0].text;
+    QVERIFY2(text.contains(QString::fromUtf8("n'ont pas été enregistrées")), qPrintable(text));
+    QVERIFY(text.contains("fpigeons9"));
+    // Everything typed is still there, sorted by points.
+    QCOMPARE(g->TextMatrix(1, 1), QString("B"));
+    QCOMPARE(g->TextMatrix(2, 1), QString("Nouveau"));
+    QCOMPARE(g->TextMatrix(3, 1), QString("A"));
+    if (fault == "store") {
+        QCOMPARE(fx.readFile(9), old);
+    } else {
+        QFile keep(fx.categoryPath(9) + ".keep");
+        QVERIFY(keep.open(QIODevice::ReadOnly));
+        QCOMPARE(keep.readAll(), old);
+    }
+}
+
+void TstSave::removedFolderThenRetry()
+{
+    EntryFixture fx;
+    saisie *w = fx.open(11);
+    fillRow(w->current(), 1, {"5", "E", "", "", "", "1"});
+    const QString folder = fx.yearFolder();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(!w->menuClick());
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QCOMPARE(w->current()->TextMatrix(1, 0), QString("5"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(11), record("5", "E", "", "", "", "1"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"fpigeons11"});
+}
+
+QTEST_MAIN(TstSave)
+#include "tst_save.moc"
