@@ -1,0 +1,299 @@
+// The ranking printed through a real CUPS scheduler: the test starts its own
+// cupsd on a private socket with one default queue whose backend keeps each
+// job's document in a folder, chooses "Impression" in the entry window and
+// reads back the document the printer received.
+
+#include "entryfixture.h"
+#include "printcheck.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+using namespace printcheck;
+
+#ifndef CUPS_TEST_FILES
+#error "CUPS_TEST_FILES must name the folder of the capture backend and its PPD"
+#endif
+
+namespace {
+
+const QString kQueue = QStringLiteral("capture");
+
+// The printable area of the test queue's PPD, in points from the top left.
+constexpr double kPpdLeftPt = 25;
+constexpr double kPpdTopPt = 842 - 810;
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+// True when something accepts connections on a local socket.
+bool answers(const QString &socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QString tail(const QString &path, int bytes = 3000)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    if (f.size() > bytes)
+        f.seek(f.size() - bytes);
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+class TstPrintCups : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void impressionPrintsOnDefaultPrinter();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString startScheduler();
+    QStringList capturedJobs() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcess m_cupsd;
+};
+
+// Sets up and starts the private scheduler. Returns why it could not be
+// started, or an empty text once it answers on its socket.
+QString TstPrintCups::startScheduler()
+{
+    const QString cupsd = QStandardPaths::findExecutable(
+        QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (cupsd.isEmpty())
+        return QStringLiteral("cupsd (package cups) is not installed");
+
+    // A short folder: the socket's path must fit in a socket address.
+    m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/mervandes-cups-XXXXXX"));
+    if (!m_dir->isValid())
+        return QStringLiteral("no temporary folder: ") + m_dir->errorString();
+    // The scheduler checks that its files are not writable by others.
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                             | QFile::ReadGroup | QFile::ExeGroup
+                                             | QFile::ReadOther | QFile::ExeOther);
+    QDir dir(m_dir->path());
+    for (const char *sub : {"root/ppd", "bin/backend", "state", "cache", "spool", "tmp", "log",
+                            "out", "client", "home"}) {
+        if (!dir.mkpath(QLatin1String(sub)))
+            return QStringLiteral("cannot create %1").arg(QLatin1String(sub));
+    }
+    // The scheduler's own programs (cups-exec runs the backend) come from the
+    // system; the backend folder holds the capture backend only.
+    for (const char *sub : {"daemon", "filter", "notifier", "cgi-bin", "monitor", "driver"}) {
+        QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(sub),
+                    path(QStringLiteral("bin/") + QLatin1String(sub)));
+    }
+
+    const QString files = QStringLiteral(CUPS_TEST_FILES);
+    const QString backend = path(QStringLiteral("bin/backend/capture"));
+    if (!QFile::copy(files + QStringLiteral("/capture"), backend)
+        || !QFile::copy(files + QStringLiteral("/capture.ppd"),
+                        path(QStringLiteral("root/ppd/capture.ppd"))))
+        return QStringLiteral("cannot copy the capture backend and its PPD from ") + files;
+    // Owner-only: the scheduler runs such a backend as root, so that it can
+    // write into the capture folder.
+    QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QByteArray base = m_dir->path().toUtf8();
+    QByteArray cupsFiles = "ServerRoot " + base + "/root\n"
+                           "ServerBin " + base + "/bin\n"
+                           "StateDir " + base + "/state\n"
+                           "CacheDir " + base + "/cache\n"
+                           "RequestRoot " + base + "/spool\n"
+                           "TempDir " + base + "/tmp\n"
+                           "DataDir /usr/share/cups\n"
+                           "DocumentRoot /usr/share/cups/doc-root\n"
+                           "ErrorLog " + base + "/log/error_log\n"
+                           "AccessLog " + base + "/log/access_log\n"
+                           "PageLog " + base + "/log/page_log\n"
+                           "Printcap " + base + "/printcap\n";
+    if (geteuid() == 0)
+        cupsFiles += "SystemGroup root\n";
+    const QByteArray cupsdConf = "Listen " + base + "/cups.sock\n"
+                                 "LogLevel debug\n"
+                                 "Browsing Off\n"
+                                 "BrowseLocalProtocols none\n"
+                                 "DefaultAuthType None\n"
+                                 "WebInterface No\n"
+                                 "<Location />\n"
+                                 "  Order allow,deny\n"
+                                 "  Allow all\n"
+                                 "</Location>\n"
+                                 "<Policy default>\n"
+                                 "  <Limit All>\n"
+                                 "    Order deny,allow\n"
+                                 "  </Limit>\n"
+                                 "</Policy>\n";
+    const QByteArray printers = "<DefaultPrinter " + kQueue.toUtf8() + ">\n"
+                                "Info Capture\n"
+                                "DeviceURI capture:" + base + "/out\n"
+                                "State Idle\n"
+                                "Accepting Yes\n"
+                                "Shared No\n"
+                                "</DefaultPrinter>\n";
+    if (!writeFile(path(QStringLiteral("cups-files.conf")), cupsFiles)
+        || !writeFile(path(QStringLiteral("cupsd.conf")), cupsdConf)
+        || !writeFile(path(QStringLiteral("root/printers.conf")), printers))
+        return QStringLiteral("cannot write the scheduler's configuration");
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+    m_cupsd.setProcessEnvironment(env);
+    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    m_cupsd.setStandardOutputFile(path(QStringLiteral("log/cupsd.out")));
+    m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), path(QStringLiteral("cupsd.conf")),
+                          QStringLiteral("-s"), path(QStringLiteral("cups-files.conf"))});
+    if (!m_cupsd.waitForStarted(10000))
+        return QStringLiteral("cupsd does not start: ") + m_cupsd.errorString();
+
+    const QString socket = path(QStringLiteral("cups.sock"));
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (m_cupsd.state() != QProcess::Running) {
+            return QStringLiteral("cupsd stopped (exit code %1): %2 %3")
+                .arg(m_cupsd.exitCode())
+                .arg(tail(path(QStringLiteral("log/cupsd.out"))),
+                     tail(path(QStringLiteral("log/error_log"))));
+        }
+        if (answers(socket))
+            return QString();
+        QThread::msleep(100);
+    }
+    return QStringLiteral("cupsd does not answer on its socket: ")
+        + tail(path(QStringLiteral("log/error_log")));
+}
+
+void TstPrintCups::initTestCase()
+{
+    const QString failure = startScheduler();
+    if (!failure.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no CUPS scheduler for the test: ") + failure));
+
+    // From here on, this process's printing goes to the private scheduler
+    // only: no client.conf or lpoptions of the system or of the user, no
+    // printer chosen by the environment. Nothing has asked CUPS anything yet.
+    qputenv("CUPS_SERVER", path(QStringLiteral("cups.sock")).toUtf8());
+    qputenv("CUPS_SERVERROOT", path(QStringLiteral("client")).toUtf8());
+    qputenv("HOME", path(QStringLiteral("home")).toUtf8());
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+
+    QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), kQueue);
+}
+
+void TstPrintCups::cleanupTestCase()
+{
+    if (m_cupsd.state() != QProcess::NotRunning) {
+        m_cupsd.terminate();
+        if (!m_cupsd.waitForFinished(10000)) {
+            m_cupsd.kill();
+            m_cupsd.waitForFinished(5000);
+        }
+    }
+}
+
+QStringList TstPrintCups::capturedJobs() const
+{
+    return QDir(path(QStringLiteral("out")))
+        .entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
+}
+
+// The worked example typed into the entry window out of order; "Impression"
+// sorts it by points and prints the ranking on the default printer.
+void TstPrintCups::impressionPrintsOnDefaultPrinter()
+{
+    EntryFixture fx; // comma as decimal separator
+    int category = -1;
+    for (int i = 0; i < 24; ++i) {
+        if (fx.program->start()->Command1(i)->text() == QLatin1String("SPORT JEUNES MALES"))
+            category = i;
+    }
+    QVERIFY(category >= 0);
+    saisie *w = fx.open(category);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("SPORT JEUNES MALES"));
+    Grid *g = w->current();
+    g->setRows(7);
+    fillRow(g, 1, {"104", "NOM-D", "LIEU-C", "P-0004", "7", "0"});
+    fillRow(g, 2, {"102", "NOM-B", "LIEU-B", "P-0002", "12", "120"});
+    fillRow(g, 3, {"105", "NOM-E", "LIEU-B", "P-0005", "12", "0"});
+    fillRow(g, 4, {"103", "NOM-C", "LIEU-A", "P-0003", "3", "120"});
+    fillRow(g, 5, {"101", "NOM-A", "LIEU-A", "P-0001", "3", "145,5"});
+    const QStringList yearBefore = QDir(fx.yearFolder()).entryList(QDir::Files);
+
+    QVERIFY(capturedJobs().isEmpty());
+    w->prin->trigger();
+
+    // Sent without a word on screen, and not written as a PDF instead.
+    QCOMPARE(fx.dialogs.messages.size(), 0);
+    QCOMPARE(QDir(fx.yearFolder()).entryList(QDir::Files), yearBefore);
+
+    // The grid stays sorted by points, on the points column.
+    QCOMPARE(g->Col(), 5);
+    QStringList names;
+    for (int r = 1; r < g->Rows(); ++r)
+        names << g->TextMatrix(r, 1);
+    QCOMPARE(names.mid(0, 5), (QStringList{"NOM-A", "NOM-B", "NOM-C", "NOM-D", "NOM-E"}));
+
+    QDeadlineTimer deadline(30000);
+    while (capturedJobs().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(100);
+    const QStringList jobs = capturedJobs();
+    QVERIFY2(jobs.size() == 1, qPrintable(jobs.join(QLatin1Char(' ')) + QLatin1Char('\n')
+                                          + tail(path(QStringLiteral("log/error_log")))));
+    const QString document = path(QStringLiteral("out/") + jobs.first());
+
+    // The printable area is the printer's own.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    const QPointF origin = QPointF(printer.pageLayout().paintRectPoints().topLeft());
+    QCOMPARE(origin, QPointF(kPpdLeftPt, kPpdTopPt));
+
+    int pages = 0;
+    const QList<Word> words = readWords(document, &pages);
+    QCOMPARE(pages, 1);
+    checkWorkedExample(words, origin.x() * kMmPerPt, origin.y() * kMmPerPt);
+
+    const QStringList fonts = readFontNames(document);
+    QCOMPARE(fonts.size(), 1);
+    QVERIFY2(fonts.first().contains(QLatin1String("Mono"), Qt::CaseInsensitive)
+                 && fonts.first().contains(QLatin1String("Bold")),
+             qPrintable(fonts.first()));
+}
+
+QTEST_MAIN(TstPrintCups)
+#include "tst_printcups.moc"
