@@ -90,6 +90,7 @@ private slots:
     void initTestCase();
     void workedExample();
     void fontIsFixedPitchBold();
+    void overprintedItemsArePrintedWhole();
     void longListContinuesOnNextPages();
     void noPrinterWritesPdfIntoYearFolder();
     void refusingPrinterWritesPdfIntoYearFolder();
@@ -151,6 +152,40 @@ void TstPrintPdf::fontIsFixedPitchBold()
     family.remove(QLatin1Char(' '));
     QVERIFY2(fonts.first().startsWith(family, Qt::CaseInsensitive), qPrintable(fonts.first()));
     QVERIFY2(fonts.first().contains(QLatin1String("Bold")), qPrintable(fonts.first()));
+}
+
+// Items are not cut where the next one starts: the next one is printed at
+// its own place, over the end of the one before.
+void TstPrintPdf::overprintedItemsArePrintedWhole()
+{
+    const QList<QStringList> grid = {
+        kWorkedGrid.first(),
+        {"7", "DUPONT-LEFEBVRE Jean-Michel", "LIEU", "P-0001", "12345", "1234,5678"},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    ScriptedDialogs dialogs;
+    PdfTarget target(pdf);
+    printRanking(nullptr, QStringLiteral("X"), grid.size(), matrix(grid), QLatin1Char(','),
+                 dir.path());
+
+    const QList<QList<Word>> lines = linesOf(readWords(pdf), 0);
+    QCOMPARE(lines.size(), 3);
+    const QList<Word> &entry = lines.last();
+    const double p = pitchMm(12);
+    const QList<QPair<QString, double>> expected = {
+        {"1", 3 * p},              {"DUPONT-LEFEBVRE", 6 * p}, {"Jean-Michel", 22 * p},
+        {"LIEU", 65},              {"P-0001", 120},            {"12345", 160},
+        {"1234,5678", 168},
+    };
+    QCOMPARE(entry.size(), expected.size());
+    for (int i = 0; i < entry.size(); ++i) {
+        const Word &w = entry.at(i);
+        QCOMPARE(w.text, expected.at(i).first);
+        QVERIFY2(std::abs(w.x0 - kMargins.left() - expected.at(i).second) <= kTolerance,
+                 qPrintable(w.text));
+        QVERIFY2(std::abs((w.x1 - w.x0) - w.text.size() * p) <= kTolerance, qPrintable(w.text));
+    }
 }
 
 // Lines that no longer fit go on at the top of the next page, without the
