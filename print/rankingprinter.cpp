@@ -135,6 +135,7 @@ bool paintRankingPage(QPrinter &printer, const RankingPage &page)
         // A line that no longer fits goes on at the top of the next page.
         if (top > 0.0 && top + metrics.height() > pageHeight) {
             if (!printer.newPage()) {
+                printer.abort(); // no half document goes out
                 painter.end();
                 return false;
             }
@@ -149,8 +150,9 @@ bool paintRankingPage(QPrinter &printer, const RankingPage &page)
         top += metrics.lineSpacing();
     }
 
-    // Ending hands the document to the printer; a printer that refuses it
-    // reports it here.
+    // Ending hands the document to the printer; a printer that does not take
+    // it fails here, as far as the print system tells (Qt's CUPS engine does
+    // not report a job the scheduler rejects).
     return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
