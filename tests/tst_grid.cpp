@@ -150,14 +150,40 @@ void TstGrid::setRowColCollapseSelection()
     QCOMPARE(g.RowSel(), 3);
 }
 
+namespace {
+
+// A shown grid of six columns and `rows` rows.
+void showGrid(Grid &g, int rows)
+{
+    g.setFormatString(">a|>b|>c|>d|>e|>f");
+    g.setRows(rows);
+    g.resize(600, 400);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+}
+
+QPoint centre(Grid &g, int row, int col)
+{
+    return g.visualRect(g.gridModel()->index(row - 1, col)).center();
+}
+
+// Presses on one cell, moves with the button held to another, releases.
+void drag(Grid &g, int fromRow, int fromCol, int toRow, int toCol)
+{
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, centre(g, fromRow, fromCol));
+    const QPoint to = centre(g, toRow, toCol);
+    QMouseEvent move(QEvent::MouseMove, to, g.viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &move);
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
 void TstGrid::headerClickSelectsColumn()
 {
     Grid g;
-    g.setFormatString(">a|>b|>c|>d|>e|>f");
-    g.setRows(7);
-    g.resize(600, 300);
-    g.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    showGrid(g, 7);
     Raised raised(g);
     QHeaderView *h = g.horizontalHeader();
     const QPoint p(h->sectionViewportPosition(3) + h->sectionSize(3) / 2, h->height() / 2);
@@ -171,20 +197,9 @@ void TstGrid::headerClickSelectsColumn()
 void TstGrid::dragSelectsDownAndUp()
 {
     Grid g;
-    g.setFormatString(">a|>b|>c|>d|>e|>f");
-    g.setRows(8);
-    g.resize(600, 400);
-    g.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    showGrid(g, 8);
     Raised raised(g);
-    auto centre = [&](int row, int col) {
-        return g.visualRect(g.gridModel()->index(row - 1, col)).center();
-    };
-    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, centre(2, 1));
-    QMouseEvent move(QEvent::MouseMove, centre(5, 2), g.viewport()->mapToGlobal(centre(5, 2)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(g.viewport(), &move);
-    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, centre(5, 2));
+    drag(g, 2, 1, 5, 2);
     QCOMPARE(raised.clicks, 1);
     QCOMPARE(g.Row(), 2);
     QCOMPARE(g.Col(), 1);
@@ -192,16 +207,12 @@ void TstGrid::dragSelectsDownAndUp()
     QCOMPARE(g.ColSel(), 2);
 
     // Drawn upwards: the anchor stays below.
-    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, centre(6, 0));
-    QMouseEvent up(QEvent::MouseMove, centre(3, 0), g.viewport()->mapToGlobal(centre(3, 0)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(g.viewport(), &up);
-    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, centre(3, 0));
+    drag(g, 6, 0, 3, 0);
     QCOMPARE(g.Row(), 6);
     QCOMPARE(g.RowSel(), 3);
 
     // Shift+click extends from the anchor.
-    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(7, 0));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(g, 7, 0));
     QCOMPARE(g.Row(), 6);
     QCOMPARE(g.RowSel(), 7);
 }
