@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cfloat>
 #include <cstdlib>
 #include <string>
 
@@ -126,6 +127,14 @@ double toDouble(const std::string &buf)
         if (epos != std::string::npos)
             ex = std::clamp(std::strtoll(buf.c_str() + epos + 1, nullptr, 10), -1000000000LL, 1000000000LL);
         v = (ex + mantExp > 0) ? HUGE_VAL : 0.0;
+        // Number writing shows the largest doubles, rounded to 15 digits, as
+        // up to 1.79769313486232E+308, a hair above the largest double. Such
+        // a text reads as the largest double, so that what is shown for any
+        // finite value reads back finite and shows the same again.
+        long double wide = 0;
+        if (v == HUGE_VAL && std::from_chars(b, e, wide).ec == std::errc()
+            && wide <= 1.79769313486232e308L)
+            v = DBL_MAX;
     }
     return negative ? -v : v;
 }

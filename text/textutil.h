@@ -14,7 +14,9 @@ QString trimBlanks(const QString &s);
 // with fraction digits and an optional exponent (E or e, optional sign,
 // digits) are read. '.' is the only decimal point, so reading stops at a
 // comma. A text without a leading number reads as 0. Values too large for a
-// double read as infinity with their sign.
+// double read as infinity with their sign, except those up to
+// 1.79769313486232E+308 (what number writing shows for the largest doubles),
+// which read as the largest double.
 double readNumber(const QString &s);
 double readNumber(const char *p, qsizetype n);
 
