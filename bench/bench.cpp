@@ -1,0 +1,806 @@
+// Benchmarks of the entry window on large categories, and beside them the
+// floors they are judged against: bare loops doing the least work each step
+// needs. Everything runs in one process under the offscreen platform, through
+// the program's own code: the Program opens the entry window on a category
+// file in its year folder, clicks go through the grid's header, "Menu" goes
+// through the window's handler and the file code.
+//
+//   mervandes_bench [benchmark options]   runs the benchmarks, then prints a
+//                                         summary with the ratios to the floors
+//   mervandes_bench --peak-open=N         opens a category of N records once
+//                                         and prints the peak memory
+//   --data-dir=DIR                        keeps the generated category files
+//                                         in DIR (year folder inside) and
+//                                         uses those already there
+//
+// bench/run.sh builds and runs both.
+
+#include "app/module1.h"
+#include "app/program.h"
+#include "data/categoryfile.h"
+#include "data/fiche.h"
+#include "entry/categorybytes.h"
+#include "entry/saisie.h"
+#include "grid/grid.h"
+#include "print/rankingprinter.h"
+#include "start/yearfolder.h"
+#include "text/cp1252.h"
+#include "text/textutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPrinter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSizes[] = {1000, 10000, 100000, 1000000};
+
+int sizeIndex(int n)
+{
+    for (int i = 0; i < 4; ++i)
+        if (kSizes[i] == n)
+            return i;
+    qFatal("unknown size %d", n);
+}
+
+// ---------------------------------------------------------------------------
+// Generated categories: plausible entries of a show.
+
+const char *const kSurnames[] = {
+    "Lefèvre", "Dubois", "MÜLLER", "Gérard", "Hélin", "Lambert", "Noël", "Mathieu",
+    "François", "DUPONT", "Lemaître", "Renard", "Beaumont", "Verhaegen", "Peeters",
+    "Janssens", "Desmet", "Thiry", "Collignon", "Bréda", "Piérard", "Hubert",
+    "Leclercq", "Wéry", "Crèvecœur", "Delcourt", "Ghislain", "Stévens", "Rœlants", "Dœs",
+};
+const char *const kFirstNames[] = {
+    "Émile", "Hélène", "José", "Jérôme", "André", "Françoise", "Noël", "Zoé", "Léon",
+    "Marcel", "René", "Gaëtan", "Chloé", "Joël", "Benoît", "Jean-Noël", "Éric", "Agnès",
+};
+const char *const kPlaces[] = {
+    "Liège", "Namur", "Mons", "Tournai", "Charleroi", "Verviers", "Huy", "Ciney", "Dinant",
+    "Arlon", "Wavre", "Nivelles", "Écaussinnes", "Thuin", "Châtelet", "Fléron",
+    "Sambreville", "Aubel", "Jodoigne", "Braine-l'Alleud", "Saint-Ghislain", "Hannut",
+};
+
+template <size_t N>
+QString pick(const char *const (&list)[N], std::mt19937 &rng)
+{
+    return QString::fromUtf8(list[rng() % N]);
+}
+
+// Writes a category file of n records, a few thousand at a time so that the
+// generation itself holds little memory: card numbers 1 to n in shuffled
+// order, accented names and places, regions 1 to 40, points in quarters from
+// 0 to 399.75 (so many are equal) with about one in twelve at zero.
+void writeCategory(const QString &path, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<int> cards(static_cast<size_t>(n));
+    std::iota(cards.begin(), cards.end(), 1);
+    std::shuffle(cards.begin(), cards.end(), rng);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    constexpr int kChunk = 4096;
+    QByteArray chunk;
+    chunk.reserve(kChunk * FICHE::kSize);
+    char record[FICHE::kSize];
+    for (int i = 0; i < n; ++i) {
+        FICHE f;
+        f.NUMERO = fitText(QString::number(cards[static_cast<size_t>(i)]), FICHE::kNumeroWidth);
+        f.NOM = fitText(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng), FICHE::kNomWidth);
+        f.LOCALITE = fitText(pick(kPlaces, rng), FICHE::kLocaliteWidth);
+        f.REGION = static_cast<qint16>(1 + rng() % 40);
+        f.PIGEON = fitText(QStringLiteral("%1-%2").arg(1000000 + rng() % 9000000).arg(15 + rng() % 10),
+                           FICHE::kPigeonWidth);
+        f.POINTS = rng() % 12 == 0 ? 0.0 : (rng() % 1600) / 4.0;
+        encodeFiche(f, record);
+        chunk.append(record, FICHE::kSize);
+        if (chunk.size() >= kChunk * FICHE::kSize) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    if (!file.flush())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// ---------------------------------------------------------------------------
+// The program, its year folder and the category files.
+
+// Counts the paints of item views (the viewports of grids and tables).
+class PaintSpy : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
+            if (view && view->viewport() == watched)
+                ++paints;
+        }
+        return false;
+    }
+};
+
+struct Setup {
+    QString dir;
+    std::unique_ptr<Program> program;
+    QString yearFolder;
+    QChar sep;
+    PaintSpy spy;
+};
+Setup *g_setup = nullptr;
+
+QString categoryPath(int index)
+{
+    return QDir(g_setup->yearFolder).filePath(categoryfile::fileName(index));
+}
+
+// The category a size is read from (index 0 to 3). Nothing writes it.
+int ensureCategory(int n)
+{
+    const int index = sizeIndex(n);
+    const QString path = categoryPath(index);
+    if (!QFile::exists(path))
+        writeCategory(path, n, 1234u + static_cast<unsigned>(n));
+    return index;
+}
+
+// The copy "Menu" writes into (index 4 to 7), put back as generated.
+int freshMenuCategory(int n)
+{
+    const int index = ensureCategory(n) + 4;
+    QFile::remove(categoryPath(index));
+    if (!QFile::copy(categoryPath(index - 4), categoryPath(index)))
+        qFatal("cannot copy a category file");
+    return index;
+}
+
+// Runs the event loop until an item view has been painted.
+void waitForPaint()
+{
+    QElapsedTimer t;
+    t.start();
+    while (g_setup->spy.paints == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (t.elapsed() > 60000)
+            qFatal("no paint within a minute");
+    }
+}
+
+// What a category button does: the Program opens the entry window on NUMCAT,
+// which loads the file and is shown; then its grid is painted.
+saisie *openEntry(int index)
+{
+    Module1::NUMCAT = index;
+    g_setup->spy.paints = 0;
+    saisie *w = g_setup->program->openCategory();
+    if (!w)
+        qFatal("the category could not be opened");
+    waitForPaint();
+    return w;
+}
+
+void closeEntry(saisie *w)
+{
+    delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------------------
+// Floors: the least work of each step, written as bare loops.
+
+std::array<char16_t, 256> unicodeTable()
+{
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[static_cast<size_t>(b)] = cp1252::toUnicode(static_cast<unsigned char>(b));
+    return t;
+}
+const std::array<char16_t, 256> kUnicode = unicodeTable();
+
+QString bareDecodeTrimmed(const char *p, int width)
+{
+    int b = 0;
+    int e = width;
+    while (b < e && p[b] == ' ')
+        ++b;
+    while (e > b && p[e - 1] == ' ')
+        --e;
+    QString s(e - b, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(s.data());
+    for (int i = b; i < e; ++i)
+        *d++ = kUnicode[static_cast<unsigned char>(p[i])];
+    return s;
+}
+
+QString bareNumberText(double v, QChar sep)
+{
+    if (v == 0.0)
+        return QStringLiteral("0");
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    QString s(r.ptr - buf, Qt::Uninitialized);
+    QChar *d = s.data();
+    for (const char *q = buf; q < r.ptr; ++q)
+        *d++ = *q == '.' ? sep : QLatin1Char(*q == 'e' ? 'E' : *q);
+    return s;
+}
+
+// Reads the file and decodes every record into its six cell texts.
+std::vector<RowCells> floorReadDecode(const QString &path, QChar sep)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    const QByteArray all = file.readAll();
+    const qsizetype n = all.size() / FICHE::kSize;
+    std::vector<RowCells> rows;
+    rows.reserve(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char *r = all.constData() + i * FICHE::kSize;
+        qint16 region;
+        std::memcpy(&region, r + 58, sizeof region);
+        double points;
+        std::memcpy(&points, r + 72, sizeof points);
+        rows.push_back(RowCells{bareDecodeTrimmed(r, 10), bareDecodeTrimmed(r + 10, 28),
+                                bareDecodeTrimmed(r + 38, 20), bareDecodeTrimmed(r + 60, 12),
+                                QString::number(region), bareNumberText(points, sep)});
+    }
+    return rows;
+}
+
+double bareNumber(const QString &s, QChar sep)
+{
+    char buf[64];
+    int k = 0;
+    for (QChar c : s) {
+        if (k == 63)
+            break;
+        buf[k++] = c == sep ? '.' : static_cast<char>(c.unicode());
+    }
+    double v = 0.0;
+    std::from_chars(buf, buf + k, v);
+    return v;
+}
+
+void bareFit(const QString &s, char *out, int width)
+{
+    const int n = std::min<int>(static_cast<int>(s.size()), width);
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        const int code = (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) ? c : cp1252::code(c);
+        out[i] = static_cast<char>(code < 0 ? '?' : code);
+    }
+    std::memset(out + n, ' ', static_cast<size_t>(width - n));
+}
+
+// Encodes the rows into records and writes them to a file.
+void floorEncodeWrite(const std::vector<RowCells> &rows, const QString &path, QChar sep)
+{
+    QByteArray out(static_cast<qsizetype>(rows.size()) * FICHE::kSize, Qt::Uninitialized);
+    char *p = out.data();
+    for (const RowCells &c : rows) {
+        bareFit(c[0], p, 10);
+        bareFit(c[1], p + 10, 28);
+        bareFit(c[2], p + 38, 20);
+        const qint16 region = static_cast<qint16>(bareNumber(c[4], sep));
+        std::memcpy(p + 58, &region, sizeof region);
+        bareFit(c[3], p + 60, 12);
+        const double points = bareNumber(c[5], sep);
+        std::memcpy(p + 72, &points, sizeof points);
+        p += FICHE::kSize;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+}
+
+// The decoded rows of each size, made once for the floors that start from
+// the texts.
+const std::vector<RowCells> &decodedRows(int n)
+{
+    static std::map<int, std::vector<RowCells>> cache;
+    auto it = cache.find(n);
+    if (it == cache.end())
+        it = cache.emplace(n, floorReadDecode(categoryPath(ensureCategory(n)), g_setup->sep)).first;
+    return it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Benchmarks.
+
+void BM_Open(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int index = ensureCategory(n);
+    for (auto _ : state) {
+        saisie *w = openEntry(index);
+        state.PauseTiming();
+        if (w->current()->Rows() != n + 2)
+            state.SkipWithError("wrong row count");
+        closeEntry(w);
+        state.ResumeTiming();
+    }
+}
+
+void BM_FloorReadDecode(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString path = categoryPath(ensureCategory(n));
+    for (auto _ : state) {
+        std::vector<RowCells> rows = floorReadDecode(path, g_setup->sep);
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        rows = {};
+        state.ResumeTiming();
+    }
+}
+
+// What a plain implementation would do: a QTableWidget filled cell by cell
+// from the decoded file, shown and painted.
+void BM_NaiveGrid(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString path = categoryPath(ensureCategory(n));
+    const QStringList heads{QStringLiteral("Numéro fiche"), QStringLiteral("NOM et Prénom"),
+                            QStringLiteral("Localité"), QStringLiteral("Pigeons"),
+                            QStringLiteral("Région"), QStringLiteral("points")};
+    for (auto _ : state) {
+        const std::vector<RowCells> rows = floorReadDecode(path, g_setup->sep);
+        auto *table = new QTableWidget;
+        table->setColumnCount(6);
+        table->setHorizontalHeaderLabels(heads);
+        table->verticalHeader()->hide();
+        table->setRowCount(static_cast<int>(rows.size()) + 1);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 6; ++c)
+                table->setItem(static_cast<int>(r), c, new QTableWidgetItem(rows[r][static_cast<size_t>(c)]));
+        g_setup->spy.paints = 0;
+        table->showMaximized();
+        waitForPaint();
+        state.PauseTiming();
+        delete table;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// A click on the head of a column, as the user does it, on the rows in file
+// order; timed until the grid has been painted again.
+void sortByClick(benchmark::State &state, int col)
+{
+    const int n = static_cast<int>(state.range(0));
+    saisie *w = openEntry(ensureCategory(n));
+    Grid *g = w->current();
+    const std::vector<GridRow> original = g->gridModel()->dataRows();
+    QHeaderView *h = g->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g->gridModel()->setDataRows(original);
+        QCoreApplication::processEvents();
+        g_setup->spy.paints = 0;
+        state.ResumeTiming();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+        waitForPaint();
+    }
+    if (g->Col() != col)
+        state.SkipWithError("the click did not reach the column");
+    closeEntry(w);
+}
+
+void BM_SortPoints(benchmark::State &state) { sortByClick(state, 5); }
+void BM_SortName(benchmark::State &state) { sortByClick(state, 1); }
+
+// Stable sort of row indices on keys computed beforehand.
+void BM_FloorSortPoints(benchmark::State &state)
+{
+    const std::vector<RowCells> &rows = decodedRows(static_cast<int>(state.range(0)));
+    std::vector<double> keys;
+    for (const RowCells &r : rows)
+        keys.push_back(bareNumber(r[5], g_setup->sep));
+    for (auto _ : state) {
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
+void BM_FloorSortName(benchmark::State &state)
+{
+    const std::vector<RowCells> &rows = decodedRows(static_cast<int>(state.range(0)));
+    std::vector<QString> keys;
+    for (const RowCells &r : rows)
+        keys.push_back(r[1].toCaseFolded());
+    for (auto _ : state) {
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
+// One pass reading the keys from the cell texts.
+void BM_FloorKeysPoints(benchmark::State &state)
+{
+    const std::vector<RowCells> &rows = decodedRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<double> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys[i] = bareNumber(rows[i][5], g_setup->sep);
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+
+void BM_FloorKeysName(benchmark::State &state)
+{
+    const std::vector<RowCells> &rows = decodedRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<QString> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys[i] = rows[i][1].toCaseFolded();
+        benchmark::DoNotOptimize(keys.data());
+        state.PauseTiming();
+        keys = {};
+        state.ResumeTiming();
+    }
+}
+
+// "Menu" on the rows in file order: sort by points, store every row, close
+// the window.
+void BM_Menu(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        saisie *w = openEntry(freshMenuCategory(n));
+        state.ResumeTiming();
+        const bool stored = w->menuClick();
+        state.PauseTiming();
+        if (!stored)
+            state.SkipWithError("Menu stored nothing");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// The storing part of "Menu" alone: the rows to records, then the file.
+void BM_SaveRows(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int index = freshMenuCategory(n);
+    const std::vector<GridRow> rows =
+        rowsFromCategoryBytes([&] {
+            QFile f(categoryPath(index));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }(), g_setup->sep);
+    const QString path = categoryPath(index);
+    for (auto _ : state) {
+        QByteArray bytes;
+        qsizetype bad = -1;
+        QString error;
+        if (!buildCategoryBytes(rows, &bytes, &bad) || !CategoryStore::instance().save(path, bytes, &error))
+            state.SkipWithError("not stored");
+    }
+}
+
+void BM_FloorEncodeWrite(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<RowCells> &rows = decodedRows(n);
+    const QString path = categoryPath(ensureCategory(n) + 8);
+    for (auto _ : state)
+        floorEncodeWrite(rows, path, g_setup->sep);
+}
+
+// "Impression" into a PDF: the sort by points, the page laid out from the
+// grid and painted page after page.
+class PdfTarget : public PrinterTarget {
+public:
+    QString path;
+    std::unique_ptr<QPrinter> createPrinter() override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    }
+};
+
+void BM_Print(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    PdfTarget target;
+    target.path = QDir(g_setup->dir).filePath(QStringLiteral("classement.pdf"));
+    PrinterTarget::setInstance(&target);
+    saisie *w = openEntry(ensureCategory(n));
+    Grid *g = w->current();
+    const std::vector<GridRow> original = g->gridModel()->dataRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        g->gridModel()->setDataRows(original);
+        QFile::remove(target.path);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w->prinClick();
+    }
+    if (QFileInfo(target.path).size() < 1000)
+        state.SkipWithError("no PDF");
+    state.counters["pdf_kB"] = QFileInfo(target.path).size() / 1024.0;
+    PrinterTarget::setInstance(nullptr);
+    closeEntry(w);
+}
+
+// ---------------------------------------------------------------------------
+// Summary of one run.
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds; // "open/1000" -> seconds per iteration
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
+                seconds[r.run_name.function_name + "/" + r.run_name.args] =
+                    r.real_accumulated_time / static_cast<double>(r.iterations);
+    }
+
+    double get(const std::string &name, int n) const
+    {
+        auto it = seconds.find(name + "/" + std::to_string(n));
+        return it == seconds.end() ? -1.0 : it->second;
+    }
+};
+
+std::string ms(double s)
+{
+    char buf[32];
+    if (s < 0)
+        return "-";
+    std::snprintf(buf, sizeof buf, s < 0.01 ? "%.3f" : s < 1 ? "%.2f" : "%.0f", s * 1000.0);
+    return buf;
+}
+
+std::string ratio(double a, double b)
+{
+    char buf[32];
+    if (a < 0 || b <= 0)
+        return "-";
+    std::snprintf(buf, sizeof buf, "%.2f", a / b);
+    return buf;
+}
+
+std::string perRecord(double s, int n)
+{
+    char buf[32];
+    if (s < 0)
+        return "-";
+    std::snprintf(buf, sizeof buf, "%.0f", s * 1e9 / n);
+    return buf;
+}
+
+void printSummary(const SummaryReporter &rep)
+{
+    auto get = [&](const char *name, int n) { return rep.get(name, n); };
+    std::printf("\nSummary (ms per operation, ns per record, ratios to the floors)\n\n");
+    std::printf("| records | open ms | ns/rec | read+decode floor ms | open / floor | naive grid ms | naive / open |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (int n : kSizes) {
+        const double open = get("open", n), fl = get("floor_read_decode", n), naive = get("naive_grid", n);
+        std::printf("| %d | %s | %s | %s | %s | %s | %s |\n", n, ms(open).c_str(), perRecord(open, n).c_str(),
+                    ms(fl).c_str(), ratio(open, fl).c_str(), ms(naive).c_str(), ratio(naive, open).c_str());
+    }
+    std::printf("\n| records | sort points ms | ns/rec | floor: stable sort + key pass ms | sort / floor | sort name ms | name floor ms | name / floor |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (int n : kSizes) {
+        const double sp = get("sort_points", n);
+        const double fp = get("floor_sort_points", n) + get("floor_keys_points", n);
+        const double sn = get("sort_name", n);
+        const double fn = get("floor_sort_name", n) + get("floor_keys_name", n);
+        std::printf("| %d | %s | %s | %s | %s | %s | %s | %s |\n", n, ms(sp).c_str(), perRecord(sp, n).c_str(),
+                    ms(fp).c_str(), ratio(sp, fp).c_str(), ms(sn).c_str(), ms(fn).c_str(), ratio(sn, fn).c_str());
+    }
+    std::printf("\n| records | Menu ms | ns/rec | of which store ms | encode+write floor ms | Menu / floor | store / floor |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (int n : kSizes) {
+        const double menu = get("menu", n), save = get("save_rows", n), fl = get("floor_encode_write", n);
+        std::printf("| %d | %s | %s | %s | %s | %s | %s |\n", n, ms(menu).c_str(), perRecord(menu, n).c_str(),
+                    ms(save).c_str(), ms(fl).c_str(), ratio(menu, fl).c_str(), ratio(save, fl).c_str());
+    }
+
+    std::printf("\n| records | Impression into a PDF ms | ns/rec |\n|---:|---:|---:|\n");
+    for (int n : kSizes) {
+        const double pr = get("print_pdf", n);
+        std::printf("| %d | %s | %s |\n", n, ms(pr).c_str(), perRecord(pr, n).c_str());
+    }
+
+    std::printf("\nTargets\n");
+    auto check = [](const char *what, bool met, const std::string &figure) {
+        const bool ran = figure[0] != '-';
+        std::printf("  %-58s %-12s %s\n", what, figure.c_str(), !ran ? "not run" : met ? "met" : "MISSED");
+    };
+    const int big = 100000, huge = 1000000;
+    {
+        const double r = get("open", big) / get("floor_read_decode", big);
+        check("open 100,000 within 3x read+decode floor", r <= 3.0, ratio(get("open", big), get("floor_read_decode", big)) + "x");
+        const double q = get("naive_grid", big) / get("open", big);
+        check("open 100,000 at least 2.5x faster than naive grid", q >= 2.5, ratio(get("naive_grid", big), get("open", big)) + "x");
+    }
+    {
+        const double fl = get("floor_sort_points", big) + get("floor_keys_points", big);
+        check("sort 100,000 by points within 2x floor", get("sort_points", big) / fl <= 2.0,
+              ratio(get("sort_points", big), fl) + "x");
+    }
+    check("Menu 100,000 within 3x encode+write floor",
+          get("menu", big) / get("floor_encode_write", big) <= 3.0,
+          ratio(get("menu", big), get("floor_encode_write", big)) + "x");
+    check("store 100,000 (Menu without its sort) within 3x floor",
+          get("save_rows", big) / get("floor_encode_write", big) <= 3.0,
+          ratio(get("save_rows", big), get("floor_encode_write", big)) + "x");
+    check("Impression of 10,000 entries into a PDF under 0.5 s",
+          get("print_pdf", 10000) >= 0 && get("print_pdf", 10000) < 0.5, ms(get("print_pdf", 10000)) + " ms");
+    for (const char *op : {"open", "sort_points", "sort_name", "menu"}) {
+        const double s = get(op, huge);
+        const std::string what = std::string(op) + " 1,000,000 under 1 s";
+        check(what.c_str(), s >= 0 && s < 1.0, ms(s) + " ms");
+    }
+    std::fflush(stdout);
+}
+
+long peakKiB()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Opens one category of n records in a fresh process and prints the peak
+// resident memory, before and after.
+int peakOpen(int n)
+{
+    const int index = ensureCategory(n);
+    const long before = peakKiB();
+    saisie *w = openEntry(index);
+    const long after = peakKiB();
+    std::printf("peak memory opening %d records: %.1f MB (%.1f MB before opening; file %.1f MB)\n", n,
+                after / 1024.0, before / 1024.0, QFileInfo(categoryPath(index)).size() / 1048576.0);
+    closeEntry(w);
+    return 0;
+}
+
+// The offscreen platform warns about every window feature it lacks.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtDebugMsg || msg.startsWith(QLatin1String("This plugin does not support"))
+        || msg.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(msg));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietMessages);
+    QTemporaryDir work;
+    if (!work.isValid())
+        qFatal("no temporary folder");
+    // The offscreen platform with one full HD screen, the size of a usual
+    // office screen, so that the grid shows all its columns.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = work.filePath(QStringLiteral("screen.json"));
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+            qFatal("cannot write the screen settings");
+        f.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+    // Our own option, taken out before the benchmark library sees the rest.
+    int peak = 0;
+    QString dataDir;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--peak-open=", 12) == 0)
+            peak = std::atoi(argv[i] + 12);
+        else if (std::strncmp(argv[i], "--data-dir=", 11) == 0)
+            dataDir = QFile::decodeName(argv[i] + 11);
+        else
+            args.push_back(argv[i]);
+    }
+    int nargs = static_cast<int>(args.size());
+
+    // A French user: points show with a decimal comma.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::Belgium));
+    QApplication app(nargs, args.data());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Setup setup;
+    g_setup = &setup;
+    setup.dir = dataDir.isEmpty() ? work.path() : dataDir;
+    if (!QDir().mkpath(setup.dir))
+        qFatal("cannot create %s", qPrintable(setup.dir));
+    setProgramFolderOverride(setup.dir);
+    setProgramFolderWritableOverride(true);
+    setup.sep = decimalSeparator(QLocale());
+    setup.program = std::make_unique<Program>();
+    setup.program->show();
+    setup.yearFolder = QDir::currentPath();
+    app.installEventFilter(&setup.spy);
+    QCoreApplication::processEvents();
+
+    if (peak > 0)
+        return peakOpen(peak);
+
+    benchmark::Initialize(&nargs, args.data());
+    if (benchmark::ReportUnrecognizedArguments(nargs, args.data()))
+        return 1;
+
+    auto sizes = [](benchmark::internal::Benchmark *b, int upTo) {
+        for (int n : kSizes)
+            if (n <= upTo)
+                b->Arg(n);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    const int all = 1000000;
+    sizes(benchmark::RegisterBenchmark("floor_read_decode", BM_FloorReadDecode), all);
+    sizes(benchmark::RegisterBenchmark("open", BM_Open), all);
+    sizes(benchmark::RegisterBenchmark("naive_grid", BM_NaiveGrid), 100000);
+    sizes(benchmark::RegisterBenchmark("floor_keys_points", BM_FloorKeysPoints), all);
+    sizes(benchmark::RegisterBenchmark("floor_sort_points", BM_FloorSortPoints), all);
+    sizes(benchmark::RegisterBenchmark("sort_points", BM_SortPoints), all);
+    sizes(benchmark::RegisterBenchmark("floor_keys_name", BM_FloorKeysName), all);
+    sizes(benchmark::RegisterBenchmark("floor_sort_name", BM_FloorSortName), all);
+    sizes(benchmark::RegisterBenchmark("sort_name", BM_SortName), all);
+    sizes(benchmark::RegisterBenchmark("floor_encode_write", BM_FloorEncodeWrite), all);
+    sizes(benchmark::RegisterBenchmark("save_rows", BM_SaveRows), all);
+    sizes(benchmark::RegisterBenchmark("menu", BM_Menu), all);
+    sizes(benchmark::RegisterBenchmark("print_pdf", BM_Print), 100000);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
