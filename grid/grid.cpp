@@ -109,6 +109,12 @@ void Grid::setColWidth(int col, int twips)
 
 void Grid::setSort(int mode)
 {
+    // The view's selection only mirrors Row/Col to RowSel/ColSel and is drawn
+    // again right after. Left in place through the sort, a whole column
+    // selected would make the selection model follow every one of its rows
+    // with a persistent index of its own.
+    if (QItemSelectionModel *sm = selectionModel())
+        sm->clearSelection();
     m_model->Sort(m_col, mode);
     showSelection();
 }
