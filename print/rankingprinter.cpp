@@ -18,6 +18,10 @@
 
 #include <cstdio>
 
+#ifdef MERVANDES_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
 namespace {
 
 PrinterTarget *g_target = nullptr;
@@ -72,6 +76,65 @@ bool writeRankingPdf(const RankingPage &page, const QString &docName, const QStr
         return false;
     temp.setAutoRemove(false);
     return true;
+}
+
+// Whether ending a painter on this printer submits a job to a CUPS queue:
+// Qt's CUPS print engine does so for a native printer with no output file.
+bool submitsToCups(const QPrinter &printer)
+{
+#ifdef MERVANDES_HAVE_CUPS
+    return printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
+#else
+    Q_UNUSED(printer);
+    return false;
+#endif
+}
+
+// Qt's CUPS print engine submits the document with cupsPrintFile() inside
+// QPainter::end(), on the painting thread, and drops the answer: a queue
+// that refuses the job (not accepting jobs, scheduler gone, not allowed)
+// would lose the document without a word. libcups keeps the status of the
+// last request of each thread, so the answer is read back after the end.
+//
+// The job counts as taken only when that status is exactly successful-ok.
+// cupsPrintFile() keeps a job only when the transfer of the document is
+// answered with successful-ok; on any other answer, or when an earlier step
+// fails, it cancels the job and leaves that answer or failure as the status.
+// Before the end, the status is set to a failure of this program's own
+// (markNothingSubmitted), so that an end that submits nothing, or submits
+// from another thread, cannot read as success left by an earlier, unrelated
+// request of this thread: it reads as refused, and the PDF is written.
+//
+// Left unseen: a connection that breaks between the creation of the job and
+// the transfer without libcups recording a status; libcups cancels the job
+// but the status still holds the creation's success. Only the job id, which
+// Qt drops, would tell.
+
+void markNothingSubmitted()
+{
+#ifdef MERVANDES_HAVE_CUPS
+    // libcups has no call to set the status; validating an attribute that
+    // is not valid sets it to client-error-bad-request, locally.
+    ipp_t *ipp = ippNew();
+    ipp_attribute_t *attr = ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                                         "x-mervandes-not-submitted", nullptr, "not submitted");
+    ippValidateAttribute(attr);
+    ippDelete(ipp);
+#endif
+}
+
+bool cupsTookTheJob()
+{
+#ifdef MERVANDES_HAVE_CUPS
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_OK)
+        return true;
+    qWarning("The print queue did not take the ranking: %s (0x%04x)", cupsLastErrorString(),
+             unsigned(status));
+    return false;
+#else
+    return true;
+#endif
 }
 
 } // namespace
@@ -151,9 +214,14 @@ bool paintRankingPage(QPrinter &printer, const RankingPage &page)
     }
 
     // Ending hands the document to the printer; a printer that does not take
-    // it fails here, as far as the print system tells (Qt's CUPS engine does
-    // not report a job the scheduler rejects).
-    return painter.end() && printer.printerState() != QPrinter::Error;
+    // it fails here. Qt's CUPS engine does not report a job the queue
+    // refuses, so libcups is asked (see cupsTookTheJob).
+    const bool cups = submitsToCups(printer);
+    if (cups)
+        markNothingSubmitted();
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        return false;
+    return !cups || cupsTookTheJob();
 }
 
 QString rankingPdfFileName(const QString &caption)

@@ -32,7 +32,8 @@ public:
 // Paints the page on a printer that has not been started yet: portrait,
 // positions from the edge of the printable area, the fixed-pitch bold font,
 // lines that no longer fit continuing on the next page. Returns false when
-// the printer cannot be started or does not take the document.
+// the printer cannot be started or does not take the document; on a CUPS
+// queue, unless libcups reports the job that Qt submits as taken.
 bool paintRankingPage(QPrinter &printer, const RankingPage &page);
 
 // The font of the page at a size: "Courier New" bold, or the system's

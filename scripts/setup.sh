@@ -8,7 +8,7 @@ build="${1:-$here/build}"
 shift || true
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-          fonts-liberation2 fontconfig poppler-utils cups cups-client cups-bsd
+          fonts-liberation2 fontconfig poppler-utils cups cups-client cups-bsd libcups2-dev
           libbenchmark-dev clang libclang-rt-14-dev time)
 missing=()
 for p in "${packages[@]}"; do

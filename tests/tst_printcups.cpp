@@ -1,9 +1,12 @@
 // The ranking printed through a real CUPS scheduler: the test starts its own
 // cupsd on a private socket with one default queue whose backend keeps each
 // job's document in a folder, chooses "Impression" in the entry window and
-// reads back the document the printer received.
+// reads back the document the printer received. When the queue refuses the
+// job, or the scheduler is gone by the time the page is handed over, the
+// ranking must land as a PDF in the year folder with a message, not vanish.
 
 #include "entryfixture.h"
+#include "print/rankingprinter.h"
 #include "printcheck.h"
 
 #include <QAction>
@@ -12,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +26,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+
+#ifdef MERVANDES_HAVE_CUPS
+#include <cups/cups.h>
+#endif
 
 using namespace printcheck;
 
@@ -60,6 +69,59 @@ bool answers(const QString &socketPath)
     return ok;
 }
 
+// Runs one of the CUPS command-line tools against the private scheduler
+// (CUPS_SERVER is set by then). Returns its complaint, or an empty text.
+QString runCupsTool(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(
+        tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin")});
+    if (program.isEmpty())
+        return tool + QStringLiteral(" (package cups-client) is not installed");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return tool + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAll());
+    return QString();
+}
+
+// Hands out the system's default printer, then runs an action before the
+// page is painted on it: the printer is chosen while all is well and goes
+// wrong before the document is handed over.
+class ThenTarget : public PrinterTarget {
+public:
+    explicit ThenTarget(std::function<void()> then) : m_then(std::move(then))
+    {
+        PrinterTarget::setInstance(this);
+    }
+    ~ThenTarget() override { PrinterTarget::setInstance(nullptr); }
+
+    std::unique_ptr<QPrinter> createPrinter() override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!printer->isValid())
+            return nullptr;
+        m_then();
+        return printer;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+// The printable area of the PDF written instead of printing (the default
+// PDF printer set to portrait), in mm from the page's top left.
+QPointF fallbackOriginMm()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    return QPointF(printer.pageLayout().paintRectPoints().topLeft()) * kMmPerPt;
+}
+
+// What the test's thread last asked CUPS before a printout.
+enum class Earlier { Nothing, FailedRequest, GoodRequest };
+
 QString tail(const QString &path, int bytes = 3000)
 {
     QFile f(path);
@@ -72,17 +134,24 @@ QString tail(const QString &path, int bytes = 3000)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Earlier)
+
 class TstPrintCups : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanupTestCase();
     void impressionPrintsOnDefaultPrinter();
+    void impressionOutcome_data();
+    void impressionOutcome();
+    // Stops the scheduler: stays the last test.
+    void impressionWhenSchedulerStops();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString startScheduler();
     QStringList capturedJobs() const;
+    void checkWrittenInstead(const EntryFixture &fx, const QStringList &yearBefore);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_cupsd;
@@ -232,20 +301,20 @@ QStringList TstPrintCups::capturedJobs() const
         .entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
 }
 
-// The worked example typed into the entry window out of order; "Impression"
-// sorts it by points and prints the ranking on the default printer.
-void TstPrintCups::impressionPrintsOnDefaultPrinter()
+// Opens SPORT JEUNES MALES in the entry window and types the worked example
+// into it out of order.
+static saisie *openWorkedExample(EntryFixture &fx)
 {
-    EntryFixture fx; // comma as decimal separator
     int category = -1;
     for (int i = 0; i < 24; ++i) {
         if (fx.program->start()->Command1(i)->text() == QLatin1String("SPORT JEUNES MALES"))
             category = i;
     }
-    QVERIFY(category >= 0);
+    if (category < 0)
+        return nullptr;
     saisie *w = fx.open(category);
-    QVERIFY(w);
-    QCOMPARE(w->windowTitle(), QStringLiteral("SPORT JEUNES MALES"));
+    if (!w || w->windowTitle() != QLatin1String("SPORT JEUNES MALES"))
+        return nullptr;
     Grid *g = w->current();
     g->setRows(7);
     fillRow(g, 1, {"104", "NOM-D", "LIEU-C", "P-0004", "7", "0"});
@@ -253,6 +322,17 @@ void TstPrintCups::impressionPrintsOnDefaultPrinter()
     fillRow(g, 3, {"105", "NOM-E", "LIEU-B", "P-0005", "12", "0"});
     fillRow(g, 4, {"103", "NOM-C", "LIEU-A", "P-0003", "3", "120"});
     fillRow(g, 5, {"101", "NOM-A", "LIEU-A", "P-0001", "3", "145,5"});
+    return w;
+}
+
+// The worked example typed into the entry window out of order; "Impression"
+// sorts it by points and prints the ranking on the default printer.
+void TstPrintCups::impressionPrintsOnDefaultPrinter()
+{
+    EntryFixture fx; // comma as decimal separator
+    saisie *w = openWorkedExample(fx);
+    QVERIFY(w);
+    Grid *g = w->current();
     const QStringList yearBefore = QDir(fx.yearFolder()).entryList(QDir::Files);
 
     QVERIFY(capturedJobs().isEmpty());
@@ -293,6 +373,140 @@ void TstPrintCups::impressionPrintsOnDefaultPrinter()
     QVERIFY2(fonts.first().contains(QLatin1String("Mono"), Qt::CaseInsensitive)
                  && fonts.first().contains(QLatin1String("Bold")),
              qPrintable(fonts.first()));
+}
+
+// After a refused printout: one message that says the printer did not take
+// the document and where the ranking went, and in that file the whole
+// ranking, sorted, as it would have been printed.
+void TstPrintCups::checkWrittenInstead(const EntryFixture &fx, const QStringList &yearBefore)
+{
+    const QString name = QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf");
+    const QString pdf = QDir(fx.yearFolder()).absoluteFilePath(name);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const ScriptedDialogs::Shown &shown = fx.dialogs.messages.first();
+    QCOMPARE(shown.text,
+             QString::fromUtf8("L'imprimante n'a pas accepté le document.\n"
+                               "Le classement a été enregistré dans le fichier :\n")
+                 + QDir::toNativeSeparators(pdf));
+    QCOMPARE(shown.title, QStringLiteral("CLASSEMENT"));
+    QCOMPARE(shown.icon, QMessageBox::Information);
+
+    // Only the ranking's PDF is new in the year folder.
+    QStringList expected = QStringList(yearBefore) << name;
+    expected.sort();
+    QCOMPARE(QDir(fx.yearFolder()).entryList(QDir::Files, QDir::Name), expected);
+    int pages = 0;
+    const QList<Word> words = readWords(pdf, &pages);
+    QCOMPARE(pages, 1);
+    const QPointF origin = fallbackOriginMm();
+    checkWorkedExample(words, origin.x(), origin.y());
+}
+
+// "Impression" on a queue that takes jobs and on one that refuses them,
+// after whatever this thread last asked CUPS: a failed request before a good
+// printout must not make it look refused, a good request before a refused
+// printout must not make it look taken.
+void TstPrintCups::impressionOutcome_data()
+{
+    QTest::addColumn<bool>("accepting");
+    QTest::addColumn<Earlier>("earlier");
+    QTest::newRow("accepting queue, a request failed before") << true << Earlier::FailedRequest;
+    QTest::newRow("queue refusing jobs") << false << Earlier::Nothing;
+    QTest::newRow("queue refusing jobs, a request succeeded before")
+        << false << Earlier::GoodRequest;
+}
+
+void TstPrintCups::impressionOutcome()
+{
+#ifndef MERVANDES_HAVE_CUPS
+    QSKIP("built without libcups: a refused job is not detected");
+#else
+    QFETCH(bool, accepting);
+    QFETCH(Earlier, earlier);
+
+    if (!accepting) {
+        const QString failure = runCupsTool(QStringLiteral("cupsreject"), {kQueue});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    auto reaccept = qScopeGuard([&] {
+        if (!accepting)
+            runCupsTool(QStringLiteral("cupsaccept"), {kQueue});
+    });
+
+    auto jobCount = [] {
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue.toUtf8().constData(), 0,
+                                   CUPS_WHICHJOBS_ALL);
+        cupsFreeJobs(n, jobs);
+        return n;
+    };
+
+    EntryFixture fx;
+    saisie *w = openWorkedExample(fx);
+    QVERIFY(w);
+    const QStringList yearBefore = QDir(fx.yearFolder()).entryList(QDir::Files);
+    const int jobsBefore = jobCount();
+    QVERIFY(jobsBefore >= 0);
+    const int capturedBefore = capturedJobs().size();
+
+    // What this thread asked CUPS last, just before the printout.
+    if (earlier == Earlier::FailedRequest) {
+        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, "no-such-queue", nullptr);
+        QVERIFY(!dest);
+        QVERIFY2(cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE, cupsLastErrorString());
+    } else if (earlier == Earlier::GoodRequest) {
+        cups_dest_t *dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        cupsFreeDests(n, dests);
+        QVERIFY(n > 0);
+        QCOMPARE(cupsLastError(), IPP_STATUS_OK);
+    }
+
+    w->prin->trigger();
+
+    if (accepting) {
+        QCOMPARE(fx.dialogs.messages.size(), 0);
+        QCOMPARE(QDir(fx.yearFolder()).entryList(QDir::Files), yearBefore);
+        QCOMPARE(jobCount(), jobsBefore + 1);
+        QDeadlineTimer deadline(30000);
+        while (capturedJobs().size() == capturedBefore && !deadline.hasExpired())
+            QThread::msleep(100);
+        QCOMPARE(capturedJobs().size(), capturedBefore + 1);
+    } else {
+        checkWrittenInstead(fx, yearBefore);
+        // The queue holds no job, and nothing reached the printer.
+        QCOMPARE(jobCount(), jobsBefore);
+        QThread::msleep(500);
+        QCOMPARE(capturedJobs().size(), capturedBefore);
+    }
+#endif
+}
+
+// The printer is chosen while the scheduler runs, and the scheduler is gone
+// when the page is handed over: nothing can print it, so the ranking goes
+// into the year folder.
+void TstPrintCups::impressionWhenSchedulerStops()
+{
+#ifndef MERVANDES_HAVE_CUPS
+    QSKIP("built without libcups: a refused job is not detected");
+#else
+    EntryFixture fx;
+    saisie *w = openWorkedExample(fx);
+    QVERIFY(w);
+    const QStringList yearBefore = QDir(fx.yearFolder()).entryList(QDir::Files);
+    const int capturedBefore = capturedJobs().size();
+
+    bool stopped = false;
+    ThenTarget target([&] {
+        m_cupsd.terminate();
+        stopped = m_cupsd.waitForFinished(10000);
+    });
+    w->prin->trigger();
+
+    QVERIFY(stopped);
+    checkWrittenInstead(fx, yearBefore);
+    QCOMPARE(capturedJobs().size(), capturedBefore);
+#endif
 }
 
 QTEST_MAIN(TstPrintCups)
