@@ -1,0 +1,285 @@
+// The file system failing under "Menu": the year folder made read-only or
+// removed after the loading, a read-only disk, a full disk, the file size
+// limit, the file replaced by a folder. Each time the user gets a clear French
+// message, the entry window stays open with everything typed, the old file
+// keeps its bytes, no temporary file stays behind, and once the cause is gone
+// "Menu" stores everything.
+//
+// Real failures, not a seam: the tests run as root, where permissions do not
+// stop anything, so the read-only folder also takes CAP_DAC_OVERRIDE out of
+// the effective set for a moment; the full and the read-only disks are small
+// tmpfs mounts (skipped where mounting is not allowed); the size limit is
+// RLIMIT_FSIZE.
+
+#include "entryfixture.h"
+
+#include "text/textutil.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <cstring>
+
+#include <cerrno>
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Takes the rights that override file permissions out of the calling
+// thread's effective set, and puts them back.
+class NoPermissionOverride {
+public:
+    NoPermissionOverride()
+    {
+        if (geteuid() != 0)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, m_saved, sizeof reduced);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_active = syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~NoPermissionOverride()
+    {
+        if (!m_active)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        syscall(SYS_capset, &header, m_saved);
+    }
+    // True when permissions now stop this process.
+    bool effective() const { return geteuid() != 0 || m_active; }
+
+private:
+    __user_cap_data_struct m_saved[2]{};
+    bool m_active = false;
+};
+
+// A tmpfs mounted over a folder for the test's length.
+class TmpfsMount {
+public:
+    TmpfsMount(const QString &folder, const char *options)
+        : m_folder(QFile::encodeName(folder))
+    {
+        m_ok = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
+        m_error = errno;
+    }
+    ~TmpfsMount()
+    {
+        if (m_ok)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    QString error() const { return QString::fromLocal8Bit(strerror(m_error)); }
+    bool remountReadOnly()
+    {
+        return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_ok = false;
+    int m_error = 0;
+};
+
+// The file size limit for the process, and SIGXFSZ ignored so that a write
+// past it fails instead of ending the program.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+// Fills a folder's disk: writes a file until the disk refuses.
+bool fillDisk(const QString &folder)
+{
+    QFile filler(QDir(folder).filePath("remplissage"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    return true;
+}
+
+QStringList rowCells(Grid *g, int row)
+{
+    QStringList out;
+    for (int c = 0; c < 6; ++c)
+        out << g->TextMatrix(row, c);
+    return out;
+}
+
+// Types a row's texts through the grid's keys, Enter after each cell.
+void typeRow(Grid *g, int row, const QStringList &cells)
+{
+    g->setRow(row);
+    g->setCol(0);
+    for (const QString &text : cells) {
+        typeText(g, text);
+        QTest::keyClick(g, Qt::Key_Return);
+    }
+}
+
+const QStringList kTyped{"999", QString::fromUtf8("NOUVEAU Zoé"), "Wattrelos", "P-42", "7", "1055,5"};
+
+} // namespace
+
+class TstFileFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void faultUnderMenu_data();
+    void faultUnderMenu();
+};
+
+void TstFileFaults::faultUnderMenu_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason"); // the cause the message names
+    QTest::addColumn<bool>("oldFileStays");
+    QTest::newRow("folder made read-only") << "read-only folder" << QString::fromUtf8("l'accès est refusé") << true;
+    QTest::newRow("disk made read-only") << "read-only disk" << "le disque est en lecture seule" << true;
+    QTest::newRow("folder removed") << "folder removed" << "le dossier n'existe plus" << false;
+    QTest::newRow("file replaced by a folder") << "file is a folder" << "un dossier porte ce nom" << false;
+    QTest::newRow("disk full") << "disk full" << "le disque est plein" << true;
+    // EFBIG has no words of its own in the message: the general part says it.
+    QTest::newRow("file size limit") << "size limit" << QString() << true;
+}
+
+void TstFileFaults::faultUnderMenu()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QFETCH(bool, oldFileStays);
+
+    EntryFixture fx;
+    const QString folder = fx.yearFolder();
+    std::unique_ptr<TmpfsMount> disk;
+    if (fault == "read-only disk" || fault == "disk full") {
+        disk = std::make_unique<TmpfsMount>(folder, "size=256k");
+        if (!disk->ok())
+            QSKIP(qPrintable("a tmpfs cannot be mounted here: " + disk->error()));
+        QVERIFY(QDir::setCurrent(folder)); // into the mounted disk
+    }
+
+    // A category of 1000 entries (80 000 bytes), loaded; one entry typed.
+    QByteArray old;
+    for (int i = 0; i < 1000; ++i)
+        old += record(QString::number(i + 1), "NOM", "LIEU", "P", "1", QString::number(2000 - i));
+    fx.writeFile(6, old);
+    QPointer<saisie> w = fx.open(6);
+    QVERIFY(w);
+    Grid *g = w->current();
+    QCOMPARE(g->Rows(), 1002);
+    typeRow(g, 1001, kTyped);
+    QCOMPARE(rowCells(g, 1001), kTyped);
+    const QString path = fx.categoryPath(6);
+
+    // The fault, and "Menu".
+    bool saved = true;
+    {
+        std::unique_ptr<NoPermissionOverride> noOverride;
+        std::unique_ptr<FileSizeLimit> limit;
+        if (fault == "read-only folder") {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+            noOverride = std::make_unique<NoPermissionOverride>();
+            QVERIFY(noOverride->effective());
+        } else if (fault == "read-only disk") {
+            QVERIFY(disk->remountReadOnly());
+        } else if (fault == "folder removed") {
+            QVERIFY(QDir(folder).removeRecursively());
+        } else if (fault == "file is a folder") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+        } else if (fault == "disk full") {
+            QVERIFY(fillDisk(folder));
+        } else if (fault == "size limit") {
+            limit = std::make_unique<FileSizeLimit>(40000);
+        }
+        saved = w->menuClick();
+    }
+    QVERIFY(!saved);
+
+    // The message names the file and the cause, and says nothing is lost.
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const auto shown = fx.dialogs.messages.first();
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QVERIFY2(shown.text.contains(QString::fromUtf8("n'ont pas été enregistrées")), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(reason), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains("Rien n'est perdu"), qPrintable(shown.text));
+
+    // The window stays, with every entry and the typed one (sorted by
+    // points: it is now the 1000th row).
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(fx.program->entry(), w.data());
+    QCOMPARE(rowCells(g, 946), kTyped);
+    int entries = 0;
+    for (int r = 1; r < g->Rows(); ++r)
+        entries += !trimBlanks(g->TextMatrix(r, 0)).isEmpty();
+    QCOMPARE(entries, 1001);
+
+    // The old file is as it was; nothing else appeared beside it.
+    if (oldFileStays)
+        QVERIFY(fx.readFile(6) == old);
+    else if (fault == "file is a folder")
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QVERIFY(!QFileInfo::exists(folder));
+    if (QFileInfo(folder).isDir()) {
+        QStringList expected;
+        if (oldFileStays || fault == "file is a folder")
+            expected << "fpigeons6";
+        if (fault == "disk full")
+            expected << "remplissage";
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 expected);
+    }
+
+    // The cause gone, "Menu" stores everything.
+    if (fault == "read-only folder")
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner));
+    else if (fault == "read-only disk")
+        QCOMPARE(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_REMOUNT, nullptr), 0);
+    else if (fault == "folder removed")
+        QVERIFY(QDir().mkpath(folder));
+    else if (fault == "file is a folder")
+        QVERIFY(QDir().rmdir(path));
+    else if (fault == "disk full")
+        QVERIFY(QFile::remove(QDir(folder).filePath("remplissage")));
+    QVERIFY(w->menuClick());
+    QTRY_VERIFY(!w); // closed and deleted
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const QByteArray now = fx.readFile(6);
+    QCOMPARE(now.size(), 1001 * 80);
+    QCOMPARE(now.left(945 * 80), old.left(945 * 80));
+    QCOMPARE(now.mid(945 * 80, 80), record("999", QString::fromUtf8("NOUVEAU Zoé"), "Wattrelos", "P-42", "7", "1055.5"));
+    QCOMPARE(now.mid(946 * 80), old.mid(945 * 80));
+}
+
+QTEST_MAIN(TstFileFaults)
+#include "tst_filefaults.moc"
