@@ -26,9 +26,6 @@ bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsi
 
 std::vector<GridRow> rowsFromCategoryBytes(const QByteArray &recordBytes, QChar sep)
 {
-    const qsizetype n = recordBytes.size() / FICHE::kSize;
-    std::vector<GridRow> rows(static_cast<size_t>(n) + 1);
-    for (qsizetype i = 0; i < n; ++i)
-        rows[static_cast<size_t>(i)].assignFromRecord(recordBytes.constData() + i * FICHE::kSize, sep);
-    return rows;
+    // The rows share the records' bytes: nothing is decoded or copied here.
+    return GridRow::fromRecords(recordBytes, sep, 1);
 }

@@ -1,40 +1,70 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 
 #include <array>
+#include <vector>
 
-// One data row of the grid: six cell texts kept back to back in one
-// Windows-1252 buffer. The grid only ever holds texts the category file can
-// store, and a row costs one allocation instead of six.
+// One data row of the grid, in one of two forms:
+//
+// - a loaded row is the 80-byte record it was read from, left in the buffer
+//   the whole file was read into (shared by all the rows of that file, never
+//   copied): its cell texts are made from the record when asked for;
+// - a row that has been edited, or was added blank, keeps its six cell texts
+//   back to back in one Windows-1252 buffer of its own.
+//
+// Either way the row shows and stores the same texts: a loaded row's cells
+// are the record's cell texts (the four texts after blank trimming, region
+// and points in number writing), exactly what it would hold had they been
+// typed. The first change to a cell turns a loaded row into a row of its own.
 class GridRow {
 public:
     static constexpr int kCells = 6;
+    // Room for the text of a number cell of a loaded row.
+    using NumberBuffer = std::array<char, 48>;
 
     QString cell(int c) const;
     void setCell(int c, const QString &text);
 
-    qsizetype cellSize(int c) const { return end(c) - start(c); }
-    bool isEmpty(int c) const { return cellSize(c) == 0; }
+    bool isEmpty(int c) const;
     // True when the cell holds nothing but spaces (or nothing).
     bool isBlank(int c) const;
-    // The cell's bytes in Windows-1252 (not terminated).
-    const char *cellBytes(int c) const { return m_bytes.constData() + start(c); }
 
-    // The cell texts of a record (80 bytes): the four texts after blank
-    // trimming, region and points in number writing.
+    // The cell's bytes in Windows-1252 (not terminated). They stay valid
+    // while the row and buf are left unchanged.
+    QByteArrayView cellBytes(int c, NumberBuffer &buf) const;
+
+    // The cell texts of a record (80 bytes, copied): the four texts after
+    // blank trimming, region and points in number writing.
     void assignFromRecord(const char *record, QChar decimalSeparator);
+
+    // One loaded row per whole record of records, which the rows share.
+    static std::vector<GridRow> fromRecords(const QByteArray &records, QChar decimalSeparator,
+                                            size_t blankRowsAfter);
 
     // The record of the row's cell texts (80 bytes). Returns false, writing
     // nothing, when the region reads outside -32768..32767.
     bool toRecord(char *record) const;
 
+    // For a loaded row: the record (80 bytes); nullptr for a row of its own.
+    const char *record() const { return m_loaded ? m_bytes.constData() + m_at : nullptr; }
+    // The decimal separator a loaded row writes its numbers with.
+    QChar decimalSeparator() const { return QChar(m_sep); }
+
 private:
-    qsizetype start(int c) const { return c == 0 ? 0 : m_end[c - 1]; }
-    qsizetype end(int c) const { return m_end[c]; }
+    // A row of its own: m_bytes is empty (six empty cells) or holds the end
+    // offsets of the six cells (relative to the first text byte) followed by
+    // the texts.
+    static constexpr qsizetype kHeader = kCells * sizeof(quint32);
+    quint32 endOf(int c) const;
+    qsizetype startOf(int c) const { return c == 0 ? 0 : endOf(c - 1); }
+    void makeOwn();
 
     QByteArray m_bytes;
-    std::array<quint32, kCells> m_end{};
+    quint32 m_at = 0;     // loaded row: offset of the record in m_bytes
+    char16_t m_sep = 0;   // loaded row: decimal separator
+    bool m_loaded = false;
 };
