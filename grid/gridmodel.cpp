@@ -95,18 +95,26 @@ void GridModel::Sort(int col, int mode)
 {
     if (col < 0 || col >= m_cols || m_rows.size() < 2 || (mode != 1 && mode != 2))
         return;
-    std::vector<SortKey> keys;
-    keys.reserve(m_rows.size());
-    for (const GridRow &r : m_rows)
-        keys.push_back(SortKey::of(r.cell(col), m_sep));
-    const std::vector<int> order = sortOrder(keys, mode == 2);
-    keys.clear();
+    const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<GridRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (int i : order)
-        sorted.push_back(std::move(m_rows[static_cast<size_t>(i)]));
-    m_rows.swap(sorted);
+    // Row i becomes old row order[i]: the rows move in place, cycle by cycle.
+    std::vector<bool> placed(order.size(), false);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (placed[i] || order[i] == static_cast<int>(i))
+            continue;
+        GridRow first = std::move(m_rows[i]);
+        size_t j = i;
+        for (;;) {
+            placed[j] = true;
+            const size_t from = static_cast<size_t>(order[j]);
+            if (from == i) {
+                m_rows[j] = std::move(first);
+                break;
+            }
+            m_rows[j] = std::move(m_rows[from]);
+            j = from;
+        }
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class GridRow;
+
 // The order the grid sorts a column by. Each cell falls into a class:
 // empty (no character at all), number (a number in the form number writing
 // gives it, with the user's decimal separator, between optional blanks), or
@@ -30,3 +32,9 @@ bool sortKeyLess(const SortKey &a, const SortKey &b);
 // The stable order of row indices (0-based) sorting the keys ascending
 // (descending = false) or descending.
 std::vector<int> sortOrder(const std::vector<SortKey> &keys, bool descending);
+
+// The same order as sortOrder over the keys SortKey::of gives the cells of
+// column col, found from the rows' bytes: each row's key is read once,
+// without making its text.
+std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar decimalSeparator,
+                               bool descending);

@@ -1,6 +1,8 @@
 #include "data/fiche.h"
 #include "entry/categorybytes.h"
+#include "grid/gridmodel.h"
 #include "grid/gridrow.h"
+#include "grid/sortkey.h"
 #include "text/cp1252.h"
 
 #include <QTest>
@@ -12,13 +14,16 @@
 #include <limits>
 #include <random>
 
-// Loaded rows are left as the records they were read from. They must show
-// and store exactly as rows holding the record's cell texts do.
+// Loaded rows are left as the records they were read from and sorted from
+// their bytes. They must show, store and sort exactly as rows holding the
+// record's cell texts do.
 class TstLoadedRows : public QObject {
     Q_OBJECT
 private slots:
     void sameAsCellTexts_data();
     void sameAsCellTexts();
+    void sortSameAsTextKeys_data();
+    void sortSameAsTextKeys();
     void editedRowKeepsOtherCells();
     void rawBufferIsCopied();
 };
@@ -122,6 +127,45 @@ void TstLoadedRows::sameAsCellTexts()
     QVERIFY(buildCategoryBytes(loaded, &viaLoaded, &bad));
     QVERIFY(buildCategoryBytes(typed, &viaTyped, &bad));
     QCOMPARE(viaLoaded, viaTyped);
+}
+
+void TstLoadedRows::sortSameAsTextKeys_data()
+{
+    addSeparators();
+}
+
+void TstLoadedRows::sortSameAsTextKeys()
+{
+    QFETCH(QChar, sep);
+    std::mt19937 rng(11);
+    const QByteArray records = randomRecords(2000, rng);
+    // Loaded rows, some of them edited, and blank rows.
+    std::vector<GridRow> rows = rowsFromCategoryBytes(records, sep);
+    for (size_t i = 0; i < rows.size(); i += 7)
+        rows[i].setCell(static_cast<int>(i % 6), i % 2 ? QString() : QStringLiteral("Lef\u00e8vre Jean-No\u00ebl \u00c9mile"));
+    rows.resize(rows.size() + 5);
+    for (int col = 0; col < 6; ++col) {
+        std::vector<SortKey> keys;
+        for (const GridRow &r : rows)
+            keys.push_back(SortKey::of(r.cell(col), sep));
+        for (bool descending : {false, true})
+            QVERIFY2(sortRowsOrder(rows, col, sep, descending) == sortOrder(keys, descending),
+                     qPrintable(QStringLiteral("column %1 %2").arg(col).arg(descending ? "descending" : "ascending")));
+    }
+
+    // Through the model: whole rows move.
+    GridModel model;
+    model.setDecimalSeparator(sep);
+    model.setCols(6);
+    model.setDataRows(rows);
+    std::vector<SortKey> keys;
+    for (const GridRow &r : rows)
+        keys.push_back(SortKey::of(r.cell(5), sep));
+    const std::vector<int> order = sortOrder(keys, true);
+    model.Sort(5, 2);
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(model.TextMatrix(static_cast<int>(i) + 1, c), rows[static_cast<size_t>(order[i])].cell(c));
 }
 
 void TstLoadedRows::editedRowKeepsOtherCells()

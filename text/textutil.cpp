@@ -186,39 +186,49 @@ QString alignRight(const QString &s, int n)
     return QString(n - s.size(), QLatin1Char(' ')) + s;
 }
 
-bool parseDisplayedNumber(const QString &s, QChar sep, double *value)
+namespace {
+
+// The displayed-number test over any sequence of code units whose values are
+// compared with ASCII; isSep tells the decimal separator.
+template <typename Unit, typename IsSep>
+bool parseDisplayed(const Unit *p, qsizetype n, IsSep isSep, double *value)
 {
-    const QString t = trimBlanks(s);
-    if (t.isEmpty())
-        return false;
+    // Blank trimming.
     qsizetype i = 0;
-    const qsizetype n = t.size();
+    while (i < n && static_cast<unsigned>(p[i]) == ' ')
+        ++i;
+    while (n > i && static_cast<unsigned>(p[n - 1]) == ' ')
+        --n;
+    if (i == n)
+        return false;
+    auto at = [&](qsizetype k) { return static_cast<unsigned>(p[k]); };
+    auto digit = [&](qsizetype k) { return at(k) >= '0' && at(k) <= '9'; };
     std::string buf;
-    if (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))
-        buf.push_back(static_cast<char>(t.at(i++).unicode()));
+    if (at(i) == '-' || at(i) == '+')
+        buf.push_back(static_cast<char>(at(i++)));
     bool digits = false;
-    while (i < n && t.at(i).unicode() >= '0' && t.at(i).unicode() <= '9') {
-        buf.push_back(static_cast<char>(t.at(i++).unicode()));
+    while (i < n && digit(i)) {
+        buf.push_back(static_cast<char>(at(i++)));
         digits = true;
     }
-    if (i < n && t.at(i) == sep) {
+    if (i < n && isSep(p[i])) {
         buf.push_back('.');
         ++i;
-        while (i < n && t.at(i).unicode() >= '0' && t.at(i).unicode() <= '9') {
-            buf.push_back(static_cast<char>(t.at(i++).unicode()));
+        while (i < n && digit(i)) {
+            buf.push_back(static_cast<char>(at(i++)));
             digits = true;
         }
     }
     if (!digits)
         return false;
-    if (i < n && (t.at(i) == QLatin1Char('E') || t.at(i) == QLatin1Char('e'))) {
+    if (i < n && (at(i) == 'E' || at(i) == 'e')) {
         buf.push_back('e');
         ++i;
-        if (i < n && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-            buf.push_back(static_cast<char>(t.at(i++).unicode()));
+        if (i < n && (at(i) == '-' || at(i) == '+'))
+            buf.push_back(static_cast<char>(at(i++)));
         bool expDigits = false;
-        while (i < n && t.at(i).unicode() >= '0' && t.at(i).unicode() <= '9') {
-            buf.push_back(static_cast<char>(t.at(i).unicode()));
+        while (i < n && digit(i)) {
+            buf.push_back(static_cast<char>(at(i)));
             ++i;
             expDigits = true;
         }
@@ -230,4 +240,18 @@ bool parseDisplayedNumber(const QString &s, QChar sep, double *value)
     if (value)
         *value = toDouble(buf);
     return true;
+}
+
+} // namespace
+
+bool parseDisplayedNumber(const QString &s, QChar sep, double *value)
+{
+    const char16_t sepUnit = sep.unicode();
+    return parseDisplayed(s.utf16(), s.size(), [sepUnit](char16_t u) { return u == sepUnit; }, value);
+}
+
+bool parseDisplayedNumber(const char *p, qsizetype n, int sepCode, double *value)
+{
+    return parseDisplayed(reinterpret_cast<const unsigned char *>(p), n,
+                          [sepCode](unsigned char b) { return static_cast<int>(b) == sepCode; }, value);
 }

@@ -41,3 +41,6 @@ QString alignRight(const QString &s, int n);
 // typed that way), holds a number and nothing else but surrounding blanks. The
 // value is stored in *value.
 bool parseDisplayedNumber(const QString &s, QChar decimalSeparator, double *value);
+// The same test on Windows-1252 bytes; sepCode is the separator's byte (-1
+// when the code page has none, so that no byte matches it).
+bool parseDisplayedNumber(const char *p, qsizetype n, int sepCode, double *value);
