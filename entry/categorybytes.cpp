@@ -2,15 +2,40 @@
 
 #include "data/fiche.h"
 
+#include <algorithm>
+
+namespace {
+
+// After a sort the rows' records lie anywhere in the file's buffer: ask for
+// a row's record a little before it is needed.
+inline void prefetchRecord(const std::vector<GridRow> &rows, size_t i)
+{
+#if defined(__GNUC__)
+    if (i < rows.size())
+        if (const char *r = rows[i].record()) {
+            __builtin_prefetch(r);
+            __builtin_prefetch(r + FICHE::kSize - 1);
+        }
+#else
+    Q_UNUSED(rows);
+    Q_UNUSED(i);
+#endif
+}
+
+} // namespace
+
 bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsizetype *badRow)
 {
-    qsizetype stored = 0;
-    for (const GridRow &r : rows)
-        if (!r.isBlank(0))
-            ++stored;
-    bytes->resize(stored * FICHE::kSize);
-    char *out = bytes->data();
+    // One pass over the rows: room for all of them, then cut to the records
+    // written (the room past them is never touched).
+    bytes->resize(static_cast<qsizetype>(rows.size()) * FICHE::kSize);
+    char *const begin = bytes->data();
+    char *out = begin;
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < std::min(kAhead, rows.size()); ++i)
+        prefetchRecord(rows, i);
     for (size_t i = 0; i < rows.size(); ++i) {
+        prefetchRecord(rows, i + kAhead);
         const GridRow &r = rows[i];
         if (r.isBlank(0))
             continue;
@@ -21,6 +46,7 @@ bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsi
         }
         out += FICHE::kSize;
     }
+    bytes->resize(out - begin);
     return true;
 }
 
