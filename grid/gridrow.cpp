@@ -109,7 +109,8 @@ bool shortDecimal(double v)
 void fitBytes(QByteArrayView text, char *out, int width)
 {
     const qsizetype n = std::min<qsizetype>(text.size(), width);
-    std::memcpy(out, text.data(), static_cast<size_t>(n));
+    if (n > 0) // an empty view may hold no pointer at all
+        std::memcpy(out, text.data(), static_cast<size_t>(n));
     std::memset(out + n, ' ', static_cast<size_t>(width - n));
 }
 
@@ -187,7 +188,8 @@ void GridRow::makeOwn()
     quint32 end = 0;
     for (int c = 0; c < kCells; ++c) {
         const QByteArrayView v = cells[static_cast<size_t>(c)];
-        std::memcpy(out + end, v.data(), static_cast<size_t>(v.size()));
+        if (!v.isEmpty())
+            std::memcpy(out + end, v.data(), static_cast<size_t>(v.size()));
         end += static_cast<quint32>(v.size());
         std::memcpy(own.data() + c * sizeof(quint32), &end, sizeof end);
     }
