@@ -159,32 +159,85 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     // points give the key without their text.
     const bool plainSep = sep == QLatin1Char(',') || sep == QLatin1Char('.');
 
-    std::vector<RowKey> keys(rows.size());
+    // The class and value of one row's cell; a text is left in *text.
     GridRow::NumberBuffer buf;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const GridRow &row = rows[i];
-        RowKey &k = keys[i];
-        k.index = static_cast<quint32>(i);
+    auto classify = [&](const GridRow &row, double *v, QByteArrayView *text) -> SortKey::Class {
         if (const char *r = row.record(); r && col >= 4 && plainSep && row.decimalSeparator() == sep) {
             if (col == 4) {
-                setNumber(k, qFromLittleEndian<qint16>(r + 58));
-                continue;
+                *v = qFromLittleEndian<qint16>(r + 58);
+                return SortKey::Number;
             }
-            const quint64 bits = qFromLittleEndian<quint64>(r + 72);
-            const double v = std::bit_cast<double>(bits);
-            if (v == 0.0 || shortDecimal(v)) {
-                setNumber(k, v);
-                continue;
-            }
+            *v = std::bit_cast<double>(qFromLittleEndian<quint64>(r + 72));
+            if (*v == 0.0 || shortDecimal(*v))
+                return SortKey::Number;
         }
         const QByteArrayView t = row.cellBytes(col, buf);
         if (t.isEmpty())
-            continue; // Empty
-        double v;
-        if (parseDisplayedNumber(t.data(), t.size(), sepCode, &v))
+            return SortKey::Empty;
+        if (parseDisplayedNumber(t.data(), t.size(), sepCode, v))
+            return SortKey::Number;
+        *text = t;
+        return SortKey::Text;
+    };
+    // After an earlier sort the rows' records lie anywhere in the file's
+    // buffer: ask for a row's record a little before it is read.
+    constexpr size_t kAhead = 16;
+    auto prefetch = [&](size_t i) {
+#if defined(__GNUC__)
+        if (i < rows.size())
+            if (const char *r = rows[i].record()) {
+                __builtin_prefetch(r);
+                __builtin_prefetch(r + 79);
+            }
+#else
+        Q_UNUSED(i);
+#endif
+    };
+
+    // A column of numbers and empty cells, the usual case, sorts on one
+    // 128-bit integer per row: the value's ordered bits (empty cells 0, below
+    // every number), inverted for descending order, then the row index.
+    {
+        std::vector<unsigned __int128> keys(rows.size());
+        size_t i = 0;
+        for (; i < rows.size(); ++i) {
+            prefetch(i + kAhead);
+            double v = 0.0;
+            QByteArrayView text;
+            const SortKey::Class cls = classify(rows[i], &v, &text);
+            if (cls == SortKey::Text)
+                break;
+            quint64 bits = cls == SortKey::Empty ? 0 : orderedBits(v);
+            if (descending)
+                bits = ~bits;
+            keys[i] = (static_cast<unsigned __int128>(bits) << 64) | i;
+        }
+        if (i == rows.size()) {
+            std::sort(keys.begin(), keys.end());
+            std::vector<int> order(keys.size());
+            for (size_t k = 0; k < keys.size(); ++k)
+                order[k] = static_cast<int>(static_cast<quint64>(keys[k]));
+            return order;
+        }
+    }
+
+    std::vector<RowKey> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        prefetch(i + kAhead);
+        RowKey &k = keys[i];
+        k.index = static_cast<quint32>(i);
+        double v = 0.0;
+        QByteArrayView text;
+        switch (classify(rows[i], &v, &text)) {
+        case SortKey::Empty:
+            break;
+        case SortKey::Number:
             setNumber(k, v);
-        else
-            setText(k, t, fold);
+            break;
+        case SortKey::Text:
+            setText(k, text, fold);
+            break;
+        }
     }
 
     // Three-way comparison of two keys in ascending order.
