@@ -154,6 +154,7 @@ class TstHostile : public QObject {
 private slots:
     void hostileRecord_data();
     void hostileRecord();
+    void typedOverflowPoints();
     void lengthNotWholeRecords_data();
     void lengthNotWholeRecords();
     void millionRecords();
@@ -263,11 +264,15 @@ void TstHostile::hostileRecord()
     QList<QStringList> expected = kOrdinaryCells;
     expected << cells;
     std::sort(expected.begin(), expected.end());
+    const bool notANumber = QStringList{"NaN", "Inf", "-Inf"}.contains(cells[5]);
     for (int col : {0, 1, 2, 3, 4, 5, 0}) {
         clickHeader(g, col);
         QList<QStringList> now = entries(g);
         std::sort(now.begin(), now.end());
         QCOMPARE(now, expected);
+        // Points that are not a number sort before every number.
+        if (col == 5 && notANumber)
+            QCOMPARE(rowCells(g, 1), cells);
     }
 
     // The ranking prints.
@@ -280,7 +285,7 @@ void TstHostile::hostileRecord()
     const QString printed = pdfText(pdf);
     QVERIFY2(printed.contains("DUPONT Jean"), qPrintable(printed));
     // Points that are not a number print as they stand, heading the list.
-    if (QStringList{"NaN", "Inf", "-Inf"}.contains(cells[5]))
+    if (notANumber)
         QVERIFY2(printed.contains(cells[5]), qPrintable(printed));
 
     // Stored: the ordinary records as they were, the hostile one as shown.
@@ -310,6 +315,30 @@ void TstHostile::hostileRecord()
     QVERIFY(w);
     QVERIFY(w->menuClick());
     QCOMPARE(fx.readFile(6), twice);
+    QCOMPARE(fx.dialogs.messages.size(), 0);
+}
+
+// A number too large for a double, typed into the points, is stored as
+// infinity; it then shows "Inf", which the next "Menu" stores as 0.
+void TstHostile::typedOverflowPoints()
+{
+    EntryFixture fx;
+    saisie *w = fx.open(8);
+    QVERIFY(w);
+    Grid *g = w->current();
+    g->setRow(1);
+    g->setCol(0);
+    for (const QString &text : {"5", "A", "", "", "", "1e999"}) {
+        typeText(g, text);
+        QTest::keyClick(g, Qt::Key_Return);
+    }
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(8), raw("5", "A", "", 0, "", HUGE_VAL));
+    w = fx.open(8);
+    QVERIFY(w);
+    QCOMPARE(rowCells(w->current(), 1), (QStringList{"5", "A", "", "", "0", "Inf"}));
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(8), raw("5", "A", "", 0, "", 0.0));
     QCOMPARE(fx.dialogs.messages.size(), 0);
 }
 
