@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -53,6 +54,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,8 +259,9 @@ QString bareNumberText(double v, QChar sep)
     return s;
 }
 
-// Reads the file and decodes every record into its six cell texts.
-std::vector<RowCells> floorReadDecode(const QString &path, QChar sep)
+// Reads the file and decodes every record into its six cell texts, all kept:
+// what a grid filled cell by cell starts from.
+std::vector<RowCells> decodeAll(const QString &path, QChar sep)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -278,6 +281,67 @@ std::vector<RowCells> floorReadDecode(const QString &path, QChar sep)
                                 QString::number(region), bareNumberText(points, sep)});
     }
     return rows;
+}
+
+// Decodes a text field, trimmed, into a text reused from record to record.
+void bareDecodeTrimmedInto(QString &s, const char *p, int width)
+{
+    int b = 0;
+    int e = width;
+    while (b < e && p[b] == ' ')
+        ++b;
+    while (e > b && p[e - 1] == ' ')
+        --e;
+    s.resize(e - b);
+    char16_t *d = reinterpret_cast<char16_t *>(s.data());
+    for (int i = b; i < e; ++i)
+        *d++ = kUnicode[static_cast<unsigned char>(p[i])];
+}
+
+void bareAsciiInto(QString &s, const char *b, const char *e, QChar sep)
+{
+    s.resize(e - b);
+    QChar *d = s.data();
+    for (const char *q = b; q < e; ++q)
+        *d++ = *q == '.' ? sep : QLatin1Char(*q == 'e' ? 'E' : *q);
+}
+
+// The floor of opening: reads the file and decodes every record into its
+// six cell texts, the texts reused from one record to the next. This is the
+// work of reading and decoding alone; keeping the texts is left out.
+size_t floorReadDecode(const QString &path, QChar sep)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    const QByteArray all = file.readAll();
+    const qsizetype n = all.size() / FICHE::kSize;
+    std::array<QString, 6> cells;
+    size_t total = 0;
+    char buf[48];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char *r = all.constData() + i * FICHE::kSize;
+        bareDecodeTrimmedInto(cells[0], r, 10);
+        bareDecodeTrimmedInto(cells[1], r + 10, 28);
+        bareDecodeTrimmedInto(cells[2], r + 38, 20);
+        bareDecodeTrimmedInto(cells[3], r + 60, 12);
+        qint16 region;
+        std::memcpy(&region, r + 58, sizeof region);
+        auto res = std::to_chars(buf, buf + sizeof buf, int(region));
+        bareAsciiInto(cells[4], buf, res.ptr, sep);
+        double points;
+        std::memcpy(&points, r + 72, sizeof points);
+        if (points == 0.0) {
+            buf[0] = '0';
+            res.ptr = buf + 1;
+        } else {
+            res = std::to_chars(buf, buf + sizeof buf, points, std::chars_format::general, 15);
+        }
+        bareAsciiInto(cells[5], buf, res.ptr, sep);
+        for (const QString &c : cells)
+            total += static_cast<size_t>(c.size());
+    }
+    return total;
 }
 
 double bareNumber(const QString &s, QChar sep)
@@ -335,7 +399,7 @@ const std::vector<RowCells> &decodedRows(int n)
     static std::map<int, std::vector<RowCells>> cache;
     auto it = cache.find(n);
     if (it == cache.end())
-        it = cache.emplace(n, floorReadDecode(categoryPath(ensureCategory(n)), g_setup->sep)).first;
+        it = cache.emplace(n, decodeAll(categoryPath(ensureCategory(n)), g_setup->sep)).first;
     return it->second;
 }
 
@@ -360,13 +424,8 @@ void BM_FloorReadDecode(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const QString path = categoryPath(ensureCategory(n));
-    for (auto _ : state) {
-        std::vector<RowCells> rows = floorReadDecode(path, g_setup->sep);
-        benchmark::DoNotOptimize(rows.data());
-        state.PauseTiming();
-        rows = {};
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floorReadDecode(path, g_setup->sep));
 }
 
 // What a plain implementation would do: a QTableWidget filled cell by cell
@@ -379,7 +438,7 @@ void BM_NaiveGrid(benchmark::State &state)
                             QStringLiteral("Localité"), QStringLiteral("Pigeons"),
                             QStringLiteral("Région"), QStringLiteral("points")};
     for (auto _ : state) {
-        const std::vector<RowCells> rows = floorReadDecode(path, g_setup->sep);
+        const std::vector<RowCells> rows = decodeAll(path, g_setup->sep);
         auto *table = new QTableWidget;
         table->setColumnCount(6);
         table->setHorizontalHeaderLabels(heads);
@@ -572,16 +631,26 @@ void BM_Print(benchmark::State &state)
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds; // "open/1000" -> seconds per iteration
+    std::map<std::string, double> seconds; // "open/1000" -> seconds per operation
 
+    // With repetitions the median is kept, otherwise the one run.
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.run_name.function_name + "/" + r.run_name.args] =
-                    r.real_accumulated_time / static_cast<double>(r.iterations);
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median)
+                continue;
+            const std::string key = r.run_name.function_name + "/" + r.run_name.args;
+            if (median || !medians.count(key))
+                seconds[key] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (median)
+                medians.insert(key);
+        }
     }
+    std::set<std::string> medians;
 
     double get(const std::string &name, int n) const
     {
@@ -722,6 +791,13 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietMessages);
+    // glibc moves its threshold for serving large blocks from fresh mappings
+    // up to the largest block freed so far, so that the same benchmark runs
+    // on new or on recycled memory depending on what ran before it. Fixed at
+    // its initial value, every block over 128 KiB is new memory each time,
+    // as at the first opening in a session: the figures are the cold ones
+    // and do not depend on the order the benchmarks run in.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QTemporaryDir work;
     if (!work.isValid())
         qFatal("no temporary folder");

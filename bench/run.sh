@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench/) and runs them once: every
+# benchmark three times, the summary with the time per record and the ratios
+# to the floors taken from the medians; then the peak memory of opening
+# 1,000,000 records, in a process of its own.
+# Extra arguments go to the benchmark program (--benchmark_filter=..., or
+# --benchmark_repetitions=1 for a quicker run).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$here/build-bench}"
+bash "$here/scripts/setup.sh" "$build" -DMERVANDES_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+bench="$build/bench/mervandes_bench"
+
+# The generated category files, kept for both runs.
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(free -g | awk '/Mem:/ {print $2}') GB; load $(cut -d' ' -f1-3 /proc/loadavg)"
+"$bench" --data-dir="$data" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
+
+echo
+echo "Peak memory, opening 1,000,000 records (a process of its own):"
+/usr/bin/time -v "$bench" --data-dir="$data" --peak-open=1000000 2>"$data/time.txt"
+grep -E "Maximum resident set size|Elapsed \(wall clock\)" "$data/time.txt" | sed 's/^\t*/  /'
