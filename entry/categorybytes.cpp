@@ -1,5 +1,6 @@
 #include "entry/categorybytes.h"
 
+#include "data/categoryfile.h"
 #include "data/fiche.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsi
     // One pass over the rows: room for all of them, then cut to the records
     // written (the room past them is never touched).
     bytes->resize(static_cast<qsizetype>(rows.size()) * FICHE::kSize);
+    adviseLargePages(bytes->data(), bytes->size());
     char *const begin = bytes->data();
     char *out = begin;
     constexpr size_t kAhead = 16;

@@ -1,5 +1,6 @@
 #include "grid/gridrow.h"
 
+#include "data/categoryfile.h"
 #include "data/fiche.h"
 #include "text/cp1252.h"
 #include "text/textutil.h"
@@ -232,7 +233,10 @@ std::vector<GridRow> GridRow::fromRecords(const QByteArray &records, QChar sep, 
     if (shared.capacity() < shared.size())
         shared = QByteArray(records.constData(), records.size());
     const qsizetype n = shared.size() / FICHE::kSize;
-    std::vector<GridRow> rows(static_cast<size_t>(n) + blankRowsAfter);
+    std::vector<GridRow> rows;
+    rows.reserve(static_cast<size_t>(n) + blankRowsAfter);
+    adviseLargePages(rows.data(), static_cast<qsizetype>(rows.capacity() * sizeof(GridRow)));
+    rows.resize(static_cast<size_t>(n) + blankRowsAfter);
     constexpr qsizetype kMaxAt = std::numeric_limits<quint32>::max();
     for (qsizetype i = 0; i < n; ++i) {
         GridRow &row = rows[static_cast<size_t>(i)];

@@ -1,5 +1,6 @@
 #include "grid/sortkey.h"
 
+#include "data/categoryfile.h"
 #include "grid/gridrow.h"
 #include "text/cp1252.h"
 #include "text/textutil.h"
@@ -198,7 +199,10 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     // 128-bit integer per row: the value's ordered bits (empty cells 0, below
     // every number), inverted for descending order, then the row index.
     {
-        std::vector<unsigned __int128> keys(rows.size());
+        std::vector<unsigned __int128> keys;
+        keys.reserve(rows.size());
+        adviseLargePages(keys.data(), static_cast<qsizetype>(keys.capacity() * sizeof keys[0]));
+        keys.resize(rows.size());
         size_t i = 0;
         for (; i < rows.size(); ++i) {
             prefetch(i + kAhead);
@@ -221,7 +225,10 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
         }
     }
 
-    std::vector<RowKey> keys(rows.size());
+    std::vector<RowKey> keys;
+    keys.reserve(rows.size());
+    adviseLargePages(keys.data(), static_cast<qsizetype>(keys.capacity() * sizeof(RowKey)));
+    keys.resize(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         prefetch(i + kAhead);
         RowKey &k = keys[i];
