@@ -2,6 +2,8 @@
 
 #include "grid/sortkey.h"
 
+#include "data/categoryfile.h"
+
 #include <algorithm>
 
 GridModel::GridModel(QObject *parent)
@@ -97,24 +99,20 @@ void GridModel::Sort(int col, int mode)
         return;
     const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // Row i becomes old row order[i]: the rows move in place, cycle by cycle.
-    std::vector<bool> placed(order.size(), false);
+    // Row i becomes old row order[i]: the rows are gathered into a new
+    // vector in their new order, each asked for a little before it moves.
+    std::vector<GridRow> sorted;
+    sorted.reserve(order.size());
+    adviseLargePages(sorted.data(), static_cast<qsizetype>(sorted.capacity() * sizeof(GridRow)));
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (placed[i] || order[i] == static_cast<int>(i))
-            continue;
-        GridRow first = std::move(m_rows[i]);
-        size_t j = i;
-        for (;;) {
-            placed[j] = true;
-            const size_t from = static_cast<size_t>(order[j]);
-            if (from == i) {
-                m_rows[j] = std::move(first);
-                break;
-            }
-            m_rows[j] = std::move(m_rows[from]);
-            j = from;
-        }
+#if defined(__GNUC__)
+        if (i + kAhead < order.size())
+            __builtin_prefetch(&m_rows[static_cast<size_t>(order[i + kAhead])]);
+#endif
+        sorted.push_back(std::move(m_rows[static_cast<size_t>(order[i])]));
     }
+    m_rows.swap(sorted);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
