@@ -3,28 +3,6 @@
 #include "data/categoryfile.h"
 #include "data/fiche.h"
 
-#include <algorithm>
-
-namespace {
-
-// After a sort the rows' records lie anywhere in the file's buffer: ask for
-// a row's record a little before it is needed.
-inline void prefetchRecord(const std::vector<GridRow> &rows, size_t i)
-{
-#if defined(__GNUC__)
-    if (i < rows.size())
-        if (const char *r = rows[i].record()) {
-            __builtin_prefetch(r);
-            __builtin_prefetch(r + FICHE::kSize - 1);
-        }
-#else
-    Q_UNUSED(rows);
-    Q_UNUSED(i);
-#endif
-}
-
-} // namespace
-
 bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsizetype *badRow)
 {
     // One pass over the rows: room for all of them, then cut to the records
@@ -34,10 +12,17 @@ bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsi
     char *const begin = bytes->data();
     char *out = begin;
     constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < std::min(kAhead, rows.size()); ++i)
-        prefetchRecord(rows, i);
     for (size_t i = 0; i < rows.size(); ++i) {
-        prefetchRecord(rows, i + kAhead);
+#if defined(__GNUC__)
+        // After a sort the rows' records lie anywhere in the file's buffer:
+        // the record of the row 16 places ahead is asked for now. (Written
+        // in the loop: GCC drops a call to a helper that only prefetches.)
+        if (i + kAhead < rows.size())
+            if (const char *ahead = rows[i + kAhead].record()) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + FICHE::kSize - 1);
+            }
+#endif
         const GridRow &r = rows[i];
         if (r.isBlank(0))
             continue;

@@ -181,19 +181,19 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
         return SortKey::Text;
     };
     // After an earlier sort the rows' records lie anywhere in the file's
-    // buffer: ask for a row's record a little before it is read.
+    // buffer: the record of the row 16 places ahead is asked for before it
+    // is read. (A macro: GCC drops a call to a helper that only prefetches.)
     constexpr size_t kAhead = 16;
-    auto prefetch = [&](size_t i) {
 #if defined(__GNUC__)
-        if (i < rows.size())
-            if (const char *r = rows[i].record()) {
-                __builtin_prefetch(r);
-                __builtin_prefetch(r + 79);
-            }
+#define PREFETCH_AHEAD(i)                                                           \
+    if ((i) + kAhead < rows.size())                                                 \
+        if (const char *ahead = rows[(i) + kAhead].record()) {                      \
+            __builtin_prefetch(ahead);                                              \
+            __builtin_prefetch(ahead + 79);                                         \
+        }
 #else
-        Q_UNUSED(i);
+#define PREFETCH_AHEAD(i)
 #endif
-    };
 
     // A column of numbers and empty cells, the usual case, sorts on one
     // 128-bit integer per row: the value's ordered bits (empty cells 0, below
@@ -205,7 +205,7 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
         keys.resize(rows.size());
         size_t i = 0;
         for (; i < rows.size(); ++i) {
-            prefetch(i + kAhead);
+            PREFETCH_AHEAD(i)
             double v = 0.0;
             QByteArrayView text;
             const SortKey::Class cls = classify(rows[i], &v, &text);
@@ -230,7 +230,7 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     adviseLargePages(keys.data(), static_cast<qsizetype>(keys.capacity() * sizeof(RowKey)));
     keys.resize(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        prefetch(i + kAhead);
+        PREFETCH_AHEAD(i)
         RowKey &k = keys[i];
         k.index = static_cast<quint32>(i);
         double v = 0.0;
@@ -290,4 +290,5 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = static_cast<int>(keys[i].index);
     return order;
+#undef PREFETCH_AHEAD
 }
