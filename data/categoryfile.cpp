@@ -15,7 +15,7 @@ void adviseLargePages(void *data, qsizetype size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kLarge = 2 * 1024 * 1024;
-    if (size < static_cast<qsizetype>(2 * kLarge))
+    if (size < static_cast<qsizetype>(kLarge))
         return;
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(size)) & ~(kLarge - 1);
