@@ -104,6 +104,8 @@ QString describeError(const QFileDevice &file)
         return QStringLiteral("le disque est en lecture seule");
     case ENOENT:
         return QStringLiteral("le dossier n'existe plus");
+    case EFBIG:
+        return QStringLiteral("le fichier dépasse la taille permise");
     case EISDIR:
         return QStringLiteral("un dossier porte ce nom");
     default:

@@ -151,12 +151,10 @@ void saisie::KeyDown(short &k, short)
 {
     if (k != 46 && k != 27)
         return;
+    // Rows Row to RowSel of the current column, read once; nothing when the
+    // selection was drawn upwards.
     Grid *g = current();
-    const int first = g->Row();
-    const int last = g->RowSel();
-    const int col = g->Col();
-    for (int i = first; i <= last; ++i)
-        g->setTextMatrix(i, col, QString());
+    g->gridModel()->setColumnText(g->Row(), g->RowSel(), g->Col(), QString());
 }
 
 void saisie::Click()
@@ -255,12 +253,12 @@ void saisie::pasteClick()
     Grid *g = current();
     const int first = g->Row();
     const int last = g->RowSel();
-    for (int i = first; i <= last; ++i) {
-        if (!Module1::NOMCOPIE.isEmpty())
-            g->setTextMatrix(i, 1, Module1::NOMCOPIE);
-        if (!Module1::LOCCOPIE.isEmpty())
-            g->setTextMatrix(i, 2, Module1::LOCCOPIE);
-    }
+    // Rows Row to RowSel, none when drawn upwards; an empty copy leaves the
+    // cells as they are.
+    if (!Module1::NOMCOPIE.isEmpty())
+        g->gridModel()->setColumnText(first, last, 1, Module1::NOMCOPIE);
+    if (!Module1::LOCCOPIE.isEmpty())
+        g->gridModel()->setColumnText(first, last, 2, Module1::LOCCOPIE);
     if (last == g->Rows() - 1)
         g->setRows(g->Rows() + 1);
 }

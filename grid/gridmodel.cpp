@@ -68,6 +68,17 @@ void GridModel::setTextMatrix(int row, int col, const QString &text)
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
+void GridModel::setColumnText(int first, int last, int col, const QString &text)
+{
+    first = std::max(first, 1);
+    last = std::min(last, Rows() - 1);
+    if (first > last || col < 0 || col >= m_cols)
+        return;
+    for (int r = first; r <= last; ++r)
+        m_rows[static_cast<size_t>(r - 1)].setCell(col, text);
+    emit dataChanged(index(first - 1, col), index(last - 1, col), {Qt::DisplayRole});
+}
+
 void GridModel::setFormatString(const QString &format)
 {
     const QStringList items = format.split(QLatin1Char('|'));

@@ -26,6 +26,9 @@ public:
     // Text of any cell; row 0 gives the header texts.
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
+    // Sets column col of data rows first to last (in increasing order) to
+    // one text, with one change notice for the range.
+    void setColumnText(int first, int last, int col, const QString &text);
 
     // Items separated by "|" give one column each: the item's text is the
     // column's header; a leading ">" (not shown) aligns the column right.

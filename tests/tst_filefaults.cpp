@@ -164,8 +164,7 @@ void TstFileFaults::faultUnderMenu_data()
     QTest::newRow("folder removed") << "folder removed" << "le dossier n'existe plus" << false;
     QTest::newRow("file replaced by a folder") << "file is a folder" << "un dossier porte ce nom" << false;
     QTest::newRow("disk full") << "disk full" << "le disque est plein" << true;
-    // EFBIG has no words of its own in the message: the general part says it.
-    QTest::newRow("file size limit") << "size limit" << QString() << true;
+    QTest::newRow("file size limit") << "size limit" << QString::fromUtf8("le fichier dépasse la taille permise") << true;
 }
 
 void TstFileFaults::faultUnderMenu()
