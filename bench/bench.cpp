@@ -52,6 +52,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <set>
@@ -484,33 +485,34 @@ void sortByClick(benchmark::State &state, int col)
 void BM_SortPoints(benchmark::State &state) { sortByClick(state, 5); }
 void BM_SortName(benchmark::State &state) { sortByClick(state, 1); }
 
-// Stable sort of row indices on keys computed beforehand.
-void BM_FloorSortPoints(benchmark::State &state)
+// Stable sort of row indices on keys computed beforehand, in the order
+// `less` gives.
+template <typename Key, typename Less>
+void timeStableSort(benchmark::State &state, const std::vector<Key> &keys, Less less)
 {
-    const std::vector<RowCells> &rows = decodedRows(static_cast<int>(state.range(0)));
-    std::vector<double> keys;
-    for (const RowCells &r : rows)
-        keys.push_back(bareNumber(r[5], g_setup->sep));
     for (auto _ : state) {
         std::vector<int> order(keys.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
         benchmark::DoNotOptimize(order.data());
     }
 }
 
+void BM_FloorSortPoints(benchmark::State &state)
+{
+    std::vector<double> keys;
+    for (const RowCells &r : decodedRows(static_cast<int>(state.range(0))))
+        keys.push_back(bareNumber(r[5], g_setup->sep));
+    timeStableSort(state, keys, std::greater<double>());
+}
+
 void BM_FloorSortName(benchmark::State &state)
 {
-    const std::vector<RowCells> &rows = decodedRows(static_cast<int>(state.range(0)));
     std::vector<QString> keys;
-    for (const RowCells &r : rows)
+    for (const RowCells &r : decodedRows(static_cast<int>(state.range(0))))
         keys.push_back(r[1].toCaseFolded());
-    for (auto _ : state) {
-        std::vector<int> order(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-        benchmark::DoNotOptimize(order.data());
-    }
+    timeStableSort(state, keys, std::less<QString>());
 }
 
 // One pass reading the keys from the cell texts.
