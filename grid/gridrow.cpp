@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -45,30 +46,13 @@ double pointsOf(const char *record)
 }
 
 // Number writing of a value in Windows-1252: what writeNumber gives, encoded.
-qsizetype writeNumberBytes(double v, char16_t sep, char *out, qsizetype room)
+qsizetype writeNumberBytes(double v, char16_t sep, char *out)
 {
-    if (std::isnan(v)) {
-        std::memcpy(out, "NaN", 3);
-        return 3;
-    }
-    if (std::isinf(v)) {
-        std::memcpy(out, v > 0 ? "Inf" : "-Inf", v > 0 ? 3 : 4);
-        return v > 0 ? 3 : 4;
-    }
-    if (v == 0.0) {
-        out[0] = '0'; // also for -0
-        return 1;
-    }
-    const auto r = std::to_chars(out, out + room, v, std::chars_format::general, 15);
+    const qsizetype n = writeNumberAscii(v, out);
     const int code = cp1252::code(sep);
     const char s = static_cast<char>(code >= 0 ? code : '?');
-    for (char *q = out; q < r.ptr; ++q) {
-        if (*q == '.')
-            *q = s;
-        else if (*q == 'e')
-            *q = 'E';
-    }
-    return r.ptr - out;
+    std::replace(out, out + n, '.', s);
+    return n;
 }
 
 // The points a cell text stores: blank trimming, empty counts as 0, every
@@ -117,6 +101,27 @@ void fitBytes(QByteArrayView text, char *out, int width)
 
 } // namespace
 
+bool GridRow::exactNumber(int col, double *value) const
+{
+    if (!m_loaded || col < 4)
+        return false;
+    const char *r = record();
+    if (col == 4) {
+        *value = qFromLittleEndian<qint16>(r + kRegionAt);
+        return true;
+    }
+    const double v = pointsOf(r);
+    if (v == 0.0) {
+        *value = 0.0; // written "0", also for -0
+        return true;
+    }
+    if ((m_sep == u',' || m_sep == u'.') && shortDecimal(v)) {
+        *value = v;
+        return true;
+    }
+    return false;
+}
+
 quint32 GridRow::endOf(int c) const
 {
     quint32 e;
@@ -135,7 +140,7 @@ QByteArrayView GridRow::cellBytes(int c, NumberBuffer &buf) const
             const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), region);
             return QByteArrayView(buf.data(), res.ptr - buf.data());
         }
-        return QByteArrayView(buf.data(), writeNumberBytes(pointsOf(r), m_sep, buf.data(), buf.size()));
+        return QByteArrayView(buf.data(), writeNumberBytes(pointsOf(r), m_sep, buf.data()));
     }
     if (m_bytes.isEmpty())
         return QByteArrayView();
@@ -265,15 +270,10 @@ bool GridRow::toRecord(char *r) const
         fitBytes(trimmedField(src, kTextFields[2]), r + 38, FICHE::kLocaliteWidth);
         std::memcpy(r + kRegionAt, src + kRegionAt, 2);
         fitBytes(trimmedField(src, kTextFields[3]), r + 60, FICHE::kPigeonWidth);
-        const double v = pointsOf(src);
         double points;
-        if (v == 0.0) {
-            points = 0.0; // written "0"
-        } else if ((m_sep == u',' || m_sep == u'.') && shortDecimal(v)) {
-            points = v;
-        } else {
+        if (!exactNumber(5, &points)) {
             NumberBuffer buf;
-            points = pointsFromBytes(QByteArrayView(buf.data(), writeNumberBytes(v, m_sep, buf.data(), buf.size())));
+            points = pointsFromBytes(QByteArrayView(buf.data(), writeNumberBytes(pointsOf(src), m_sep, buf.data())));
         }
         quint64 bits;
         std::memcpy(&bits, &points, sizeof bits);

@@ -51,6 +51,11 @@ public:
 
     // For a loaded row: the record (80 bytes); nullptr for a row of its own.
     const char *record() const { return m_loaded ? m_bytes.constData() + m_at : nullptr; }
+    // For a loaded row: the value the text of number cell col (4 region,
+    // 5 points) reads back as, when that is the record's own value (the text
+    // shows all its digits), so that it needs no text made and read. False
+    // for a row of its own and for points whose text rounds them.
+    bool exactNumber(int col, double *value) const;
     // The decimal separator a loaded row writes its numbers with.
     QChar decimalSeparator() const { return QChar(m_sep); }
 

@@ -5,13 +5,11 @@
 #include "text/cp1252.h"
 #include "text/textutil.h"
 
-#include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -131,16 +129,6 @@ void setText(RowKey &k, QByteArrayView t, const FoldRanks &f)
     k.longText = t.size() > 16;
 }
 
-// As number writing shows it, a value v with at most 15 significant digits
-// and 4 fraction digits reads back as v itself.
-bool shortDecimal(double v)
-{
-    if (!(std::fabs(v) < 1e11))
-        return false;
-    const double m = std::nearbyint(v * 1e4);
-    return m / 1e4 == v;
-}
-
 } // namespace
 
 std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar sep, bool descending)
@@ -163,15 +151,8 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     // The class and value of one row's cell; a text is left in *text.
     GridRow::NumberBuffer buf;
     auto classify = [&](const GridRow &row, double *v, QByteArrayView *text) -> SortKey::Class {
-        if (const char *r = row.record(); r && col >= 4 && plainSep && row.decimalSeparator() == sep) {
-            if (col == 4) {
-                *v = qFromLittleEndian<qint16>(r + 58);
-                return SortKey::Number;
-            }
-            *v = std::bit_cast<double>(qFromLittleEndian<quint64>(r + 72));
-            if (*v == 0.0 || shortDecimal(*v))
-                return SortKey::Number;
-        }
+        if (plainSep && row.decimalSeparator() == sep && row.exactNumber(col, v))
+            return SortKey::Number;
         const QByteArrayView t = row.cellBytes(col, buf);
         if (t.isEmpty())
             return SortKey::Empty;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cfloat>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 QString trimBlanks(const QString &s)
@@ -157,18 +158,29 @@ QChar decimalSeparator(const QLocale &locale)
     return dp.isEmpty() ? QLatin1Char('.') : dp.at(0);
 }
 
+qsizetype writeNumberAscii(double value, char *out)
+{
+    auto put = [out](const char *text, qsizetype n) {
+        std::memcpy(out, text, static_cast<size_t>(n));
+        return n;
+    };
+    if (std::isnan(value))
+        return put("NaN", 3);
+    if (std::isinf(value))
+        return value > 0 ? put("Inf", 3) : put("-Inf", 4);
+    if (value == 0.0)
+        return put("0", 1); // also for -0
+    const auto r = std::to_chars(out, out + kNumberTextRoom, value, std::chars_format::general, 15);
+    for (char *q = out; q < r.ptr; ++q)
+        if (*q == 'e')
+            *q = 'E';
+    return r.ptr - out;
+}
+
 QString writeNumber(double value, QChar sep)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
-    if (value == 0.0)
-        return QStringLiteral("0"); // also for -0
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    QString out = QString::fromLatin1(buf, r.ptr - buf);
-    out.replace(QLatin1Char('e'), QLatin1Char('E'));
+    char buf[kNumberTextRoom];
+    QString out = QString::fromLatin1(buf, writeNumberAscii(value, buf));
     if (sep != QLatin1Char('.'))
         out.replace(QLatin1Char('.'), sep);
     return out;

@@ -29,6 +29,12 @@ double readNumber(const char *p, qsizetype n);
 QString writeNumber(double value, const QLocale &locale);
 QString writeNumber(double value, QChar decimalSeparator);
 
+// Number writing into ASCII with '.' as the decimal point, for callers that
+// put their own separator in its place. out must hold kNumberTextRoom
+// characters; returns the length written (not terminated).
+constexpr qsizetype kNumberTextRoom = 32;
+qsizetype writeNumberAscii(double value, char *out);
+
 // The separator number writing uses for a locale (the first character of its
 // decimal point).
 QChar decimalSeparator(const QLocale &locale);
