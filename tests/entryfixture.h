@@ -110,3 +110,22 @@ inline void fillRow(Grid *g, int row, const QStringList &cells)
     for (int c = 0; c < cells.size(); ++c)
         g->setTextMatrix(row, c, cells[c]);
 }
+
+// Types a whole row with the Enter walk, starting on the current cell
+// (column 0 of the row to fill).
+inline void typeRow(Grid *g, const QStringList &cells)
+{
+    for (const QString &cell : cells) {
+        typeText(g, cell);
+        QTest::keyClick(g, Qt::Key_Return);
+    }
+}
+
+// The six texts of a grid row.
+inline QStringList rowCells(Grid *g, int row)
+{
+    QStringList out;
+    for (int c = 0; c < 6; ++c)
+        out << g->TextMatrix(row, c);
+    return out;
+}

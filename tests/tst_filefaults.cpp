@@ -124,25 +124,6 @@ bool fillDisk(const QString &folder)
     return true;
 }
 
-QStringList rowCells(Grid *g, int row)
-{
-    QStringList out;
-    for (int c = 0; c < 6; ++c)
-        out << g->TextMatrix(row, c);
-    return out;
-}
-
-// Types a row's texts through the grid's keys, Enter after each cell.
-void typeRow(Grid *g, int row, const QStringList &cells)
-{
-    g->setRow(row);
-    g->setCol(0);
-    for (const QString &text : cells) {
-        typeText(g, text);
-        QTest::keyClick(g, Qt::Key_Return);
-    }
-}
-
 const QStringList kTyped{"999", QString::fromUtf8("NOUVEAU Zoé"), "Wattrelos", "P-42", "7", "1055,5"};
 
 } // namespace
@@ -192,7 +173,9 @@ void TstFileFaults::faultUnderMenu()
     QVERIFY(w);
     Grid *g = w->current();
     QCOMPARE(g->Rows(), 1002);
-    typeRow(g, 1001, kTyped);
+    g->setRow(1001);
+    g->setCol(0);
+    typeRow(g, kTyped);
     QCOMPARE(rowCells(g, 1001), kTyped);
     const QString path = fx.categoryPath(6);
 

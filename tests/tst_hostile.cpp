@@ -80,14 +80,6 @@ QList<QByteArray> recordsOf(const QByteArray &file)
     return out;
 }
 
-QStringList rowCells(Grid *g, int row)
-{
-    QStringList out;
-    for (int c = 0; c < 6; ++c)
-        out << g->TextMatrix(row, c);
-    return out;
-}
-
 // The data rows that hold an entry, as their six texts.
 QList<QStringList> entries(Grid *g)
 {

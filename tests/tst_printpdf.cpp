@@ -84,6 +84,23 @@ QStringList entriesOf(const QDir &dir)
 
 } // namespace
 
+namespace {
+
+// Prints a grid (row 0 its header) with ',' as the decimal separator.
+void printGrid(const QString &caption, const QList<QStringList> &grid, const QString &yearFolder)
+{
+    printRanking(nullptr, caption, static_cast<int>(grid.size()), matrix(grid), QLatin1Char(','),
+                 yearFolder);
+}
+
+// Prints the worked example for SPORT JEUNES MALES.
+void printWorkedExample(const QString &yearFolder)
+{
+    printGrid(QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid, yearFolder);
+}
+
+} // namespace
+
 class TstPrintPdf : public QObject {
     Q_OBJECT
 private slots:
@@ -115,8 +132,7 @@ void TstPrintPdf::workedExample()
     ScriptedDialogs dialogs;
     PdfTarget target(pdf);
 
-    printRanking(nullptr, QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid.size(),
-                 matrix(kWorkedGrid), QLatin1Char(','), dir.filePath(QStringLiteral("year")));
+    printWorkedExample(dir.filePath(QStringLiteral("year")));
 
     QCOMPARE(target.created, 1);
     QVERIFY(dialogs.messages.isEmpty()); // a printout that went out shows nothing
@@ -141,8 +157,7 @@ void TstPrintPdf::fontIsFixedPitchBold()
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     ScriptedDialogs dialogs;
     PdfTarget target(pdf);
-    printRanking(nullptr, QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid.size(),
-                 matrix(kWorkedGrid), QLatin1Char(','), dir.path());
+    printWorkedExample(dir.path());
 
     // One font, the bold face of the family in use (Liberation Mono Bold
     // standing in for Courier New on this system).
@@ -166,8 +181,7 @@ void TstPrintPdf::overprintedItemsArePrintedWhole()
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     ScriptedDialogs dialogs;
     PdfTarget target(pdf);
-    printRanking(nullptr, QStringLiteral("X"), grid.size(), matrix(grid), QLatin1Char(','),
-                 dir.path());
+    printGrid(QStringLiteral("X"), grid, dir.path());
 
     const QList<QList<Word>> lines = linesOf(readWords(pdf), 0);
     QCOMPARE(lines.size(), 3);
@@ -203,8 +217,7 @@ void TstPrintPdf::longListContinuesOnNextPages()
     const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
     ScriptedDialogs dialogs;
     PdfTarget target(pdf);
-    printRanking(nullptr, QStringLiteral("X"), grid.size(), matrix(grid), QLatin1Char(','),
-                 dir.path());
+    printGrid(QStringLiteral("X"), grid, dir.path());
 
     int pages = 0;
     const QList<Word> words = readWords(pdf, &pages);
@@ -264,8 +277,7 @@ void TstPrintPdf::noPrinterWritesPdfIntoYearFolder()
     ScriptedDialogs dialogs;
     NoPrinter target;
 
-    printRanking(nullptr, QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid.size(),
-                 matrix(kWorkedGrid), QLatin1Char(','), year.path());
+    printWorkedExample(year.path());
 
     const QString pdf = QDir(year.path()).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf"));
     QCOMPARE(entriesOf(QDir(year.path())), QStringList{QFileInfo(pdf).fileName()});
@@ -292,8 +304,7 @@ void TstPrintPdf::refusingPrinterWritesPdfIntoYearFolder()
     ScriptedDialogs dialogs;
     PdfTarget target(year.filePath(QStringLiteral("missing/folder/out.pdf")));
 
-    printRanking(nullptr, QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid.size(),
-                 matrix(kWorkedGrid), QLatin1Char(','), year.path());
+    printWorkedExample(year.path());
 
     const QString pdf = QDir(year.path()).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf"));
     QCOMPARE(entriesOf(QDir(year.path())), QStringList{QFileInfo(pdf).fileName()});
@@ -319,8 +330,7 @@ void TstPrintPdf::existingPdfIsReplaced()
     }
     ScriptedDialogs dialogs;
     NoPrinter target;
-    printRanking(nullptr, QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid.size(),
-                 matrix(kWorkedGrid), QLatin1Char(','), year.path());
+    printWorkedExample(year.path());
 
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().icon, QMessageBox::Information);
@@ -335,8 +345,7 @@ void TstPrintPdf::pdfThatCannotBeWrittenIsReported()
     const QString year = dir.filePath(QStringLiteral("gone"));
     ScriptedDialogs dialogs;
     NoPrinter target;
-    printRanking(nullptr, QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid.size(),
-                 matrix(kWorkedGrid), QLatin1Char(','), year);
+    printWorkedExample(year);
 
     QCOMPARE(dialogs.messages.size(), 1);
     const ScriptedDialogs::Shown &m = dialogs.messages.first();

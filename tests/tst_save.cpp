@@ -18,16 +18,6 @@ private slots:
 
 namespace {
 
-// Types a whole row with the Enter walk, starting on column 0 of the
-// current row.
-void typeRow(Grid *g, const QStringList &cells)
-{
-    for (const QString &cell : cells) {
-        typeText(g, cell);
-        QTest::keyClick(g, Qt::Key_Return);
-    }
-}
-
 // A store whose saves fail, as a full disk or a read-only folder would.
 struct FailingStore : CategoryStore {
     int saves = 0;
