@@ -232,20 +232,8 @@ std::array<char16_t, 256> unicodeTable()
 }
 const std::array<char16_t, 256> kUnicode = unicodeTable();
 
-QString bareDecodeTrimmed(const char *p, int width)
-{
-    int b = 0;
-    int e = width;
-    while (b < e && p[b] == ' ')
-        ++b;
-    while (e > b && p[e - 1] == ' ')
-        --e;
-    QString s(e - b, Qt::Uninitialized);
-    char16_t *d = reinterpret_cast<char16_t *>(s.data());
-    for (int i = b; i < e; ++i)
-        *d++ = kUnicode[static_cast<unsigned char>(p[i])];
-    return s;
-}
+void bareDecodeTrimmedInto(QString &s, const char *p, int width);
+QString bareDecodeTrimmed(const char *p, int width);
 
 QString bareNumberText(double v, QChar sep)
 {
@@ -297,6 +285,13 @@ void bareDecodeTrimmedInto(QString &s, const char *p, int width)
     char16_t *d = reinterpret_cast<char16_t *>(s.data());
     for (int i = b; i < e; ++i)
         *d++ = kUnicode[static_cast<unsigned char>(p[i])];
+}
+
+QString bareDecodeTrimmed(const char *p, int width)
+{
+    QString s;
+    bareDecodeTrimmedInto(s, p, width);
+    return s;
 }
 
 void bareAsciiInto(QString &s, const char *b, const char *e, QChar sep)
