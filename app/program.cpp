@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "entry/saisie.h"
-#include "start/depart.h"
+#include "gui/entry/saisie.h"
+#include "gui/start/depart.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "entry/saisie.h"
+#include "gui/entry/saisie.h"
 
 class depart;
 

@@ -15,17 +15,17 @@
 //
 // bench/run.sh builds and runs both.
 
-#include "app/module1.h"
+#include "core/state/module1.h"
 #include "app/program.h"
-#include "data/categoryfile.h"
-#include "data/fiche.h"
-#include "entry/categorybytes.h"
-#include "entry/saisie.h"
-#include "grid/grid.h"
-#include "print/rankingprinter.h"
-#include "start/yearfolder.h"
-#include "text/cp1252.h"
-#include "text/textutil.h"
+#include "core/data/categoryfile.h"
+#include "core/data/fiche.h"
+#include "core/category/categorybytes.h"
+#include "gui/entry/saisie.h"
+#include "gui/grid/grid.h"
+#include "gui/print/rankingprinter.h"
+#include "core/year/yearfolder.h"
+#include "core/text/cp1252.h"
+#include "core/text/textutil.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 
 #include "fuzzcheck.h"
 
-#include "data/fiche.h"
-#include "grid/gridrow.h"
-#include "text/cp1252.h"
+#include "core/data/fiche.h"
+#include "core/category/gridrow.h"
+#include "core/text/cp1252.h"
 
 #include <cstdint>
 #include <cstring>

@@ -8,9 +8,9 @@
 
 #include "fuzzcheck.h"
 
-#include "data/fiche.h"
-#include "text/cp1252.h"
-#include "text/textutil.h"
+#include "core/data/fiche.h"
+#include "core/text/cp1252.h"
+#include "core/text/textutil.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,10 +7,10 @@
 
 #include "fuzzcheck.h"
 
-#include "data/fiche.h"
-#include "entry/categorybytes.h"
-#include "grid/gridrow.h"
-#include "text/textutil.h"
+#include "core/data/fiche.h"
+#include "core/category/categorybytes.h"
+#include "core/category/gridrow.h"
+#include "core/text/textutil.h"
 
 #include <cmath>
 #include <cstdint>

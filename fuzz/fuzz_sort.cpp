@@ -8,9 +8,9 @@
 
 #include "fuzzcheck.h"
 
-#include "grid/gridmodel.h"
-#include "grid/sortkey.h"
-#include "text/cp1252.h"
+#include "core/category/gridmodel.h"
+#include "core/category/sortkey.h"
+#include "core/text/cp1252.h"
 
 #include <algorithm>
 #include <cstdint>

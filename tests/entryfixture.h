@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/module1.h"
+#include "core/state/module1.h"
 #include "app/program.h"
-#include "data/fiche.h"
-#include "entry/saisie.h"
-#include "grid/grid.h"
+#include "core/data/fiche.h"
+#include "gui/entry/saisie.h"
+#include "gui/grid/grid.h"
 #include "scripteddialogs.h"
-#include "start/depart.h"
-#include "start/yearfolder.h"
+#include "gui/start/depart.h"
+#include "core/year/yearfolder.h"
 
 #include <QDir>
 #include <QApplication>

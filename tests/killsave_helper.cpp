@@ -10,10 +10,10 @@
 //
 // The parent kills it with SIGKILL at chosen moments of that save.
 
-#include "app/dialogs.h"
-#include "app/module1.h"
-#include "data/categoryfile.h"
-#include "entry/saisie.h"
+#include "gui/dialogs/dialogs.h"
+#include "core/state/module1.h"
+#include "core/data/categoryfile.h"
+#include "gui/entry/saisie.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Makes the README's pictures of the start window and of an entry window
 // holding a few entries, offscreen. Usage: mervandes_screenshots OUTDIR
-#include "app/module1.h"
+#include "core/state/module1.h"
 #include "app/program.h"
-#include "entry/saisie.h"
-#include "grid/grid.h"
-#include "start/depart.h"
-#include "start/yearfolder.h"
+#include "gui/entry/saisie.h"
+#include "gui/grid/grid.h"
+#include "gui/start/depart.h"
+#include "core/year/yearfolder.h"
 
 #include <QApplication>
 #include <QDir>

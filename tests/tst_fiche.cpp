@@ -1,5 +1,5 @@
-#include "data/categoryfile.h"
-#include "data/fiche.h"
+#include "core/data/categoryfile.h"
+#include "core/data/fiche.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

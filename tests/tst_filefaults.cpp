@@ -13,7 +13,7 @@
 
 #include "entryfixture.h"
 
-#include "text/textutil.h"
+#include "core/text/textutil.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "data/fiche.h"
-#include "grid/grid.h"
-#include "grid/gridmodel.h"
-#include "grid/gridrow.h"
+#include "core/data/fiche.h"
+#include "gui/grid/grid.h"
+#include "core/category/gridmodel.h"
+#include "core/category/gridrow.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -6,8 +6,8 @@
 
 #include "entryfixture.h"
 
-#include "print/rankingprinter.h"
-#include "text/textutil.h"
+#include "gui/print/rankingprinter.h"
+#include "core/text/textutil.h"
 
 #include <QHeaderView>
 #include <QPrinter>

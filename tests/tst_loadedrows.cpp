@@ -1,9 +1,9 @@
-#include "data/fiche.h"
-#include "entry/categorybytes.h"
-#include "grid/gridmodel.h"
-#include "grid/gridrow.h"
-#include "grid/sortkey.h"
-#include "text/cp1252.h"
+#include "core/data/fiche.h"
+#include "core/category/categorybytes.h"
+#include "core/category/gridmodel.h"
+#include "core/category/gridrow.h"
+#include "core/category/sortkey.h"
+#include "core/text/cp1252.h"
 
 #include <QTest>
 #include <QtEndian>

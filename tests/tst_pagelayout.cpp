@@ -1,4 +1,4 @@
-#include "print/pagelayout.h"
+#include "core/print/pagelayout.h"
 
 #include <QTest>
 

@@ -6,7 +6,7 @@
 // ranking must land as a PDF in the year folder with a message, not vanish.
 
 #include "entryfixture.h"
-#include "print/rankingprinter.h"
+#include "gui/print/rankingprinter.h"
 #include "printcheck.h"
 
 #include <QAction>

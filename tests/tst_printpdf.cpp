@@ -1,4 +1,4 @@
-#include "print/rankingprinter.h"
+#include "gui/print/rankingprinter.h"
 #include "printcheck.h"
 #include "scripteddialogs.h"
 

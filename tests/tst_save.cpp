@@ -1,4 +1,4 @@
-#include "data/categoryfile.h"
+#include "core/data/categoryfile.h"
 #include "entryfixture.h"
 
 // "Menu": storing the grid into the category file and returning.

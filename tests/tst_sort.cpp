@@ -1,5 +1,5 @@
-#include "grid/gridmodel.h"
-#include "grid/sortkey.h"
+#include "core/category/gridmodel.h"
+#include "core/category/sortkey.h"
 
 #include <QTest>
 

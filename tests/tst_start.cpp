@@ -1,7 +1,7 @@
-#include "app/module1.h"
+#include "core/state/module1.h"
 #include "scripteddialogs.h"
-#include "start/depart.h"
-#include "start/yearfolder.h"
+#include "gui/start/depart.h"
+#include "core/year/yearfolder.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
-#include "text/cp1252.h"
-#include "text/textutil.h"
+#include "core/text/cp1252.h"
+#include "core/text/textutil.h"
 
 #include <QTest>
 

@@ -1,0 +1,194 @@
+#include "core/category/gridmodel.h"
+
+#include "core/category/sortkey.h"
+
+#include "core/data/categoryfile.h"
+
+#include <algorithm>
+
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void GridModel::setRows(int rows)
+{
+    rows = std::max(rows, 1);
+    const int have = Rows();
+    if (rows > have) {
+        beginInsertRows(QModelIndex(), have - 1, rows - 2);
+        m_rows.resize(static_cast<size_t>(rows - 1));
+        endInsertRows();
+    } else if (rows < have) {
+        beginRemoveRows(QModelIndex(), rows - 1, have - 2);
+        m_rows.resize(static_cast<size_t>(rows - 1));
+        endRemoveRows();
+    }
+}
+
+void GridModel::setCols(int cols)
+{
+    cols = std::clamp(cols, 0, GridRow::kCells);
+    if (cols == m_cols)
+        return;
+    if (cols > m_cols) {
+        beginInsertColumns(QModelIndex(), m_cols, cols - 1);
+        m_cols = cols;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), cols, m_cols - 1);
+        m_cols = cols;
+        endRemoveColumns();
+    }
+    while (m_headers.size() < m_cols)
+        m_headers.append(QString());
+    m_right.resize(static_cast<size_t>(GridRow::kCells), false);
+}
+
+QString GridModel::TextMatrix(int row, int col) const
+{
+    if (row == 0 && col >= 0 && col < m_headers.size())
+        return m_headers.at(col);
+    if (!validData(row, col))
+        return QString();
+    return dataRow(row).cell(col);
+}
+
+void GridModel::setTextMatrix(int row, int col, const QString &text)
+{
+    if (row == 0 && col >= 0 && col < m_cols) {
+        m_headers[col] = text;
+        emit headerDataChanged(Qt::Horizontal, col, col);
+        return;
+    }
+    if (!validData(row, col))
+        return;
+    m_rows[static_cast<size_t>(row - 1)].setCell(col, text);
+    const QModelIndex i = index(row - 1, col);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void GridModel::setColumnText(int first, int last, int col, const QString &text)
+{
+    first = std::max(first, 1);
+    last = std::min(last, Rows() - 1);
+    if (first > last || col < 0 || col >= m_cols)
+        return;
+    for (int r = first; r <= last; ++r)
+        m_rows[static_cast<size_t>(r - 1)].setCell(col, text);
+    emit dataChanged(index(first - 1, col), index(last - 1, col), {Qt::DisplayRole});
+}
+
+void GridModel::setFormatString(const QString &format)
+{
+    const QStringList items = format.split(QLatin1Char('|'));
+    setCols(static_cast<int>(items.size()));
+    for (int c = 0; c < m_cols; ++c) {
+        QString item = items.at(c);
+        const bool right = item.startsWith(QLatin1Char('>'));
+        if (right || item.startsWith(QLatin1Char('<')) || item.startsWith(QLatin1Char('^')))
+            item.remove(0, 1);
+        m_right[static_cast<size_t>(c)] = right;
+        m_headers[c] = item;
+    }
+    if (m_cols > 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+        if (!m_rows.empty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, m_cols - 1),
+                             {Qt::TextAlignmentRole});
+    }
+}
+
+bool GridModel::isRightAligned(int col) const
+{
+    return col >= 0 && col < static_cast<int>(m_right.size()) && m_right[static_cast<size_t>(col)];
+}
+
+void GridModel::Sort(int col, int mode)
+{
+    if (col < 0 || col >= m_cols || m_rows.size() < 2 || (mode != 1 && mode != 2))
+        return;
+    const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Row i becomes old row order[i]: the rows are gathered into a new
+    // vector in their new order, each asked for a little before it moves.
+    std::vector<GridRow> sorted;
+    sorted.reserve(order.size());
+    adviseLargePages(sorted.data(), static_cast<qsizetype>(sorted.capacity() * sizeof(GridRow)));
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < order.size(); ++i) {
+#if defined(__GNUC__)
+        if (i + kAhead < order.size())
+            __builtin_prefetch(&m_rows[static_cast<size_t>(order[i + kAhead])]);
+#endif
+        sorted.push_back(std::move(m_rows[static_cast<size_t>(order[i])]));
+    }
+    m_rows.swap(sorted);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridModel::RemoveItem(int row)
+{
+    if (row < 1 || row >= Rows())
+        return;
+    beginRemoveRows(QModelIndex(), row - 1, row - 1);
+    m_rows.erase(m_rows.begin() + (row - 1));
+    endRemoveRows();
+}
+
+void GridModel::RemoveItems(int row, int count)
+{
+    count = std::min(count, Rows() - row);
+    if (row < 1 || count <= 0)
+        return;
+    beginRemoveRows(QModelIndex(), row - 1, row - 2 + count);
+    m_rows.erase(m_rows.begin() + (row - 1), m_rows.begin() + (row - 1 + count));
+    endRemoveRows();
+}
+
+void GridModel::setDataRows(std::vector<GridRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_cols)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_rows[static_cast<size_t>(index.row())].cell(index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter
+                                   | (isRightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_cols)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_headers.value(section);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter
+                                   | (isRightAligned(section) ? Qt::AlignRight : Qt::AlignLeft));
+    default:
+        return QVariant();
+    }
+}

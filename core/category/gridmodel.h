@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/category/gridrow.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <vector>
+
+// The cells of the grid. Rows are counted as the grid counts them: row 0 is
+// the header row (the model's horizontal header), rows 1 to Rows() - 1 are
+// the data rows (model rows 0 to Rows() - 2).
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject *parent = nullptr);
+
+    int Rows() const { return static_cast<int>(m_rows.size()) + 1; }
+    // A larger count appends blank rows, a smaller one drops rows at the end;
+    // at least the header row stays.
+    void setRows(int rows);
+
+    int Cols() const { return m_cols; }
+    void setCols(int cols);
+
+    // Text of any cell; row 0 gives the header texts.
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+    // Sets column col of data rows first to last (in increasing order) to
+    // one text, with one change notice for the range.
+    void setColumnText(int first, int last, int col, const QString &text);
+
+    // Items separated by "|" give one column each: the item's text is the
+    // column's header; a leading ">" (not shown) aligns the column right.
+    void setFormatString(const QString &format);
+    bool isRightAligned(int col) const;
+
+    // Sorts the data rows by a column: 1 ascending, 2 descending (see
+    // SortKey). Whole rows move; equal keys keep their order.
+    void Sort(int col, int mode);
+    // Removes data row `row` (1 or more); the rows below move up.
+    void RemoveItem(int row);
+    // Removes count data rows from `row` on in one step.
+    void RemoveItems(int row, int count);
+
+    // The decimal separator numbers are recognised with when sorting.
+    void setDecimalSeparator(QChar sep) { m_sep = sep; }
+    QChar decimalSeparator() const { return m_sep; }
+
+    // Direct access for loading, saving and printing.
+    const std::vector<GridRow> &dataRows() const { return m_rows; }
+    const GridRow &dataRow(int row) const { return m_rows[static_cast<size_t>(row - 1)]; }
+    void setDataRows(std::vector<GridRow> rows);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    bool validData(int row, int col) const
+    {
+        return row >= 1 && row < Rows() && col >= 0 && col < m_cols;
+    }
+
+    std::vector<GridRow> m_rows;
+    int m_cols = 0;
+    QStringList m_headers;
+    std::vector<bool> m_right;
+    QChar m_sep = QLatin1Char(',');
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/print/pagelayout.h"
+
+#include <QChar>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QFont;
+class QPrinter;
+class QWidget;
+
+// Where the printed ranking goes. The program uses the system's default
+// printer; tests install a replacement that hands out a PDF printer, or none
+// at all, to reach the path taken when no printer is installed.
+class PrinterTarget {
+public:
+    virtual ~PrinterTarget() = default;
+
+    // A printer for one document, or nullptr when the system has no default
+    // printer. The default builds QPrinter(QPrinter::HighResolution) on the
+    // system's default printer.
+    virtual std::unique_ptr<QPrinter> createPrinter();
+
+    static PrinterTarget &instance();
+    // Installs a replacement (not owned); nullptr restores the default.
+    static void setInstance(PrinterTarget *target);
+};
+
+// Paints the page on a printer that has not been started yet: portrait,
+// positions from the edge of the printable area, the fixed-pitch bold font,
+// lines that no longer fit continuing on the next page. Returns false when
+// the printer cannot be started or does not take the document; on a CUPS
+// queue, unless libcups reports the job that Qt submits as taken.
+bool paintRankingPage(QPrinter &printer, const RankingPage &page);
+
+// The font of the page at a size: "Courier New" bold, or the system's
+// fixed-pitch font in bold when "Courier New" resolves to a font that is not
+// fixed-pitch.
+QFont rankingFont(int pointSize);
+
+// The file name the ranking gets when it is written as a PDF: "CLASSEMENT "
+// followed by the caption and ".pdf", with the characters that a file name
+// cannot hold replaced by '_'.
+QString rankingPdfFileName(const QString &caption);
+
+// Prints the ranking of a grid that is already sorted by points (see
+// layoutRankingPage for the arguments). It goes to the default printer
+// without any dialog, and nothing is shown when it has been sent. When there
+// is no printer, or the printer does not take the document, the same page
+// is written as a PDF into yearFolder and a message tells the user where; a
+// message also tells when even that fails.
+void printRanking(QWidget *parent, const QString &caption, int rows,
+                  const std::function<QString(int row, int col)> &textMatrix,
+                  QChar decimalSeparator, const QString &yearFolder);

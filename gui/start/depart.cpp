@@ -1,0 +1,241 @@
+#include "gui/start/depart.h"
+
+#include "gui/dialogs/dialogs.h"
+#include "core/state/module1.h"
+#include "core/year/yearfolder.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+struct Category {
+    const char *caption; // UTF-8
+    QRgb colour;
+    int left;
+    int top;
+};
+
+constexpr QRgb Yellow = qRgb(255, 255, 0);
+constexpr QRgb Cyan = qRgb(0, 255, 255);
+constexpr QRgb LightGreen = qRgb(128, 255, 128);
+
+constexpr int LeftColumn = 420;
+constexpr int RightColumn = 5040;
+constexpr int Tops[12] = {360, 1069, 1778, 2487, 3196, 3905, 4614, 5323, 6032, 6741, 7450, 8160};
+
+const Category Categories[depart::CategoryCount] = {
+    {"OLYMPIQUE MÄLES STANDARD", Yellow, RightColumn, Tops[0]},
+    {"OLYMPIQUE FEMELLES STANDARD", Yellow, RightColumn, Tops[1]},
+    {"OLYMPIQUE CATEGORIE A", Yellow, RightColumn, Tops[2]},
+    {"OLYMPIQUE CATEGORIE B", Yellow, RightColumn, Tops[3]},
+    {"OLYMPIQUE CATEGORIE C", Yellow, RightColumn, Tops[4]},
+    {"OLYMPIQUE CATEGORIE D", Yellow, RightColumn, Tops[5]},
+    {"SPORT VIEUX MÄLES", Cyan, LeftColumn, Tops[0]},
+    {"SPORT VIELLES FEMELLES", Cyan, LeftColumn, Tops[1]},
+    {"SPORT MALES D'UN AN", Cyan, LeftColumn, Tops[2]},
+    {"SPORT FEMELLES D'UN AN", Cyan, LeftColumn, Tops[3]},
+    {"SPORT JEUNES MALES", Cyan, LeftColumn, Tops[4]},
+    {"SPORT JEUNES FEMELLES", Cyan, LeftColumn, Tops[5]},
+    {"ALAIRE VIEUX MÄLES", LightGreen, LeftColumn, Tops[6]},
+    {"ALAIRE VIELLES FEMELLES", LightGreen, LeftColumn, Tops[7]},
+    {"ALAIRE MALES D'UN AN", LightGreen, LeftColumn, Tops[8]},
+    {"ALAIRE FEMELLES D'UN AN", LightGreen, LeftColumn, Tops[9]},
+    {"ALAIRE JEUNES MALES", LightGreen, LeftColumn, Tops[10]},
+    {"ALAIRE JEUNES FEMELLES", LightGreen, LeftColumn, Tops[11]},
+    {"BEAUTE VIEUX MÄLES", Cyan, RightColumn, Tops[6]},
+    {"BEAUTE VIELLES FEMELLES", Cyan, RightColumn, Tops[7]},
+    {"BEAUTE MALES D'UN AN", Cyan, RightColumn, Tops[8]},
+    {"BEAUTE FEMELLES D'UN AN", Cyan, RightColumn, Tops[9]},
+    {"BEAUTE JEUNES MALES", Cyan, RightColumn, Tops[10]},
+    {"BEAUTE JEUNES FEMELLES", Cyan, RightColumn, Tops[11]},
+};
+
+constexpr int ButtonWidth = 3975;
+constexpr int ButtonHeight = 435;
+constexpr int LabelLeft = 4200;
+constexpr int LabelTop = 0;
+constexpr int LabelWidth = 960;
+constexpr int LabelHeight = 360;
+constexpr int ClientWidth = 10185;
+constexpr int ClientHeight = 7800;
+
+const QString WindowCaption = QStringLiteral("MERVANDES");
+const QString YearDialogTitle = QStringLiteral("Changement d'année ");
+
+// Drawn filled with its colour whatever the widget style; the outset border
+// keeps it looking like a push button.
+QString buttonStyle(QRgb rgb)
+{
+    const QColor c(rgb);
+    const QString colour = QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+    return QStringLiteral("QPushButton { background-color: %1; border: 2px outset rgb(160, 160, 160); }"
+                          "QPushButton:pressed { border-style: inset; }")
+        .arg(colour);
+}
+
+QFont boldFont(qreal points)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+int twipsToPixels(int twips, qreal dpi)
+{
+    return int(std::lround(twips * dpi / 1440.0));
+}
+
+depart::depart(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("depart"));
+    setWindowTitle(WindowCaption);
+    quitHook = [] { QCoreApplication::exit(0); };
+
+    const qreal dpiX = logicalDpiX();
+    const qreal dpiY = logicalDpiY();
+    auto x = [dpiX](int twips) { return twipsToPixels(twips, dpiX); };
+    auto y = [dpiY](int twips) { return twipsToPixels(twips, dpiY); };
+
+    an = menuBar()->addAction(QStringLiteral("Changer l'année"));
+    an->setObjectName(QStringLiteral("an"));
+    quitte = menuBar()->addAction(QStringLiteral("Quitter"));
+    quitte->setObjectName(QStringLiteral("quitte"));
+    connect(an, &QAction::triggered, this, &depart::changeYear);
+    connect(quitte, &QAction::triggered, this, [this] {
+        if (quitHook)
+            quitHook();
+    });
+
+    // Controls at fixed positions, never rearranged when the window is resized.
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    m_label = new QLabel(client);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setFont(boldFont(13.5));
+    m_label->setGeometry(x(LabelLeft), y(LabelTop), x(LabelWidth), y(LabelHeight));
+
+    m_group = new QButtonGroup(this);
+    for (int i = 0; i < CategoryCount; ++i) {
+        const Category &cat = Categories[i];
+        auto *button = new QPushButton(QString::fromUtf8(cat.caption), client);
+        button->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        button->setFont(boldFont(9.75));
+        button->setAutoDefault(false);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, QColor(cat.colour));
+        button->setPalette(palette);
+        button->setAutoFillBackground(true);
+        button->setStyleSheet(buttonStyle(cat.colour));
+        button->setGeometry(x(cat.left), y(cat.top), x(ButtonWidth), y(ButtonHeight));
+        m_group->addButton(button, i);
+        m_buttons[i] = button;
+        if (i > 0)
+            QWidget::setTabOrder(m_buttons[i - 1], button);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, &depart::categoryClicked);
+
+    // Restored size: the design client area below the menu bar.
+    resize(x(ClientWidth), y(ClientHeight) + menuBar()->sizeHint().height());
+
+    // Load step.
+    Module1::ANNEE = QDate::currentDate().toString(QStringLiteral("yyyy"));
+    MODIFAN();
+}
+
+depart::~depart() = default;
+
+QPushButton *depart::Command1(int i) const
+{
+    return (i >= 0 && i < CategoryCount) ? m_buttons[i] : nullptr;
+}
+
+QLabel *depart::Label1() const
+{
+    return m_label;
+}
+
+QString depart::caption(int i) const
+{
+    const QPushButton *button = Command1(i);
+    return button ? button->text() : QString();
+}
+
+QString depart::categoryCaption(int i)
+{
+    return (i >= 0 && i < CategoryCount) ? QString::fromUtf8(Categories[i].caption) : QString();
+}
+
+QString depart::yearFolder() const
+{
+    return m_yearFolder;
+}
+
+void depart::showYear()
+{
+    // Sizes itself to its text, keeping its left edge.
+    m_label->setText(Module1::ANNEE);
+    m_label->adjustSize();
+}
+
+void depart::MODIFAN()
+{
+    QString folder;
+    QString error;
+    if (enterYearFolder(Module1::ANNEE, &folder, &error)) {
+        m_year = Module1::ANNEE;
+        m_yearFolder = folder;
+        showYear();
+        return;
+    }
+
+    QString text = error;
+    if (!m_year.isNull()) {
+        text += QStringLiteral("\nL'année de travail reste %1.").arg(m_year);
+        Module1::ANNEE = m_year;
+    } else {
+        text += QStringLiteral("\nLes fichiers des catégories seront ouverts dans le dossier « %1 ».")
+                    .arg(QDir::toNativeSeparators(QDir::currentPath()));
+    }
+    showYear();
+    Dialogs::instance().message(this, text, WindowCaption, QMessageBox::Warning);
+}
+
+void depart::changeYear()
+{
+    // Comes back until exactly four characters are confirmed; cancelling
+    // gives an empty text and so brings it back too.
+    QString answer;
+    do {
+        answer = Dialogs::instance().inputBox(this, QString(), YearDialogTitle, Module1::ANNEE);
+    } while (answer.toUcs4().size() != 4);
+
+    if (answer == Module1::ANNEE)
+        return;
+    Module1::ANNEE = answer;
+    MODIFAN();
+}
+
+void depart::categoryClicked(int index)
+{
+    if (entryOpen && entryOpen()) {
+        emit entryRaiseRequested();
+        return;
+    }
+    Module1::NUMCAT = index;
+    emit categoryChosen(index);
+}
