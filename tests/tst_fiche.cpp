@@ -164,10 +164,10 @@ void TstFiche::readWholeRecords()
     QByteArray data(length, 'x');
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    std::vector<FICHE> out;
+    QByteArray out;
     QString error;
-    QVERIFY(categoryfile::readRecords(buffer, &out, &error));
-    QCOMPARE(int(out.size()), records);
+    QVERIFY(categoryfile::readRecordBytes(buffer, &out, &error));
+    QCOMPARE(int(out.size()), records * FICHE::kSize);
 }
 
 void TstFiche::storeSavesAtomically()

@@ -1,6 +1,6 @@
 #include "core/category/categorybytes.h"
 
-#include "core/data/categoryfile.h"
+#include "core/data/largepages.h"
 #include "core/data/fiche.h"
 
 bool buildCategoryBytes(const std::vector<GridRow> &rows, QByteArray *bytes, qsizetype *badRow)

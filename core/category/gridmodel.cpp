@@ -2,7 +2,7 @@
 
 #include "core/category/sortkey.h"
 
-#include "core/data/categoryfile.h"
+#include "core/data/largepages.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "core/category/gridrow.h"
 
-#include "core/data/categoryfile.h"
+#include "core/data/largepages.h"
 #include "core/data/fiche.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
@@ -15,17 +15,15 @@
 
 namespace {
 
-struct Field {
-    int offset;
-    int width;
-};
-// The record fields of grid columns 0 to 3.
-constexpr Field kTextFields[4] = {{0, FICHE::kNumeroWidth}, {10, FICHE::kNomWidth},
-                                  {38, FICHE::kLocaliteWidth}, {60, FICHE::kPigeonWidth}};
-constexpr int kRegionAt = 58;
-constexpr int kPointsAt = 72;
+constexpr int kRegionAt = kFields[Column::Region].offset;
+constexpr int kPointsAt = kFields[Column::Points].offset;
 
-QByteArrayView trimmedField(const char *record, Field f)
+bool isTextColumn(int c)
+{
+    return kFields[c].kind == RecordField::Text;
+}
+
+QByteArrayView trimmedField(const char *record, const RecordField &f)
 {
     const char *p = record + f.offset;
     int b = 0;
@@ -103,10 +101,10 @@ void fitBytes(QByteArrayView text, char *out, int width)
 
 bool GridRow::exactNumber(int col, double *value) const
 {
-    if (!m_loaded || col < 4)
+    if (!m_loaded || isTextColumn(col))
         return false;
     const char *r = record();
-    if (col == 4) {
+    if (col == Column::Region) {
         *value = qFromLittleEndian<qint16>(r + kRegionAt);
         return true;
     }
@@ -133,9 +131,9 @@ QByteArrayView GridRow::cellBytes(int c, NumberBuffer &buf) const
 {
     if (m_loaded) {
         const char *r = record();
-        if (c < 4)
-            return trimmedField(r, kTextFields[c]);
-        if (c == 4) {
+        if (isTextColumn(c))
+            return trimmedField(r, kFields[c]);
+        if (c == Column::Region) {
             const int region = qFromLittleEndian<qint16>(r + kRegionAt);
             const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), region);
             return QByteArrayView(buf.data(), res.ptr - buf.data());
@@ -159,7 +157,7 @@ QString GridRow::cell(int c) const
 bool GridRow::isEmpty(int c) const
 {
     if (m_loaded)
-        return c < 4 && trimmedField(record(), kTextFields[c]).isEmpty();
+        return isTextColumn(c) && trimmedField(record(), kFields[c]).isEmpty();
     return m_bytes.isEmpty() || endOf(c) == static_cast<quint32>(startOf(c));
 }
 
@@ -205,14 +203,12 @@ void GridRow::makeOwn()
     m_loaded = false;
 }
 
-void GridRow::setCell(int c, const QString &text)
+void GridRow::replaceInCell(int c, qsizetype at, qsizetype len, QByteArrayView bytes)
 {
     makeOwn();
-    const QByteArray bytes = cp1252::encode(text);
-    const qsizetype s = startOf(c);
-    const qsizetype e = endOf(c);
-    const qsizetype delta = bytes.size() - (e - s);
-    m_bytes.replace(kHeader + s, e - s, bytes);
+    const qsizetype s = startOf(c) + at;
+    const qsizetype delta = bytes.size() - len;
+    m_bytes.replace(kHeader + s, len, bytes);
     char *header = m_bytes.data();
     for (int i = c; i < kCells; ++i) {
         quint32 end;
@@ -220,6 +216,33 @@ void GridRow::setCell(int c, const QString &text)
         end = static_cast<quint32>(end + delta);
         std::memcpy(header + i * sizeof(quint32), &end, sizeof end);
     }
+}
+
+void GridRow::setCell(int c, const QString &text)
+{
+    const QByteArray bytes = cp1252::encode(text);
+    makeOwn();
+    replaceInCell(c, 0, endOf(c) - startOf(c), bytes);
+}
+
+void GridRow::appendByte(int c, char byte)
+{
+    makeOwn();
+    replaceInCell(c, endOf(c) - startOf(c), 0, QByteArrayView(&byte, 1));
+}
+
+void GridRow::chopByte(int c)
+{
+    makeOwn();
+    const qsizetype n = endOf(c) - startOf(c);
+    if (n > 0)
+        replaceInCell(c, n - 1, 1, QByteArrayView());
+}
+
+qsizetype GridRow::cellSize(int c) const
+{
+    NumberBuffer buf;
+    return cellBytes(c, buf).size();
 }
 
 void GridRow::assignFromRecord(const char *r, QChar sep)
@@ -265,13 +288,12 @@ bool GridRow::toRecord(char *r) const
         // the region read back from its text (the same number), and the
         // points read back from theirs.
         const char *src = record();
-        fitBytes(trimmedField(src, kTextFields[0]), r + 0, FICHE::kNumeroWidth);
-        fitBytes(trimmedField(src, kTextFields[1]), r + 10, FICHE::kNomWidth);
-        fitBytes(trimmedField(src, kTextFields[2]), r + 38, FICHE::kLocaliteWidth);
+        for (int c = 0; c < Column::Count; ++c)
+            if (isTextColumn(c))
+                fitBytes(trimmedField(src, kFields[c]), r + kFields[c].offset, kFields[c].width);
         std::memcpy(r + kRegionAt, src + kRegionAt, 2);
-        fitBytes(trimmedField(src, kTextFields[3]), r + 60, FICHE::kPigeonWidth);
         double points;
-        if (!exactNumber(5, &points)) {
+        if (!exactNumber(Column::Points, &points)) {
             NumberBuffer buf;
             points = pointsFromBytes(QByteArrayView(buf.data(), writeNumberBytes(pointsOf(src), m_sep, buf.data())));
         }
@@ -282,18 +304,17 @@ bool GridRow::toRecord(char *r) const
     }
 
     NumberBuffer regionBuf;
-    const QByteArrayView regionText = cellBytes(4, regionBuf);
+    const QByteArrayView regionText = cellBytes(Column::Region, regionBuf);
     // Region: number reading of the untrimmed text, rounded half to even.
     const double region = std::nearbyint(readNumber(regionText.data(), regionText.size()));
     if (!(region >= -32768.0 && region <= 32767.0))
         return false;
     NumberBuffer buf;
-    fitBytes(cellBytes(0, buf), r + 0, FICHE::kNumeroWidth);
-    fitBytes(cellBytes(1, buf), r + 10, FICHE::kNomWidth);
-    fitBytes(cellBytes(2, buf), r + 38, FICHE::kLocaliteWidth);
+    for (int c = 0; c < Column::Count; ++c)
+        if (isTextColumn(c))
+            fitBytes(cellBytes(c, buf), r + kFields[c].offset, kFields[c].width);
     qToLittleEndian<qint16>(static_cast<qint16>(region), r + kRegionAt);
-    fitBytes(cellBytes(3, buf), r + 60, FICHE::kPigeonWidth);
-    const double points = pointsFromBytes(cellBytes(5, buf));
+    const double points = pointsFromBytes(cellBytes(Column::Points, buf));
     quint64 bits;
     std::memcpy(&bits, &points, sizeof bits);
     qToLittleEndian<quint64>(bits, r + kPointsAt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/fiche.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
@@ -22,12 +24,18 @@
 // typed. The first change to a cell turns a loaded row into a row of its own.
 class GridRow {
 public:
-    static constexpr int kCells = 6;
+    static constexpr int kCells = Column::Count;
     // Room for the text of a number cell of a loaded row.
     using NumberBuffer = std::array<char, 48>;
 
     QString cell(int c) const;
     void setCell(int c, const QString &text);
+    // Typing: appends one Windows-1252 byte to a cell, or takes its last
+    // byte off (nothing when the cell is empty).
+    void appendByte(int c, char byte);
+    void chopByte(int c);
+    // The cell's length in characters (one byte each).
+    qsizetype cellSize(int c) const;
 
     bool isEmpty(int c) const;
     // True when the cell holds nothing but spaces (or nothing).
@@ -67,6 +75,8 @@ private:
     quint32 endOf(int c) const;
     qsizetype startOf(int c) const { return c == 0 ? 0 : endOf(c - 1); }
     void makeOwn();
+    // Replaces len bytes of cell c from byte at on by bytes.
+    void replaceInCell(int c, qsizetype at, qsizetype len, QByteArrayView bytes);
 
     QByteArray m_bytes;
     quint32 m_at = 0;     // loaded row: offset of the record in m_bytes

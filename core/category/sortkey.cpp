@@ -1,6 +1,6 @@
 #include "core/category/sortkey.h"
 
-#include "core/data/categoryfile.h"
+#include "core/data/largepages.h"
 #include "core/category/gridrow.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"

@@ -1,31 +1,12 @@
 #include "core/data/categoryfile.h"
 
+#include "core/data/largepages.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstdint>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
-void adviseLargePages(void *data, qsizetype size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLarge = 2 * 1024 * 1024;
-    if (size < static_cast<qsizetype>(kLarge))
-        return;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(size)) & ~(kLarge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure is harmless
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
 
 namespace categoryfile {
 
@@ -64,31 +45,6 @@ bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error)
     QByteArray all = device.readAll();
     bytes->swap(all);
     bytes->resize(bytes->size() - bytes->size() % FICHE::kSize);
-    return true;
-}
-
-bool readRecords(QIODevice &device, std::vector<FICHE> *records, QString *error)
-{
-    QByteArray bytes;
-    if (!readRecordBytes(device, &bytes, error))
-        return false;
-    const qsizetype n = bytes.size() / FICHE::kSize;
-    records->clear();
-    records->reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        records->push_back(decodeFiche(bytes.constData() + i * FICHE::kSize));
-    return true;
-}
-
-bool writeRecords(QIODevice &device, const std::vector<FICHE> &records, QString *error)
-{
-    QByteArray bytes(static_cast<qsizetype>(records.size()) * FICHE::kSize, Qt::Uninitialized);
-    for (size_t i = 0; i < records.size(); ++i)
-        encodeFiche(records[i], bytes.data() + i * FICHE::kSize);
-    if (device.write(bytes) != bytes.size()) {
-        *error = QStringLiteral("erreur d'écriture");
-        return false;
-    }
     return true;
 }
 

@@ -18,31 +18,14 @@ namespace categoryfile {
 // "fpigeons" followed by the category index, no extension.
 QString fileName(int numcat);
 
-// Reads every whole record of a device from its current position. Returns
-// false with a French error text when the device fails.
-bool readRecords(QIODevice &device, std::vector<FICHE> *records, QString *error);
-
 // The raw bytes of every whole record (length rounded down to a multiple of
 // 80). Returns false with a French error text when the device fails.
 bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error);
-
-// Writes the records back to back. Returns false with a French error text
-// when the device does not take every byte.
-bool writeRecords(QIODevice &device, const std::vector<FICHE> &records, QString *error);
 
 // French description of a file device's last error, for messages.
 QString describeError(const QFileDevice &file);
 
 } // namespace categoryfile
-
-// Asks the system to back a large new buffer with large pages (2 MiB on
-// Linux): its first writes then take one page fault per large page instead
-// of one per 4 KiB, and reading it at random misses the address cache far
-// less. Only a hint, given for the buffers of a large category (its
-// records, their conversion, the sort keys); nothing is done for the part
-// of a buffer outside whole large pages or where the system has no such
-// hint.
-void adviseLargePages(void *data, qsizetype size);
 
 // How the program reaches its category files. The program uses one instance
 // for the whole run; tests install another to inject failures.

@@ -20,26 +20,32 @@ QString fitText(const QString &text, int width)
 FICHE decodeFiche(const char *p)
 {
     FICHE f;
-    f.NUMERO = cp1252::decode(p + 0, FICHE::kNumeroWidth);
-    f.NOM = cp1252::decode(p + 10, FICHE::kNomWidth);
-    f.LOCALITE = cp1252::decode(p + 38, FICHE::kLocaliteWidth);
-    f.REGION = qFromLittleEndian<qint16>(p + 58);
-    f.PIGEON = cp1252::decode(p + 60, FICHE::kPigeonWidth);
-    quint64 bits = qFromLittleEndian<quint64>(p + 72);
+    auto text = [p](int column) {
+        return cp1252::decode(p + kFields[column].offset, kFields[column].width);
+    };
+    f.NUMERO = text(Column::Numero);
+    f.NOM = text(Column::Nom);
+    f.LOCALITE = text(Column::Localite);
+    f.REGION = qFromLittleEndian<qint16>(p + kFields[Column::Region].offset);
+    f.PIGEON = text(Column::Pigeon);
+    quint64 bits = qFromLittleEndian<quint64>(p + kFields[Column::Points].offset);
     std::memcpy(&f.POINTS, &bits, sizeof bits);
     return f;
 }
 
 void encodeFiche(const FICHE &f, char *out)
 {
-    cp1252::encodeFitted(f.NUMERO, out + 0, FICHE::kNumeroWidth);
-    cp1252::encodeFitted(f.NOM, out + 10, FICHE::kNomWidth);
-    cp1252::encodeFitted(f.LOCALITE, out + 38, FICHE::kLocaliteWidth);
-    qToLittleEndian<qint16>(f.REGION, out + 58);
-    cp1252::encodeFitted(f.PIGEON, out + 60, FICHE::kPigeonWidth);
+    auto text = [out](const QString &t, int column) {
+        cp1252::encodeFitted(t, out + kFields[column].offset, kFields[column].width);
+    };
+    text(f.NUMERO, Column::Numero);
+    text(f.NOM, Column::Nom);
+    text(f.LOCALITE, Column::Localite);
+    qToLittleEndian<qint16>(f.REGION, out + kFields[Column::Region].offset);
+    text(f.PIGEON, Column::Pigeon);
     quint64 bits;
     std::memcpy(&bits, &f.POINTS, sizeof bits);
-    qToLittleEndian<quint64>(bits, out + 72);
+    qToLittleEndian<quint64>(bits, out + kFields[Column::Points].offset);
 }
 
 RowCells recordToCells(const FICHE &f, QChar sep)
@@ -71,14 +77,14 @@ double pointsValue(const QString &text)
 
 bool cellsToRecord(const RowCells &cells, FICHE *out)
 {
-    const double region = regionValue(cells[4]);
+    const double region = regionValue(cells[Column::Region]);
     if (!(region >= -32768.0 && region <= 32767.0))
         return false;
-    out->NUMERO = fitText(cells[0], FICHE::kNumeroWidth);
-    out->NOM = fitText(cells[1], FICHE::kNomWidth);
-    out->LOCALITE = fitText(cells[2], FICHE::kLocaliteWidth);
-    out->PIGEON = fitText(cells[3], FICHE::kPigeonWidth);
+    out->NUMERO = fitText(cells[Column::Numero], FICHE::kNumeroWidth);
+    out->NOM = fitText(cells[Column::Nom], FICHE::kNomWidth);
+    out->LOCALITE = fitText(cells[Column::Localite], FICHE::kLocaliteWidth);
+    out->PIGEON = fitText(cells[Column::Pigeon], FICHE::kPigeonWidth);
     out->REGION = static_cast<qint16>(region);
-    out->POINTS = pointsValue(cells[5]);
+    out->POINTS = pointsValue(cells[Column::Points]);
     return true;
 }

@@ -6,23 +6,56 @@
 
 #include <array>
 
-// The 80-byte record of one entry, as stored in a category file.
+// The grid's columns, in the order the entry window shows them. The record
+// keeps the region ahead of the pigeon; kFields maps each column to its field.
+namespace Column {
+enum : int { Numero = 0, Nom = 1, Localite = 2, Pigeon = 3, Region = 4, Points = 5, Count = 6 };
+}
+
+// One field of the 80-byte record: where it lies and how it is stored.
+struct RecordField {
+    enum Kind : unsigned char {
+        Text,   // Windows-1252, filled with spaces on the right, cut when longer
+        Int16,  // signed 16-bit, little-endian
+        Double  // IEEE 754 double, little-endian
+    };
+    int offset;
+    int width;
+    Kind kind;
+};
+
+// The record layout, indexed by grid column: the one place that knows it.
 //
-//   NUMERO    0  10  text (Windows-1252, space padded)   grid column 0
-//   NOM      10  28  text                                grid column 1
-//   LOCALITE 38  20  text                                grid column 2
-//   REGION   58   2  signed 16-bit, little-endian        grid column 4
-//   PIGEON   60  12  text                                grid column 3
-//   POINTS   72   8  IEEE 754 double, little-endian      grid column 5
-//
-// In memory the text fields always hold exactly their width in characters:
-// storing a text fills it with spaces or cuts it.
+//   column    field     offset  width
+//   Numero    NUMERO      0      10   text
+//   Nom       NOM        10      28   text
+//   Localite  LOCALITE   38      20   text
+//   Pigeon    PIGEON     60      12   text
+//   Region    REGION     58       2   signed 16-bit
+//   Points    POINTS     72       8   double
+inline constexpr RecordField kFields[Column::Count] = {
+    {0, 10, RecordField::Text},  {10, 28, RecordField::Text}, {38, 20, RecordField::Text},
+    {60, 12, RecordField::Text}, {58, 2, RecordField::Int16}, {72, 8, RecordField::Double},
+};
+
+// The width of a column's text in the record, or -1 for the two numbers,
+// whose texts are not stored as typed.
+constexpr int textWidth(int column)
+{
+    return column >= 0 && column < Column::Count && kFields[column].kind == RecordField::Text
+        ? kFields[column].width
+        : -1;
+}
+
+// The 80-byte record of one entry, as stored in a category file (see
+// kFields). In memory the text fields always hold exactly their width in
+// characters: storing a text fills it with spaces or cuts it.
 struct FICHE {
     static constexpr int kSize = 80;
-    static constexpr int kNumeroWidth = 10;
-    static constexpr int kNomWidth = 28;
-    static constexpr int kLocaliteWidth = 20;
-    static constexpr int kPigeonWidth = 12;
+    static constexpr int kNumeroWidth = kFields[Column::Numero].width;
+    static constexpr int kNomWidth = kFields[Column::Nom].width;
+    static constexpr int kLocaliteWidth = kFields[Column::Localite].width;
+    static constexpr int kPigeonWidth = kFields[Column::Pigeon].width;
 
     QString NUMERO = QString(kNumeroWidth, QLatin1Char(' '));
     QString NOM = QString(kNomWidth, QLatin1Char(' '));
@@ -40,8 +73,12 @@ using RowCells = std::array<QString, 6>;
 // spaces on the right.
 QString fitText(const QString &text, int width);
 
-// 80 bytes to a record and back. The text fields go through Windows-1252 and
-// the two numbers are copied byte for byte.
+// The reference conversions, written plainly field by field: 80 bytes to a
+// record and back (the text fields through Windows-1252, the two numbers
+// byte for byte), a record to its cell texts and cell texts to a record.
+// The program itself loads and stores through GridRow, which works on the
+// record bytes directly; fuzz_records and tst_loadedrows hold that fast path
+// to these.
 FICHE decodeFiche(const char *bytes);
 void encodeFiche(const FICHE &fiche, char *out);
 
