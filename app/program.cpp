@@ -3,7 +3,10 @@
 #include "gui/entry/saisie.h"
 #include "gui/start/depart.h"
 
+#include "core/data/categoryfile.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 
 Program::Program()
@@ -13,7 +16,7 @@ Program::Program()
     // program running; "Menu" shows the start window again.
     m_start->setAttribute(Qt::WA_QuitOnClose, false);
     m_start->entryOpen = [this] { return !m_entry.isNull(); };
-    connect(m_start, &depart::categoryChosen, this, [this] { openCategory(); });
+    connect(m_start, &depart::categoryChosen, this, [this](int index) { openCategory(index); });
     connect(m_start, &depart::entryRaiseRequested, this, &Program::raiseEntry);
     m_start->installEventFilter(this);
 }
@@ -38,14 +41,14 @@ void Program::show()
     m_start->showMaximized();
 }
 
-saisie *Program::openCategory()
+saisie *Program::openCategory(int index)
 {
     if (m_entry) {
         raiseEntry();
         return m_entry;
     }
-    depart *start = m_start;
-    auto *window = new saisie([start](int i) { return start->caption(i); });
+    const QString path = QDir(m_start->categoryFolder()).filePath(categoryfile::fileName(index));
+    auto *window = new saisie(index, m_start->caption(index), path);
     window->showStart = [this] {
         // The window is closing and deletes itself; it is no longer the
         // open entry window.

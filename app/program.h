@@ -22,10 +22,11 @@ public:
     // Shows the start window maximised.
     void show();
 
-    // Opens the entry window on Module1::NUMCAT (what a category button
-    // does). Returns the window, or nullptr when the category could not be
-    // loaded (the user has been told).
-    saisie *openCategory();
+    // Opens the entry window on a category (what its button does): the file
+    // of that category in the start window's year folder. Returns the
+    // window, or nullptr when the category could not be loaded (the user has
+    // been told).
+    saisie *openCategory(int index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -200,13 +200,13 @@ void waitForPaint()
     }
 }
 
-// What a category button does: the Program opens the entry window on NUMCAT,
+// What a category button does: the Program opens the entry window on it,
 // which loads the file and is shown; then its grid is painted.
 saisie *openEntry(int index)
 {
     Module1::NUMCAT = index;
     g_setup->spy.paints = 0;
-    saisie *w = g_setup->program->openCategory();
+    saisie *w = g_setup->program->openCategory(index);
     if (!w)
         qFatal("the category could not be opened");
     waitForPaint();

@@ -11,7 +11,6 @@
 // The parent kills it with SIGKILL at chosen moments of that save.
 
 #include "gui/dialogs/dialogs.h"
-#include "core/state/module1.h"
 #include "core/data/categoryfile.h"
 #include "gui/entry/saisie.h"
 
@@ -76,11 +75,8 @@ int main(int argc, char **argv)
     LoggedDialogs dialogs;
     Dialogs::setInstance(&dialogs);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1])))
-        return 2;
-    Module1::NUMCAT = 0;
-
-    saisie w([](int) { return QStringLiteral("CATEGORIE"); });
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    saisie w(0, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons0")));
     if (!w.load())
         return 3;
     TimedStore store;

@@ -89,8 +89,9 @@ namespace {
 // Prints a grid (row 0 its header) with ',' as the decimal separator.
 void printGrid(const QString &caption, const QList<QStringList> &grid, const QString &yearFolder)
 {
-    printRanking(nullptr, caption, static_cast<int>(grid.size()), matrix(grid), QLatin1Char(','),
-                 yearFolder);
+    const RankingPage page = layoutRankingPage(caption, static_cast<int>(grid.size()), matrix(grid),
+                                               QLatin1Char(','));
+    printRanking(nullptr, page, caption, yearFolder);
 }
 
 // Prints the worked example for SPORT JEUNES MALES.

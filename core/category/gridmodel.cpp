@@ -68,6 +68,24 @@ void GridModel::setTextMatrix(int row, int col, const QString &text)
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
+void GridModel::appendByte(int row, int col, char byte)
+{
+    if (!validData(row, col))
+        return;
+    m_rows[static_cast<size_t>(row - 1)].appendByte(col, byte);
+    const QModelIndex i = index(row - 1, col);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void GridModel::chopByte(int row, int col)
+{
+    if (!validData(row, col))
+        return;
+    m_rows[static_cast<size_t>(row - 1)].chopByte(col);
+    const QModelIndex i = index(row - 1, col);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
 void GridModel::setColumnText(int first, int last, int col, const QString &text)
 {
     first = std::max(first, 1);
@@ -109,6 +127,7 @@ void GridModel::Sort(int col, int mode)
     if (col < 0 || col >= m_cols || m_rows.size() < 2 || (mode != 1 && mode != 2))
         return;
     const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2);
+    emit aboutToReorder();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Row i becomes old row order[i]: the rows are gathered into a new
     // vector in their new order, each asked for a little before it moves.

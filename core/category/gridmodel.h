@@ -26,6 +26,10 @@ public:
     // Text of any cell; row 0 gives the header texts.
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
+    // Typing into one cell: appends one Windows-1252 byte, or takes the
+    // last character off.
+    void appendByte(int row, int col, char byte);
+    void chopByte(int row, int col);
     // Sets column col of data rows first to last (in increasing order) to
     // one text, with one change notice for the range.
     void setColumnText(int first, int last, int col, const QString &text);
@@ -57,6 +61,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+signals:
+    // Sent before the rows are reordered by Sort, ahead of
+    // layoutAboutToBeChanged: a view clears its selection here, so that no
+    // persistent index is kept for each selected row through the sort.
+    void aboutToReorder();
 
 private:
     bool validData(int row, int col) const

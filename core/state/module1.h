@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// The state both windows share for the whole run.
+// What is truly program-wide, for the whole run: the working year, the
+// chosen category and the copy held between categories. No file path is
+// made from it: the open category gets the path of its file from the start
+// window's year folder.
 struct Module1 {
     // The working year, normally four digits; set at start from the system
     // date and changed by "Changer l'année".
@@ -14,8 +17,4 @@ struct Module1 {
     // Owner name and locality held by "Copier", kept across categories.
     static inline QString NOMCOPIE;
     static inline QString LOCCOPIE;
-    // The open-file slot: full path of the category file the entry window
-    // loaded, so that its save goes back to that file even after a change of
-    // year. Empty when no category has been opened.
-    static inline QString OPENFILE;
 };

@@ -1,25 +1,21 @@
 #include "gui/entry/saisie.h"
 
-#include "gui/dialogs/dialogs.h"
-#include "core/state/module1.h"
+#include "core/category/category.h"
 #include "core/data/categoryfile.h"
-#include "core/category/categorybytes.h"
+#include "core/state/module1.h"
+#include "core/text/textutil.h"
+#include "gui/dialogs/dialogs.h"
 #include "gui/grid/grid.h"
 #include "gui/print/rankingprinter.h"
-#include "core/text/cp1252.h"
-#include "core/text/textutil.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
 
 #include <cmath>
 
 namespace {
-
-const char *const kFormat = ">  Numéro fiche|>            NOM et Prénom |>     Localité|>        Pigeons|>Région|>    points";
 
 int screenTwips(int pixels, qreal dpi)
 {
@@ -28,9 +24,11 @@ int screenTwips(int pixels, qreal dpi)
 
 } // namespace
 
-saisie::saisie(std::function<QString(int)> captionOf, QWidget *parent)
+saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_captionOf(std::move(captionOf))
+    , m_numcat(std::clamp(numcat, 0, 23))
+    , m_caption(caption)
+    , m_path(path)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("TRAITEMENTS DES MERVANDES"));
@@ -71,67 +69,59 @@ saisie::saisie(std::function<QString(int)> captionOf, QWidget *parent)
     connect(AIDE, &QAction::triggered, this, &saisie::aideClick);
 }
 
-Grid *saisie::current() const
+saisie::~saisie()
 {
-    return Grid1(std::clamp(Module1::NUMCAT, 0, 23));
+    // The category goes before the grids: the grid lets go of its rows.
+    current()->setGridModel(nullptr);
 }
 
 bool saisie::load()
 {
-    // 1. Close the open category file: the slot forgets it.
-    Module1::OPENFILE.clear();
-    // 2. The file's name.
-    const int numcat = std::clamp(Module1::NUMCAT, 0, 23);
-    Module1::FICHIER = categoryfile::fileName(numcat);
+    // 1 and 2. The file's name; the category file is the one at m_path.
+    Module1::FICHIER = categoryfile::fileName(m_numcat);
     // 3. The caption of the chosen category button.
-    setWindowTitle(m_captionOf ? m_captionOf(numcat) : QString());
+    setWindowTitle(m_caption);
     // 4. Only the current grid is shown.
     for (Grid *g : m_grids)
         g->hide();
     Grid *g = current();
     g->show();
     g->setFocus();
-    // 5. The header row and one blank row.
-    g->setRows(2);
-    // 6. Open the file in the current folder, created empty when missing.
-    const QString path = QDir::current().absoluteFilePath(Module1::FICHIER);
-    QByteArray bytes;
+    // 5 to 7. The category's file, created empty when missing.
+    auto category = std::make_unique<Category>(m_path);
     QString error;
-    if (!CategoryStore::instance().load(path, &bytes, &error)) {
+    if (!category->load(&error)) {
         Dialogs::instance().message(
             this,
             QStringLiteral("Impossible d'ouvrir le fichier de la catégorie « %1 » :\n%2\n\n%3")
-                .arg(windowTitle(), QDir::toNativeSeparators(path), error),
+                .arg(windowTitle(), QDir::toNativeSeparators(m_path), error),
             QStringLiteral("MERVANDES"), QMessageBox::Critical);
         return false;
     }
-    // 8 and 9. Columns, their heads and widths.
-    g->setFormatString(QString::fromUtf8(kFormat));
-    g->setColWidth(1, 3500);
-    g->setColWidth(2, 3000);
-    g->setColWidth(3, 2000);
-    g->setColWidth(5, 2000);
+    m_category = std::move(category);
+    // 8, 9 and 11. The category's rows, one per whole record and one blank
+    // row, under the column heads; then the widths.
+    g->setGridModel(&m_category->rows());
+    g->setColWidth(Column::Nom, 3500);
+    g->setColWidth(Column::Localite, 3000);
+    g->setColWidth(Column::Pigeon, 2000);
+    g->setColWidth(Column::Points, 2000);
     // 10. The grid fills the screen but for a margin.
     if (const QScreen *s = screen()) {
         const QRect geo = s->geometry();
         g->setWidthTwips(screenTwips(geo.width(), logicalDpiX()) - 150);
         g->setHeightTwips(screenTwips(geo.height(), logicalDpiY()) - 1000);
     }
-    // 7 and 11. One row per whole record, then one blank row.
-    GridModel *model = g->gridModel();
-    model->setDataRows(rowsFromCategoryBytes(bytes, model->decimalSeparator()));
-    // 12. The file stays the open category file.
-    Module1::OPENFILE = path;
     return true;
 }
 
 void saisie::KeyPress(short &k)
 {
     Grid *g = current();
-    if (!g->Text().isEmpty() && k == 8)
-        g->setText(g->Text().chopped(1));
+    if (k == 8)
+        m_category->eraseCharacter(g->Row(), g->Col());
     if (k > 27 && k <= 255)
-        g->setText(g->Text() + QChar(cp1252::toUnicode(static_cast<unsigned char>(k))));
+        m_category->typeCharacter(g->Row(), g->Col(), static_cast<unsigned char>(k));
     if (k == 13) {
         k = 0;
         const int c = g->Col();
@@ -154,7 +144,7 @@ void saisie::KeyDown(short &k, short)
     // Rows Row to RowSel of the current column, read once; nothing when the
     // selection was drawn upwards.
     Grid *g = current();
-    g->gridModel()->setColumnText(g->Row(), g->RowSel(), g->Col(), QString());
+    m_category->clearCells(g->Row(), g->RowSel(), g->Col());
 }
 
 void saisie::Click()
@@ -166,50 +156,35 @@ void saisie::Click()
 
 void saisie::TRIER()
 {
-    Grid *g = current();
-    if (g->Col() == 5) {
-        g->setSort(2);
-        return;
-    }
-    g->setSort(1);
-    // Drop the leading rows without card number, keeping at least one row.
-    const std::vector<GridRow> &rows = g->gridModel()->dataRows();
-    int blank = 0;
-    while (blank + 1 < static_cast<int>(rows.size()) && rows[static_cast<size_t>(blank)].isBlank(0))
-        ++blank;
-    g->RemoveItems(1, blank);
-    g->setRows(g->Rows() + 1);
+    m_category->sortBy(current()->Col());
 }
 
 bool saisie::menuClick()
 {
-    Grid *g = current();
-    g->setCol(5);
+    current()->setCol(Column::Points);
     TRIER();
 
-    QByteArray bytes;
-    qsizetype bad = -1;
-    const std::vector<GridRow> &rows = g->gridModel()->dataRows();
-    if (!buildCategoryBytes(rows, &bytes, &bad)) {
-        const GridRow &r = rows[static_cast<size_t>(bad)];
+    QByteArray records;
+    int bad = 0;
+    if (!m_category->recordsToStore(&records, &bad)) {
+        const GridModel &rows = m_category->rows();
         Dialogs::instance().message(
             this,
             QStringLiteral("Les fiches n'ont pas été enregistrées.\n\n"
                            "La région « %1 » de la fiche « %2 » n'est pas un numéro de région "
                            "valable (de -32768 à 32767). Corrigez-la puis choisissez de nouveau « Menu ».")
-                .arg(r.cell(4), trimBlanks(r.cell(0))),
+                .arg(rows.TextMatrix(bad, Column::Region), trimBlanks(rows.TextMatrix(bad, Column::Numero))),
             QStringLiteral("MERVANDES"), QMessageBox::Warning);
         return false;
     }
     QString error;
-    const QString path = Module1::OPENFILE;
-    if (path.isEmpty() || !CategoryStore::instance().save(path, bytes, &error)) {
+    if (!m_category->store(records, &error)) {
         Dialogs::instance().message(
             this,
             QStringLiteral("Les fiches n'ont pas été enregistrées dans le fichier\n%1\n(%2).\n\n"
                            "Rien n'est perdu : la fenêtre reste ouverte avec tout ce qui a été saisi. "
                            "Corrigez la cause puis choisissez de nouveau « Menu ».")
-                .arg(QDir::toNativeSeparators(path), error.isEmpty() ? QStringLiteral("aucun fichier ouvert") : error),
+                .arg(QDir::toNativeSeparators(m_path), error),
             QStringLiteral("MERVANDES"), QMessageBox::Warning);
         return false;
     }
@@ -222,16 +197,11 @@ bool saisie::menuClick()
 
 void saisie::prinClick()
 {
-    Grid *g = current();
-    g->setCol(5);
+    current()->setCol(Column::Points);
     TRIER();
     // The PDF written when there is no printer goes beside the category
     // file, in its year folder.
-    const QString folder = Module1::OPENFILE.isEmpty() ? QDir::currentPath()
-                                                       : QFileInfo(Module1::OPENFILE).absolutePath();
-    printRanking(this, windowTitle(), g->Rows(),
-                 [g](int row, int col) { return g->TextMatrix(row, col); },
-                 g->gridModel()->decimalSeparator(), folder);
+    printRanking(this, m_category->rankingPage(windowTitle()), windowTitle(), m_category->folder());
 }
 
 void saisie::ajClick()
@@ -242,25 +212,14 @@ void saisie::ajClick()
 
 void saisie::copyClick()
 {
-    Grid *g = current();
-    const int r = g->Row();
-    Module1::NOMCOPIE = g->TextMatrix(r, 1);
-    Module1::LOCCOPIE = g->TextMatrix(r, 2);
+    m_category->copyOwner(current()->Row());
 }
 
 void saisie::pasteClick()
 {
+    // Rows Row to RowSel, none when drawn upwards.
     Grid *g = current();
-    const int first = g->Row();
-    const int last = g->RowSel();
-    // Rows Row to RowSel, none when drawn upwards; an empty copy leaves the
-    // cells as they are.
-    if (!Module1::NOMCOPIE.isEmpty())
-        g->gridModel()->setColumnText(first, last, 1, Module1::NOMCOPIE);
-    if (!Module1::LOCCOPIE.isEmpty())
-        g->gridModel()->setColumnText(first, last, 2, Module1::LOCCOPIE);
-    if (last == g->Rows() - 1)
-        g->setRows(g->Rows() + 1);
+    m_category->pasteOwner(g->Row(), g->RowSel());
 }
 
 void saisie::aideClick()

@@ -4,27 +4,36 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class Category;
 class Grid;
 class QAction;
 
 // The entry window: the grid of one category of the working year, where the
 // entries are typed, sorted, printed and stored. Its only way out is "Menu",
 // which stores the entries and brings back the start window.
+//
+// The window wires events, menus and dialogs to the open Category, which
+// holds the rows and the rules; the grid of the category shows its rows.
 class saisie : public QMainWindow {
     Q_OBJECT
 public:
-    // captionOf gives the caption of category button i of the start window.
-    explicit saisie(std::function<QString(int)> captionOf, QWidget *parent = nullptr);
+    // numcat is the category's index, caption its button's caption and path
+    // the full path of its file in the year folder.
+    saisie(int numcat, const QString &caption, const QString &path, QWidget *parent = nullptr);
+    ~saisie() override;
 
-    // The loading: reads the category Module1::NUMCAT from its file in the
-    // current folder into the grid. Returns false, after telling the user,
-    // when the file cannot be created, opened or read.
+    // The loading: reads the category file into the grid. Returns false,
+    // after telling the user, when the file cannot be created, opened or
+    // read.
     bool load();
 
     Grid *Grid1(int index) const { return m_grids[static_cast<size_t>(index)]; }
     // The grid of the current category.
-    Grid *current() const;
+    Grid *current() const { return Grid1(m_numcat); }
+    // The open category (after a successful load).
+    Category *category() const { return m_category.get(); }
 
     // Event handlers of the 24 grids (they work on the current grid).
     void KeyPress(short &KeyAscii);
@@ -61,7 +70,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    std::function<QString(int)> m_captionOf;
+    int m_numcat;
+    QString m_caption;
+    QString m_path;
+    std::unique_ptr<Category> m_category;
     std::array<Grid *, 24> m_grids{};
     bool m_closing = false;
 };

@@ -1,6 +1,7 @@
 #include "gui/grid/grid.h"
 
 #include "core/text/cp1252.h"
+#include "core/text/textutil.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,11 +13,11 @@
 
 Grid::Grid(QWidget *parent)
     : QTableView(parent)
-    , m_model(new GridModel(this))
+    , m_ownModel(new GridModel(this))
+    , m_model(m_ownModel)
 {
     setModel(m_model);
-    m_model->setDecimalSeparator(QLocale().decimalPoint().isEmpty() ? QLatin1Char('.')
-                                                                      : QLocale().decimalPoint().at(0));
+    m_model->setDecimalSeparator(decimalSeparator(QLocale()));
     // The selection is the grid's own (Row/Col to RowSel/ColSel) and is only
     // mirrored into the view for drawing.
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -49,7 +50,54 @@ Grid::Grid(QWidget *parent)
     // Design settings: 2 rows (the header row and one data row), 5 columns.
     m_model->setCols(5);
     m_model->setRows(2);
+    followModel();
     showSelection();
+}
+
+void Grid::setGridModel(GridModel *model)
+{
+    if (!model)
+        model = m_ownModel;
+    if (model == m_model)
+        return;
+    disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    followModel();
+    fitColumnsToHeaders();
+    clampSelection();
+    showSelection();
+}
+
+void Grid::followModel()
+{
+    // Rows come and go, and move, through the model as well (an open
+    // category sorts and edits its own rows): the current cell stays on the
+    // grid and the selection is drawn again.
+    auto follow = [this] {
+        clampSelection();
+        showSelection();
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(m_model, &QAbstractItemModel::modelReset, this, follow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
+    // The selection only mirrors Row/Col to RowSel/ColSel and is drawn again
+    // right after a sort. Left in place through it, a whole column selected
+    // would make the selection model follow every one of its rows with a
+    // persistent index of its own.
+    connect(m_model, &GridModel::aboutToReorder, this, [this] {
+        if (QItemSelectionModel *sm = selectionModel())
+            sm->clearSelection();
+    });
+}
+
+void Grid::fitColumnsToHeaders()
+{
+    const QFontMetrics fm(horizontalHeader()->font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2;
+    for (int c = 0; c < Cols(); ++c)
+        setColumnWidth(c, fm.horizontalAdvance(m_model->TextMatrix(0, c)) + margin);
 }
 
 void Grid::setRows(int rows)
@@ -94,10 +142,7 @@ void Grid::setColSel(int col)
 void Grid::setFormatString(const QString &format)
 {
     m_model->setFormatString(format);
-    const QFontMetrics fm(horizontalHeader()->font());
-    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2;
-    for (int c = 0; c < Cols(); ++c)
-        setColumnWidth(c, fm.horizontalAdvance(m_model->TextMatrix(0, c)) + margin);
+    fitColumnsToHeaders();
     clampSelection();
     showSelection();
 }
@@ -109,12 +154,6 @@ void Grid::setColWidth(int col, int twips)
 
 void Grid::setSort(int mode)
 {
-    // The view's selection only mirrors Row/Col to RowSel/ColSel and is drawn
-    // again right after. Left in place through the sort, a whole column
-    // selected would make the selection model follow every one of its rows
-    // with a persistent index of its own.
-    if (QItemSelectionModel *sm = selectionModel())
-        sm->clearSelection();
     m_model->Sort(m_col, mode);
     showSelection();
 }

@@ -15,6 +15,10 @@ public:
     explicit Grid(QWidget *parent = nullptr);
 
     GridModel *gridModel() const { return m_model; }
+    // Shows another model's rows (an open category's), each column as wide
+    // as its header text; nullptr goes back to the grid's own design rows.
+    // The model is not owned and must outlive its use here.
+    void setGridModel(GridModel *model);
 
     int Rows() const { return m_model->Rows(); }
     void setRows(int rows);
@@ -74,11 +78,14 @@ protected:
 
 private:
     void onHeaderClicked(int section);
+    void fitColumnsToHeaders();
+    void followModel();
     void clampSelection();
     void showSelection();
     bool moveByKey(QKeyEvent *event);
     QPoint cellAt(const QPoint &pos) const;
 
+    GridModel *m_ownModel;
     GridModel *m_model;
     int m_row = 1;
     int m_col = 0;

@@ -345,11 +345,9 @@ QString rankingPdfFileName(const QString &caption)
     return name;
 }
 
-void printRanking(QWidget *parent, const QString &caption, int rows,
-                  const std::function<QString(int row, int col)> &textMatrix,
-                  QChar decimalSeparator, const QString &yearFolder)
+void printRanking(QWidget *parent, const RankingPage &page, const QString &caption,
+                  const QString &yearFolder)
 {
-    const RankingPage page = layoutRankingPage(caption, rows, textMatrix, decimalSeparator);
     const QString docName = QStringLiteral("CLASSEMENT ") + caption;
 
     bool hadPrinter = false;

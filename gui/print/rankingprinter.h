@@ -46,12 +46,11 @@ QFont rankingFont(int pointSize);
 // cannot hold replaced by '_'.
 QString rankingPdfFileName(const QString &caption);
 
-// Prints the ranking of a grid that is already sorted by points (see
-// layoutRankingPage for the arguments). It goes to the default printer
-// without any dialog, and nothing is shown when it has been sent. When there
-// is no printer, or the printer does not take the document, the same page
-// is written as a PDF into yearFolder and a message tells the user where; a
-// message also tells when even that fails.
-void printRanking(QWidget *parent, const QString &caption, int rows,
-                  const std::function<QString(int row, int col)> &textMatrix,
-                  QChar decimalSeparator, const QString &yearFolder);
+// Prints a laid-out ranking page (see layoutRankingPage). It goes to the
+// default printer without any dialog, and nothing is shown when it has been
+// sent. When there is no printer, or the printer does not take the document,
+// the same page is written as a PDF named after the caption into yearFolder
+// and a message tells the user where; a message also tells when even that
+// fails.
+void printRanking(QWidget *parent, const RankingPage &page, const QString &caption,
+                  const QString &yearFolder);

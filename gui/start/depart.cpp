@@ -153,6 +153,7 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     resize(x(ClientWidth), y(ClientHeight) + menuBar()->sizeHint().height());
 
     // Load step.
+    m_startFolder = QDir::currentPath();
     Module1::ANNEE = QDate::currentDate().toString(QStringLiteral("yyyy"));
     MODIFAN();
 }
@@ -185,6 +186,11 @@ QString depart::yearFolder() const
     return m_yearFolder;
 }
 
+QString depart::categoryFolder() const
+{
+    return m_yearFolder.isEmpty() ? m_startFolder : m_yearFolder;
+}
+
 void depart::showYear()
 {
     // Sizes itself to its text, keeping its left edge.
@@ -209,7 +215,7 @@ void depart::MODIFAN()
         Module1::ANNEE = m_year;
     } else {
         text += QStringLiteral("\nLes fichiers des catégories seront ouverts dans le dossier « %1 ».")
-                    .arg(QDir::toNativeSeparators(QDir::currentPath()));
+                    .arg(QDir::toNativeSeparators(m_startFolder));
     }
     showYear();
     Dialogs::instance().message(this, text, WindowCaption, QMessageBox::Warning);

@@ -52,6 +52,10 @@ public:
     // The year folder in force (native separators), empty while no year
     // folder could be entered.
     QString yearFolder() const;
+    // The folder the category files are opened in: the year folder in force,
+    // or, while none could be entered, the folder the program was started in
+    // (which the message of MODIFAN names).
+    QString categoryFolder() const;
 
     // Menu entries "Changer l'année" and "Quitter".
     QAction *an = nullptr;
@@ -79,4 +83,5 @@ private:
     QButtonGroup *m_group = nullptr;
     QString m_year;       // last year whose folder was entered
     QString m_yearFolder; // and that folder
+    QString m_startFolder; // the current folder when the window was made
 };

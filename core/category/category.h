@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/category/gridmodel.h"
+#include "core/print/pagelayout.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// What a category file was when it was loaded.
+struct LoadedFile {
+    qint64 size = 0;          // length in bytes, a trailing piece included
+    QDateTime modified;       // last modification
+    qsizetype records = 0;    // whole records read
+    QByteArray recordBytes;   // their bytes, shared with the loaded rows
+};
+
+// One open category: the file it was loaded from, its rows, and the rules
+// that sorting, saving and printing share. It is created with the full path
+// of its file; the entry window shows rows() in its grid, sends it the
+// user's edits and asks it to sort, store and lay out the ranking.
+//
+// Rows are counted as the grid counts them: row 0 is the header row, data
+// rows are 1 to rows().Rows() - 1.
+class Category {
+public:
+    explicit Category(const QString &path);
+    Category(const Category &) = delete;
+    Category &operator=(const Category &) = delete;
+
+    // The category file, and the year folder that holds it.
+    const QString &path() const { return m_path; }
+    QString folder() const;
+
+    // Reads the file (created empty when missing) into one row per whole
+    // record, then one blank row. Returns false with a French error text
+    // when the file cannot be created, opened or read.
+    bool load(QString *error);
+    const LoadedFile &loaded() const { return m_loaded; }
+
+    // True when the file on disk is no longer the one that was loaded: gone,
+    // another length or modification time, or, when those agree, other
+    // record bytes.
+    bool changedOnDisk() const;
+
+    GridModel &rows() { return m_rows; }
+    const GridModel &rows() const { return m_rows; }
+
+    // Sorts the rows by a column: the points from the highest down, which is
+    // the ranking order; any other column ascending, after which the leading
+    // rows without card number are dropped (one data row always stays) and
+    // one blank row is added at the end.
+    void sortBy(int column);
+    // The ranking order: sortBy(Column::Points).
+    void rank() { sortBy(Column::Points); }
+
+    // Typing into a cell: a character given by its Windows-1252 code is
+    // appended; the last character is taken off.
+    void typeCharacter(int row, int column, unsigned char code);
+    void eraseCharacter(int row, int column);
+    // Empties column of rows first to last (nothing when last < first).
+    void clearCells(int first, int last, int column);
+
+    // "Copier": the owner's name and locality of a row go to the copy held
+    // for the whole run (Module1::NOMCOPIE and LOCCOPIE).
+    void copyOwner(int row);
+    // "Coller": the copied name and locality, each when not empty, go into
+    // rows first to last; when last is the last row, one blank row is added.
+    void pasteOwner(int first, int last);
+
+    // The rows that are stored: every row whose card number is not blank.
+    qsizetype entriesToStore() const;
+    // Their records in row order, back to back. Returns false when a row's
+    // region cannot be stored; *badRow is then that row (1 and up).
+    bool recordsToStore(QByteArray *records, int *badRow) const;
+    // Replaces the file by the records in one step (see CategoryStore).
+    bool store(const QByteArray &records, QString *error);
+
+    // The printed ranking of the rows as they stand: callers rank() first.
+    RankingPage rankingPage(const QString &caption) const;
+
+private:
+    QString m_path;
+    LoadedFile m_loaded;
+    GridModel m_rows;
+};
