@@ -48,10 +48,12 @@ bool Category::load(QString *error)
 bool Category::changedOnDisk() const
 {
     const QFileInfo info(m_path);
-    if (!info.isFile() || info.size() != m_loaded.size || info.lastModified() != m_loaded.modified)
+    if (!info.isFile() || info.size() != m_loaded.size)
         return true;
-    // Same length and time: the records themselves decide, so that a change
-    // within the file system's time resolution is seen too.
+    // Same length: the records themselves decide, whatever the modification
+    // time says. A change within the file system's time resolution (two
+    // seconds on some shared folders) is seen, and a file written again with
+    // the same bytes is no change to ask about.
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return true;

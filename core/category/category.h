@@ -39,8 +39,7 @@ public:
     const LoadedFile &loaded() const { return m_loaded; }
 
     // True when the file on disk is no longer the one that was loaded: gone,
-    // another length or modification time, or, when those agree, other
-    // record bytes.
+    // another length, or other record bytes (read and compared in full).
     bool changedOnDisk() const;
 
     GridModel &rows() { return m_rows; }

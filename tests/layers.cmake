@@ -1,0 +1,16 @@
+# Fails when a file of core/ includes a header of gui/ or app/: the core
+# library is linked without widgets by the program and the tests alike.
+file(GLOB_RECURSE sources "${ROOT}/core/*.h" "${ROOT}/core/*.cpp")
+set(offenders "")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](gui|app)/")
+  foreach(line IN LISTS includes)
+    list(APPEND offenders "${source}: ${line}")
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "core/ includes a window or app/ header:\n${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "core/: ${count} files, none includes gui/ or app/")
