@@ -262,9 +262,10 @@ void TstHostile::hostileRecord()
         QList<QStringList> now = entries(g);
         std::sort(now.begin(), now.end());
         QCOMPARE(now, expected);
-        // Points that are not a number sort before every number.
+        // Points that are not a number rank as the 0 they are stored as:
+        // below the ordinary entries, which all have points.
         if (col == 5 && notANumber)
-            QCOMPARE(rowCells(g, 1), cells);
+            QCOMPARE(rowCells(g, 4), cells);
     }
 
     // The ranking prints.
@@ -276,9 +277,9 @@ void TstHostile::hostileRecord()
     QCOMPARE(fx.dialogs.messages.size(), 0);
     const QString printed = pdfText(pdf);
     QVERIFY2(printed.contains("DUPONT Jean"), qPrintable(printed));
-    // Points that are not a number print as they stand, heading the list.
+    // Points that are not a number are stored as 0: the listing ends there.
     if (notANumber)
-        QVERIFY2(printed.contains(cells[5]), qPrintable(printed));
+        QVERIFY2(!printed.contains(cells[5]), qPrintable(printed));
 
     // Stored: the ordinary records as they were, the hostile one as shown.
     QVERIFY(w->menuClick());
@@ -291,22 +292,13 @@ void TstHostile::hostileRecord()
     std::sort(want.begin(), want.end());
     QCOMPARE(records, want);
 
-    // Loaded and stored again, the records stay the same. (A record whose
-    // points showed as "NaN", "Inf" or "-Inf" headed the ranking, since its
-    // text is not a number; stored as 0 it now goes down to its place.)
-    // From then on the file does not change any more.
+    // Loaded and stored again, the file stays byte for byte the same: the
+    // ranking was already the order of the stored points.
     w = fx.open(6);
     QVERIFY(w);
     QCOMPARE(w->current()->Rows(), 6);
     QVERIFY(w->menuClick());
-    const QByteArray twice = fx.readFile(6);
-    QList<QByteArray> again = recordsOf(twice);
-    std::sort(again.begin(), again.end());
-    QCOMPARE(again, want);
-    w = fx.open(6);
-    QVERIFY(w);
-    QVERIFY(w->menuClick());
-    QCOMPARE(fx.readFile(6), twice);
+    QCOMPARE(fx.readFile(6), once);
     QCOMPARE(fx.dialogs.messages.size(), 0);
 }
 

@@ -207,15 +207,15 @@ void TstPageLayout::listing_data()
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A  B\" @65.00\"\tL\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"     12\"$"};
 
-    QTest::newRow("points text that is not a number is printed as it stands")
-        << Rows{{"A", "L", "P", "1", "abs"}, {"B", "L", "P", "1", "12.5"},
-                {"C", "L", "P", "1", "8"}, {"D", "L", "P", "1", "0"}}
+    // In ranking order: "12.5" typed with the keypad's point is 12,5 points
+    // and prints as typed; "abs" is stored as 0 points and ends the listing.
+    QTest::newRow("points as stored: keypad point counts, a text ends the listing")
+        << Rows{{"B", "L", "P", "1", "12.5"}, {"C", "L", "P", "1", "8"},
+                {"A", "L", "P", "1", "abs"}, {"D", "L", "P", "1", "3"}}
         << comma
-        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
-                       "@160.00\"1\" @168.00\"    abs\"$",
-                       "12pt 0.00\"   2\" 10.16\"  \" 15.24\"B\" @65.00\"L\" @120.00\"P\" "
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"B\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"   12.5\"$",
-                       "12pt 0.00\"   3\" 10.16\"  \" 15.24\"C\" @65.00\"L\" @120.00\"P\" "
+                       "12pt 0.00\"   2\" 10.16\"  \" 15.24\"C\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"      8\"$"};
 
     QTest::newRow("point as decimal separator")
@@ -264,31 +264,34 @@ void TstPageLayout::rankOfFiveDigits()
 
 void TstPageLayout::stopTest_data()
 {
+    // The listing ends where the stored points are zero: the text read as
+    // "Menu" stores it, whichever decimal separator was typed.
     QTest::addColumn<QString>("points");
-    QTest::addColumn<QChar>("separator");
     QTest::addColumn<bool>("ends");
 
-    const QChar comma(QLatin1Char(','));
-    QTest::newRow("empty") << "" << comma << true;
-    QTest::newRow("blanks") << "    " << comma << true;
-    QTest::newRow("zero") << "0" << comma << true;
-    QTest::newRow("zero with fraction") << "0,000" << comma << true;
-    QTest::newRow("zero with exponent") << "0E+5" << comma << true;
-    QTest::newRow("small but not zero") << "1E-300" << comma << false;
-    QTest::newRow("positive") << "145,5" << comma << false;
-    QTest::newRow("negative") << "-3" << comma << false;
-    QTest::newRow("other separator is text") << "0.5" << comma << false;
-    QTest::newRow("text") << "abs" << comma << false;
-    QTest::newRow("tab is not a blank") << "\t" << comma << false;
-    QTest::newRow("number then text") << "0 pts" << comma << false;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("blanks") << "    " << true;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("zero with fraction") << "0,000" << true;
+    QTest::newRow("zero with exponent") << "0E+5" << true;
+    QTest::newRow("small but not zero") << "1E-300" << false;
+    QTest::newRow("positive") << "145,5" << false;
+    QTest::newRow("keypad point") << "12.5" << false;
+    QTest::newRow("half with a point") << "0.5" << false;
+    QTest::newRow("negative") << "-3" << false;
+    QTest::newRow("text is stored as 0") << "abs" << true;
+    QTest::newRow("not a number from a file") << "NaN" << true;
+    QTest::newRow("infinity from a file") << "Inf" << true;
+    QTest::newRow("tab is skipped by number reading") << "\t" << true;
+    QTest::newRow("number then text") << "0 pts" << true;
+    QTest::newRow("points then text") << "7 pts" << false;
 }
 
 void TstPageLayout::stopTest()
 {
     QFETCH(QString, points);
-    QFETCH(QChar, separator);
     QFETCH(bool, ends);
-    QCOMPARE(endsListing(points, separator), ends);
+    QCOMPARE(endsListing(points), ends);
 }
 
 QTEST_APPLESS_MAIN(TstPageLayout)

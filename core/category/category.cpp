@@ -67,7 +67,8 @@ bool Category::changedOnDisk() const
 void Category::sortBy(int column)
 {
     if (column == Column::Points) {
-        m_rows.Sort(column, 2);
+        // The ranking: by the points each row is stored with.
+        m_rows.Sort(column, 2, SortRule::StoredPoints);
         return;
     }
     m_rows.Sort(column, 1);

@@ -45,8 +45,9 @@ public:
     GridModel &rows() { return m_rows; }
     const GridModel &rows() const { return m_rows; }
 
-    // Sorts the rows by a column: the points from the highest down, which is
-    // the ranking order; any other column ascending, after which the leading
+    // Sorts the rows by a column: the points from the highest down by the
+    // value each row is stored with (an empty cell last), which is the
+    // ranking order; any other column ascending, after which the leading
     // rows without card number are dropped (one data row always stays) and
     // one blank row is added at the end.
     void sortBy(int column);

@@ -122,11 +122,11 @@ bool GridModel::isRightAligned(int col) const
     return col >= 0 && col < static_cast<int>(m_right.size()) && m_right[static_cast<size_t>(col)];
 }
 
-void GridModel::Sort(int col, int mode)
+void GridModel::Sort(int col, int mode, SortRule rule)
 {
     if (col < 0 || col >= m_cols || m_rows.size() < 2 || (mode != 1 && mode != 2))
         return;
-    const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2);
+    const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2, rule);
     emit aboutToReorder();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Row i becomes old row order[i]: the rows are gathered into a new

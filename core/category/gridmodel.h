@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/category/gridrow.h"
+#include "core/category/sortkey.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -41,7 +42,7 @@ public:
 
     // Sorts the data rows by a column: 1 ascending, 2 descending (see
     // SortKey). Whole rows move; equal keys keep their order.
-    void Sort(int col, int mode);
+    void Sort(int col, int mode, SortRule rule = SortRule::Displayed);
     // Removes data row `row` (1 or more); the rows below move up.
     void RemoveItem(int row);
     // Removes count data rows from `row` on in one step.

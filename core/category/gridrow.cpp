@@ -281,6 +281,15 @@ std::vector<GridRow> GridRow::fromRecords(const QByteArray &records, QChar sep, 
     return rows;
 }
 
+double GridRow::storedPoints(int c) const
+{
+    double v;
+    if (exactNumber(c, &v))
+        return v;
+    NumberBuffer buf;
+    return pointsFromBytes(cellBytes(c, buf));
+}
+
 bool GridRow::toRecord(char *r) const
 {
     if (m_loaded) {
@@ -292,11 +301,7 @@ bool GridRow::toRecord(char *r) const
             if (isTextColumn(c))
                 fitBytes(trimmedField(src, kFields[c]), r + kFields[c].offset, kFields[c].width);
         std::memcpy(r + kRegionAt, src + kRegionAt, 2);
-        double points;
-        if (!exactNumber(Column::Points, &points)) {
-            NumberBuffer buf;
-            points = pointsFromBytes(QByteArrayView(buf.data(), writeNumberBytes(pointsOf(src), m_sep, buf.data())));
-        }
+        const double points = storedPoints(Column::Points);
         quint64 bits;
         std::memcpy(&bits, &points, sizeof bits);
         qToLittleEndian<quint64>(bits, r + kPointsAt);
@@ -314,7 +319,7 @@ bool GridRow::toRecord(char *r) const
         if (isTextColumn(c))
             fitBytes(cellBytes(c, buf), r + kFields[c].offset, kFields[c].width);
     qToLittleEndian<qint16>(static_cast<qint16>(region), r + kRegionAt);
-    const double points = pointsFromBytes(cellBytes(Column::Points, buf));
+    const double points = storedPoints(Column::Points);
     quint64 bits;
     std::memcpy(&bits, &points, sizeof bits);
     qToLittleEndian<quint64>(bits, r + kPointsAt);

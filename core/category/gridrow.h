@@ -53,6 +53,11 @@ public:
     static std::vector<GridRow> fromRecords(const QByteArray &records, QChar decimalSeparator,
                                             size_t blankRowsAfter);
 
+    // The points a cell's text is stored as: blank trimming, an empty text
+    // counts as 0, every ',' becomes '.', then number reading (for a loaded
+    // row whose number needs no text, the record's own value).
+    double storedPoints(int c) const;
+
     // The record of the row's cell texts (80 bytes). Returns false, writing
     // nothing, when the region reads outside -32768..32767.
     bool toRecord(char *record) const;

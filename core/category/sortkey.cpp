@@ -1,17 +1,25 @@
 #include "core/category/sortkey.h"
 
-#include "core/data/largepages.h"
 #include "core/category/gridrow.h"
+#include "core/data/fiche.h"
+#include "core/data/largepages.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
+#include <QCollatorSortKey>
+#include <QLocale>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
+
+const QCollator &frenchCollator()
+{
+    static const QCollator collator(QLocale(QLocale::French, QLocale::France));
+    return collator;
+}
 
 SortKey SortKey::of(const QString &cell, QChar sep)
 {
@@ -23,7 +31,17 @@ SortKey SortKey::of(const QString &cell, QChar sep)
         return k;
     }
     k.cls = Text;
-    k.text = cell.toCaseFolded();
+    k.text = cell;
+    return k;
+}
+
+SortKey SortKey::ofStoredPoints(const QString &cell)
+{
+    SortKey k;
+    if (cell.isEmpty())
+        return k;
+    k.cls = Number;
+    k.number = pointsValue(cell);
     return k;
 }
 
@@ -37,7 +55,7 @@ bool sortKeyLess(const SortKey &a, const SortKey &b)
     case SortKey::Number:
         return a.number < b.number;
     case SortKey::Text:
-        return a.text < b.text;
+        return frenchCollator().compare(a.text, b.text) < 0;
     }
     return false;
 }
@@ -57,50 +75,13 @@ std::vector<int> sortOrder(const std::vector<SortKey> &keys, bool descending)
 
 namespace {
 
-// Texts compare by their case-folded characters. Each of the 256 bytes of
-// Windows-1252 folds to one character; ranking the distinct folded
-// characters from 1 gives each byte a rank that orders as its folded
-// character does, so that texts compare rank by rank, the shorter first when
-// one is the start of the other.
-struct FoldRanks {
-    bool usable = false;
-    std::array<quint8, 256> rank{};
-};
-
-const FoldRanks &foldRanks()
-{
-    static const FoldRanks ranks = [] {
-        FoldRanks r;
-        std::array<char16_t, 256> folded{};
-        for (int b = 0; b < 256; ++b) {
-            const QString f = QString(QChar(cp1252::toUnicode(static_cast<unsigned char>(b)))).toCaseFolded();
-            if (f.size() != 1)
-                return r; // a character folding to several: texts take the slow way
-            folded[static_cast<size_t>(b)] = f.at(0).unicode();
-        }
-        std::vector<char16_t> distinct(folded.begin(), folded.end());
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        if (distinct.size() > 255)
-            return r;
-        for (size_t b = 0; b < 256; ++b)
-            r.rank[b] = static_cast<quint8>(
-                1 + (std::lower_bound(distinct.begin(), distinct.end(), folded[b]) - distinct.begin()));
-        r.usable = true;
-        return r;
-    }();
-    return ranks;
-}
-
 // The key of one row: the class, then for a number its value as bits that
-// order as the value does, for a text the ranks of its first 16 characters
-// (0 past its end).
+// order as the value does, for a text the index of its collation key.
 struct RowKey {
-    quint64 hi = 0;
-    quint64 lo = 0;
+    quint64 bits = 0;
     quint32 index = 0;
+    quint32 text = 0;
     quint8 cls = SortKey::Empty;
-    bool longText = false; // more than 16 characters: ties need the rest
 };
 
 quint64 orderedBits(double v)
@@ -109,36 +90,17 @@ quint64 orderedBits(double v)
     return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
-void setNumber(RowKey &k, double v)
-{
-    k.cls = SortKey::Number;
-    k.hi = orderedBits(v);
-}
-
-void setText(RowKey &k, QByteArrayView t, const FoldRanks &f)
-{
-    k.cls = SortKey::Text;
-    const qsizetype n = std::min<qsizetype>(t.size(), 16);
-    for (qsizetype i = 0; i < n; ++i) {
-        const quint64 r = f.rank[static_cast<unsigned char>(t[i])];
-        if (i < 8)
-            k.hi |= r << (56 - 8 * i);
-        else
-            k.lo |= r << (56 - 8 * (i - 8));
-    }
-    k.longText = t.size() > 16;
-}
-
 } // namespace
 
-std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar sep, bool descending)
+std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar sep, bool descending,
+                               SortRule rule)
 {
-    const FoldRanks &fold = foldRanks();
-    if (!fold.usable || rows.size() > std::numeric_limits<quint32>::max()) {
+    if (rows.size() > std::numeric_limits<quint32>::max()) {
         std::vector<SortKey> keys;
         keys.reserve(rows.size());
         for (const GridRow &r : rows)
-            keys.push_back(SortKey::of(r.cell(col), sep));
+            keys.push_back(rule == SortRule::StoredPoints ? SortKey::ofStoredPoints(r.cell(col))
+                                                          : SortKey::of(r.cell(col), sep));
         return sortOrder(keys, descending);
     }
 
@@ -151,6 +113,15 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     // The class and value of one row's cell; a text is left in *text.
     GridRow::NumberBuffer buf;
     auto classify = [&](const GridRow &row, double *v, QByteArrayView *text) -> SortKey::Class {
+        if (rule == SortRule::StoredPoints) {
+            // Every cell but an empty one is the number it is stored as.
+            if (!row.exactNumber(col, v)) {
+                if (row.isEmpty(col))
+                    return SortKey::Empty;
+                *v = row.storedPoints(col);
+            }
+            return SortKey::Number;
+        }
         if (plainSep && row.decimalSeparator() == sep && row.exactNumber(col, v))
             return SortKey::Number;
         const QByteArrayView t = row.cellBytes(col, buf);
@@ -210,6 +181,9 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     keys.reserve(rows.size());
     adviseLargePages(keys.data(), static_cast<qsizetype>(keys.capacity() * sizeof(RowKey)));
     keys.resize(rows.size());
+    // The collation key of each text, made once.
+    const QCollator &collator = frenchCollator();
+    std::vector<QCollatorSortKey> texts;
     for (size_t i = 0; i < rows.size(); ++i) {
         PREFETCH_AHEAD(i)
         RowKey &k = keys[i];
@@ -220,10 +194,13 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
         case SortKey::Empty:
             break;
         case SortKey::Number:
-            setNumber(k, v);
+            k.cls = SortKey::Number;
+            k.bits = orderedBits(v);
             break;
         case SortKey::Text:
-            setText(k, text, fold);
+            k.cls = SortKey::Text;
+            k.text = static_cast<quint32>(texts.size());
+            texts.push_back(collator.sortKey(cp1252::decode(text.data(), text.size())));
             break;
         }
     }
@@ -232,27 +209,11 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     auto compare = [&](const RowKey &a, const RowKey &b) -> int {
         if (a.cls != b.cls)
             return a.cls < b.cls ? -1 : 1;
-        if (a.hi != b.hi)
-            return a.hi < b.hi ? -1 : 1;
-        if (a.lo != b.lo)
-            return a.lo < b.lo ? -1 : 1;
-        if (a.cls != SortKey::Text || (!a.longText && !b.longText))
-            return 0;
-        if (a.longText != b.longText)
-            return a.longText ? 1 : -1;
-        // Both longer than 16 characters, the first 16 alike.
-        GridRow::NumberBuffer ba;
-        GridRow::NumberBuffer bb;
-        const QByteArrayView ta = rows[a.index].cellBytes(col, ba);
-        const QByteArrayView tb = rows[b.index].cellBytes(col, bb);
-        const qsizetype n = std::min(ta.size(), tb.size());
-        for (qsizetype i = 16; i < n; ++i) {
-            const int ra = fold.rank[static_cast<unsigned char>(ta[i])];
-            const int rb = fold.rank[static_cast<unsigned char>(tb[i])];
-            if (ra != rb)
-                return ra < rb ? -1 : 1;
-        }
-        return ta.size() == tb.size() ? 0 : (ta.size() < tb.size() ? -1 : 1);
+        if (a.cls == SortKey::Text)
+            return texts[a.text].compare(texts[b.text]);
+        if (a.bits != b.bits)
+            return a.bits < b.bits ? -1 : 1;
+        return 0;
     };
     // Equal keys keep their order: the row index decides between them, so
     // an unstable sort gives the stable order without a merge buffer.

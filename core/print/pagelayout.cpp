@@ -1,5 +1,6 @@
 #include "core/print/pagelayout.h"
 
+#include "core/data/fiche.h"
 #include "core/text/textutil.h"
 
 #include <cmath>
@@ -80,15 +81,11 @@ double zoneWidthMm(int fontSizePt)
     return 14 * characterWidthMm(fontSizePt);
 }
 
-bool endsListing(const QString &pointsText, QChar decimalSeparator)
+bool endsListing(const QString &pointsText)
 {
-    const QString points = trimBlanks(pointsText);
-    if (points.isEmpty())
-        return true;
-    double value = 0.0;
-    if (parseDisplayedNumber(points, decimalSeparator, &value))
-        return value == 0.0;
-    return false; // not a number: printed as it stands
+    // The value the entry is stored with: an empty text, or one without a
+    // number, is stored as 0 points.
+    return pointsValue(pointsText) == 0.0;
 }
 
 RankingPage layoutRankingPage(const QString &caption, int rows,
@@ -115,7 +112,7 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
     const int last = rows - 1;
     for (int i = 1; i <= last; ++i) {
         const QString points = textMatrix(i, 5);
-        if (endsListing(points, decimalSeparator))
+        if (endsListing(points))
             break;
         page.lines.append(LineBuilder(kBodySize)
                               .print(alignRight(QString::number(i), 4))

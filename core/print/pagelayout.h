@@ -54,16 +54,13 @@ double zoneWidthMm(int fontSizePt);
 //                     read: name, locality, pigeon, region, points
 //   decimalSeparator  the separator number writing puts in the points texts
 //
-// The listing ends at the first row whose points text, after blank trimming,
-// is empty or a number equal to zero. A points text that is neither empty
-// nor a number ("abs", "12.5" where the separator is a comma) is not zero
-// points: its row is printed with the text as it stands. The grid's
-// descending sort puts such texts before the numbers, so they head the
-// listing, where the user sees them, instead of making the whole ranking
-// vanish.
+// The listing ends at the first row stored with zero points: its points
+// text, read as "Menu" stores it (pointsValue), is 0 — empty, blank, zero,
+// or a text without a number. Texts are printed as they stand ("12.5" typed
+// with the keypad's point prints as typed and ranks as 12,5).
 RankingPage layoutRankingPage(const QString &caption, int rows,
                               const std::function<QString(int row, int col)> &textMatrix,
                               QChar decimalSeparator);
 
 // The stop test on one points text: true when the listing ends at it.
-bool endsListing(const QString &pointsText, QChar decimalSeparator);
+bool endsListing(const QString &pointsText);
