@@ -203,7 +203,7 @@ bool saisie::menuClick()
     }
     QString error;
     const QString path = Module1::OPENFILE;
-    if (path.isEmpty() || !CategoryStore::instance().save(path, bytes, &error)) {
+    if (path.isEmpty() || !CategoryStore::instance().save(path, bytes, {categoryfile::backupFolderFor(path)}, &error)) {
         Dialogs::instance().message(
             this,
             QStringLiteral("Les fiches n'ont pas été enregistrées dans le fichier\n%1\n(%2).\n\n"
