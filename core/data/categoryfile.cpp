@@ -101,6 +101,7 @@ QString backupFolderFor(const QString &path)
 namespace {
 
 bool g_linksRefused = false;
+void (*g_beforeReplace)(const QString &) = nullptr;
 
 // "<file> <yyyy-MM-dd HH-mm-ss>" with an optional "-<n>": the stamp and n
 // (1 without a suffix).
@@ -135,10 +136,32 @@ QStringList listBackups(const QString &folder, const QString &fileName)
     return paths;
 }
 
+// The first number after those of the copies named base, base-2, ... so
+// that a new copy sorts after every copy of the same second, even when older
+// ones of that second were removed.
+static int nextBackupNumber(const QString &base)
+{
+    const QFileInfo info(base);
+    int last = 0;
+    for (const QString &path : listBackups(info.path(), info.fileName().section(QLatin1Char(' '), 0, 0))) {
+        const QString name = QFileInfo(path).fileName();
+        if (name == info.fileName())
+            last = std::max(last, 1);
+        else if (name.startsWith(info.fileName() + QLatin1Char('-')))
+            last = std::max(last, name.mid(info.fileName().size() + 1).toInt());
+    }
+    return last + 1;
+}
+
 namespace testing {
 void setHardLinksRefused(bool refused)
 {
     g_linksRefused = refused;
+}
+
+void setBeforeReplace(void (*hook)(const QString &path))
+{
+    g_beforeReplace = hook;
 }
 } // namespace testing
 
@@ -197,7 +220,8 @@ bool copyBackup(const QString &from, const QString &folder, const QString &fileN
         *error = backupFailed(categoryfile::describeError(copy));
         return false;
     }
-    for (int n = 1; n < 1000; ++n) {
+    const int first = categoryfile::nextBackupNumber(base);
+    for (int n = first; n < first + 1000; ++n) {
         const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
         if (QFileInfo::exists(candidate))
             continue;
@@ -243,7 +267,8 @@ bool makeBackup(const QString &path, const QString &folder, QString *backupPath,
         fileName + QLatin1Char(' ')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
     if (!categoryfile::g_linksRefused) {
-        for (int n = 1; n < 1000; ++n) {
+        const int first = categoryfile::nextBackupNumber(base);
+        for (int n = first; n < first + 1000; ++n) {
             const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
             const QByteArray to = QFile::encodeName(candidate);
             // Follows a symbolic link: the copy is of the file's content.
@@ -343,6 +368,8 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, con
         file.cancelWriting();
         return false;
     }
+    if (categoryfile::g_beforeReplace)
+        categoryfile::g_beforeReplace(path);
     errno = 0;
     if (!file.commit()) {
         *error = categoryfile::describeError(file);

@@ -37,6 +37,9 @@ QStringList listBackups(const QString &folder, const QString &fileName);
 namespace testing {
 // Makes the backup act as on a file system that refuses hard links.
 void setHardLinksRefused(bool refused);
+// Called by the save between keeping the copy and replacing the file;
+// nullptr: nothing.
+void setBeforeReplace(void (*hook)(const QString &path));
 } // namespace testing
 
 } // namespace categoryfile
