@@ -4,22 +4,30 @@
 //   locked            the lock is held; the helper then sleeps until killed
 //   refused <text>    someone else holds it; the helper ends with code 1
 //
-// With "--release" after the path it unlocks and ends at once once it has
-// the lock (exit code 0).
+// With "--at <ms since the epoch>" after the path it waits for that moment
+// before it tries, so that several helpers try at once.
 
 #include "core/data/categorylock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: lock_helper <category file> [--release]\n");
+        std::fprintf(stderr, "usage: lock_helper <category file> [--at <ms since the epoch>]\n");
         return 2;
+    }
+    if (argc > 3 && QByteArray(argv[2]) == "--at") {
+        const long long at = QByteArray(argv[3]).toLongLong();
+        timespec ts{static_cast<time_t>(at / 1000), static_cast<long>(at % 1000) * 1000000};
+        while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &ts, nullptr) != 0) {
+        }
     }
     CategoryLock lock;
     if (!lock.tryLock(QString::fromLocal8Bit(argv[1]))) {
@@ -29,8 +37,6 @@ int main(int argc, char **argv)
     }
     std::printf("locked\n");
     std::fflush(stdout);
-    if (argc > 2 && QByteArray(argv[2]) == "--release")
-        return 0;
     for (;;)
         ::pause();
 }

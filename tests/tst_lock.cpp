@@ -32,10 +32,11 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 
 // Starts lock_helper on path; returns its first line ("locked", "refused
 // ...") in *said.
-std::unique_ptr<QProcess> startHelper(const QString &path, QByteArray *said = nullptr)
+std::unique_ptr<QProcess> startHelper(const QString &path, QByteArray *said = nullptr,
+                                      const QStringList &more = {})
 {
     auto p = std::make_unique<QProcess>();
-    p->start(LOCK_HELPER, {path});
+    p->start(LOCK_HELPER, QStringList{path} + more);
     if (said) {
         while (!p->canReadLine() && p->waitForReadyRead(10000)) {
         }
@@ -203,13 +204,15 @@ void TstLock::oneOfManyTakersWins()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("fpigeons6");
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 20; ++round) {
         QVERIFY(writeAll(path + ".verrou", lockText(QSysInfo::machineHostName(),
                                                       QString::fromLatin1(QSysInfo::machineUniqueId()),
                                                       deadPid(), 123)));
+        // All try at the same moment, once started.
+        const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 300);
         std::vector<std::unique_ptr<QProcess>> takers;
         for (int i = 0; i < 4; ++i)
-            takers.push_back(startHelper(path));
+            takers.push_back(startHelper(path, nullptr, {"--at", at}));
         int locked = 0, refused = 0;
         for (auto &p : takers) {
             while (!p->canReadLine() && p->waitForReadyRead(10000)) {

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -125,25 +127,31 @@ Created createLock(const QString &lockPath, const QByteArray &content, int *code
     return result;
 }
 
-// Removes the lock file judged stale, if it still holds staleContent. Two
-// takers cannot both remove it: it is first renamed to a name of this
-// taker's own, which only one rename achieves; a lock made in between by
-// someone else is put back.
+// Removes the lock file judged stale, if it still is that very file with
+// staleContent. Only programs of this computer take a lock over, so they
+// agree through a kernel lock on the stale file itself: under it, a taker
+// removes the file only while its name still leads to the file it opened
+// and that file still reads as judged. A taker that came second finds the
+// name gone or leading to a new lock, and leaves it alone.
 void removeStale(const QString &lockPath, const QByteArray &staleContent)
 {
-    const QFileInfo info(lockPath);
-    const QString aside = info.dir().filePath(QStringLiteral(".") + info.fileName()
-                                              + QStringLiteral(".perime-") + randomSuffix());
     const QByteArray lock = QFile::encodeName(lockPath);
-    const QByteArray moved = QFile::encodeName(aside);
-    if (::rename(lock.constData(), moved.constData()) != 0)
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return; // gone already: another taker was first
-    bool found = false;
-    if (readAll(aside, &found) != staleContent) {
-        if (::link(moved.constData(), lock.constData()) != 0 && errno != EEXIST)
-            QFile::rename(aside, lockPath); // never replaces a file
+    if (::flock(fd, LOCK_EX) == 0) {
+        struct stat opened, named;
+        if (::fstat(fd, &opened) == 0 && ::stat(lock.constData(), &named) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            QByteArray now(staleContent.size() + 1, '\0');
+            const ssize_t got = ::pread(fd, now.data(), size_t(now.size()), 0);
+            if (got == staleContent.size() && now.left(got) == staleContent)
+                ::unlink(lock.constData());
+        }
     }
-    ::unlink(moved.constData());
+    // Where the file system has no such locks the dead program's lock stays:
+    // the refusal tells which file to delete.
+    ::close(fd);
 }
 
 // Two computers may carry the same name: their ids tell them apart.

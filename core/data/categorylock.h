@@ -24,7 +24,9 @@
 // created with O_EXCL). It goes with unlock() or the destructor; a killed
 // program leaves it, and the next taker on the same computer sees that the
 // process is gone (or that its id now belongs to a process started at
-// another time) and takes it over. A lock of another computer is never taken
+// another time) and takes it over (under a kernel lock on the dead lock file,
+// so that of several takers one wins; where the file system has no such
+// locks, the file is left for a person to delete). A lock of another computer is never taken
 // over, however old: its holder may be typing for hours; the refusal tells
 // which file to delete if that computer is switched off. A lock file that
 // cannot be read counts as held by someone unknown.
