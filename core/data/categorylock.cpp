@@ -200,7 +200,11 @@ QByteArray CategoryLock::format(const Holder &holder)
     line("utilisateur", holder.user);
     line("ordinateur", holder.machine);
     line("id-ordinateur", holder.machineId);
-    line("depuis", holder.since.toString(Qt::ISODate));
+    // Always with its offset, "+00:00" included, so a person reads local time.
+    const int offset = holder.since.offsetFromUtc();
+    line("depuis", holder.since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                       + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                       + QTime(0, 0).addSecs(qAbs(offset)).toString(QStringLiteral("HH:mm")));
     line("processus", QString::number(holder.pid));
     line("debut-processus", QString::number(holder.processStart));
     return text;
