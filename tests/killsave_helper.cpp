@@ -44,10 +44,11 @@ void say(const char *what)
 
 class TimedStore : public CategoryStore {
 public:
-    bool save(const QString &path, const QByteArray &recordBytes, QString *error) override
+    bool save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
+              QString *error) override
     {
         say("store");
-        const bool ok = CategoryStore::save(path, recordBytes, error);
+        const bool ok = CategoryStore::save(path, recordBytes, options, error);
         say("stored");
         return ok;
     }

@@ -4,7 +4,8 @@
 // must hold exactly the old content or exactly the complete new content;
 // nothing else may stay behind but, after a kill between the last two steps,
 // a whole copy of the new content under a temporary name, which the next
-// save does not trip over.
+// save does not trip over. The copy of the old content kept in "sauvegardes"
+// is whole too, and a save killed half-way keeps at most one.
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,13 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
     const QByteArray fresh = readAll(path);
     QCOMPARE(fresh.size(), old.size());
     QVERIFY(fresh != old);
+    const QString backups = dir.filePath("sauvegardes");
+    const auto backupNames = [&backups]() {
+        return QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    QCOMPARE(backupNames().size(), 1);
+    QVERIFY(readAll(QDir(backups).filePath(backupNames()[0])) == old);
+    QStringList backupsSeen = backupNames();
     qInfo("one whole save: %.1f ms (store %.1f ms to %.1f ms)", full.done / 1000.0,
           full.store / 1000.0, full.stored / 1000.0);
 
@@ -202,7 +210,7 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
         moments.append({"store", (full.stored - full.store) * 11 / 10 * i / (perRange - 1)});
 
     int trials = 0, beforeStore = 0, duringStore = 0, afterStore = 0;
-    int oldContent = 0, newContent = 0, corrupted = 0, badLeftovers = 0;
+    int oldContent = 0, newContent = 0, corrupted = 0, badLeftovers = 0, backupsKept = 0;
     QStringList left;
     for (const Moment &moment : moments) {
         QVERIFY(writeAll(path, old));
@@ -239,7 +247,7 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
         const QStringList entries =
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : entries) {
-            if (name == "fpigeons0" || left.contains(name))
+            if (name == "fpigeons0" || name == "sauvegardes" || left.contains(name))
                 continue;
             left << name;
             const bool whole = readAll(dir.filePath(name)) == fresh;
@@ -248,6 +256,20 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
                      moment.anchor.constData(), qPrintable(name),
                      whole ? "a whole copy of the new content" : "NOT a whole copy of the new content");
         }
+        // Copies kept by this trial: at most one, the whole old content,
+        // and one for certain once the file was replaced.
+        QStringList made;
+        for (const QString &name : backupNames()) {
+            if (!backupsSeen.contains(name))
+                made << name;
+        }
+        backupsSeen << made;
+        backupsKept += int(made.size());
+        QVERIFY2(made.size() <= 1, qPrintable(made.join(", ")));
+        for (const QString &name : made)
+            QVERIFY2(readAll(QDir(backups).filePath(name)) == old, qPrintable(name + " is not the old content"));
+        if (isNew)
+            QCOMPARE(made.size(), 1);
     }
 
     // Whatever the kills left, the next save goes through.
@@ -259,9 +281,9 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
 
     qInfo("kill test: %d trials (%d killed before the store, %d during it, %d after it); "
           "old content %d, new content %d, corrupted %d; temporary files left %d (%d not a whole "
-          "copy of the new content)",
+          "copy of the new content); copies of the old content kept %d",
           trials, beforeStore, duringStore, afterStore, oldContent, newContent, corrupted,
-          int(left.size()), badLeftovers);
+          int(left.size()), badLeftovers, backupsKept);
     QVERIFY(trials >= 50);
     QCOMPARE(corrupted, 0);
     QCOMPARE(badLeftovers, 0);

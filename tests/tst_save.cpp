@@ -23,7 +23,7 @@ struct FailingStore : CategoryStore {
     int saves = 0;
     FailingStore() { CategoryStore::setInstance(this); }
     ~FailingStore() override { CategoryStore::setInstance(nullptr); }
-    bool save(const QString &, const QByteArray &, QString *error) override
+    bool save(const QString &, const QByteArray &, const SaveOptions &, QString *error) override
     {
         ++saves;
         *error = QStringLiteral("le disque est plein");

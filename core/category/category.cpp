@@ -132,7 +132,7 @@ bool Category::recordsToStore(QByteArray *records, int *badRow) const
 
 bool Category::store(const QByteArray &records, QString *error)
 {
-    return CategoryStore::instance().save(m_path, records, error);
+    return CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error);
 }
 
 RankingPage Category::rankingPage(const QString &caption) const

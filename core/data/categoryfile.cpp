@@ -2,11 +2,19 @@
 
 #include "core/data/largepages.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace categoryfile {
 
@@ -85,11 +93,219 @@ QString describeError(const QFileDevice &file)
     }
 }
 
+QString backupFolderFor(const QString &path)
+{
+    return QFileInfo(path).dir().filePath(QStringLiteral("sauvegardes"));
+}
+
+namespace {
+
+bool g_linksRefused = false;
+void (*g_beforeReplace)(const QString &) = nullptr;
+
+// "<file> <yyyy-MM-dd HH-mm-ss>" with an optional "-<n>": the stamp and n
+// (1 without a suffix).
+struct BackupName {
+    QString path;
+    QString stamp;
+    int n = 1;
+};
+
+} // namespace
+
+QStringList listBackups(const QString &folder, const QString &fileName)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^%1 (\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)(?:-(\\d{1,6}))?$")
+            .arg(QRegularExpression::escape(fileName)));
+    const QDir dir(folder);
+    std::vector<BackupName> found;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch())
+            continue;
+        found.push_back({dir.filePath(name), m.captured(1),
+                         m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const BackupName &a, const BackupName &b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.n > b.n;
+    });
+    QStringList paths;
+    for (const BackupName &b : found)
+        paths << b.path;
+    return paths;
+}
+
+// The first number after those of the copies named base, base-2, ... so
+// that a new copy sorts after every copy of the same second, even when older
+// ones of that second were removed.
+static int nextBackupNumber(const QString &base)
+{
+    const QFileInfo info(base);
+    int last = 0;
+    for (const QString &path : listBackups(info.path(), info.fileName().section(QLatin1Char(' '), 0, 0))) {
+        const QString name = QFileInfo(path).fileName();
+        if (name == info.fileName())
+            last = std::max(last, 1);
+        else if (name.startsWith(info.fileName() + QLatin1Char('-')))
+            last = std::max(last, name.mid(info.fileName().size() + 1).toInt());
+    }
+    return last + 1;
+}
+
+namespace testing {
+void setHardLinksRefused(bool refused)
+{
+    g_linksRefused = refused;
+}
+
+void setBeforeReplace(void (*hook)(const QString &path))
+{
+    g_beforeReplace = hook;
+}
+} // namespace testing
+
 } // namespace categoryfile
 
 namespace {
 CategoryStore *g_store = nullptr;
+
+// French text for an errno of a call made outside a QFile.
+QString describeErrno(int code)
+{
+    const QFile none;
+    errno = code;
+    return categoryfile::describeError(none);
 }
+
+QString backupFailed(const QString &reason)
+{
+    return QStringLiteral("la copie de sauvegarde n'a pas pu être faite (%1)").arg(reason);
+}
+
+// Copies the file at from into a new file of folder, first under a hidden
+// temporary name, then renamed to the first free candidate name. The copy
+// appears whole or not at all.
+bool copyBackup(const QString &from, const QString &folder, const QString &fileName,
+                const QString &base, QString *backupPath, QString *error)
+{
+    QFile source(from);
+    QTemporaryFile copy(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral("-XXXXXX")));
+    errno = 0;
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = backupFailed(categoryfile::describeError(source));
+        return false;
+    }
+    errno = 0;
+    if (!copy.open()) {
+        *error = backupFailed(categoryfile::describeError(copy));
+        return false;
+    }
+    QByteArray chunk;
+    while (!source.atEnd()) {
+        errno = 0;
+        chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            *error = backupFailed(categoryfile::describeError(source));
+            return false;
+        }
+        errno = 0;
+        if (copy.write(chunk) != chunk.size()) {
+            *error = backupFailed(categoryfile::describeError(copy));
+            return false;
+        }
+    }
+    errno = 0;
+    if (!copy.flush() || ::fsync(copy.handle()) != 0) {
+        *error = backupFailed(categoryfile::describeError(copy));
+        return false;
+    }
+    const int first = categoryfile::nextBackupNumber(base);
+    for (int n = first; n < first + 1000; ++n) {
+        const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (QFileInfo::exists(candidate))
+            continue;
+        // QFile::rename never replaces an existing file: a name taken in
+        // between only moves on to the next one.
+        errno = 0;
+        if (copy.rename(candidate)) {
+            copy.setAutoRemove(false);
+            *backupPath = candidate;
+            return true;
+        }
+        if (QFileInfo::exists(candidate))
+            continue;
+        *error = backupFailed(categoryfile::describeError(copy));
+        return false;
+    }
+    *error = backupFailed(QStringLiteral("trop de copies portent ce nom"));
+    return false;
+}
+
+// Keeps the file at path, as it is now, in folder. No copy (and an empty
+// backupPath) when there is no file or it is empty.
+bool makeBackup(const QString &path, const QString &folder, QString *backupPath, QString *error)
+{
+    backupPath->clear();
+    const QByteArray from = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(from.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *error = backupFailed(describeErrno(errno));
+        return false;
+    }
+    if (st.st_size == 0)
+        return true;
+    errno = 0;
+    if (!QDir().mkpath(folder)) {
+        *error = backupFailed(describeErrno(errno ? errno : EACCES));
+        return false;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    const QString base = QDir(folder).filePath(
+        fileName + QLatin1Char(' ')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+    if (!categoryfile::g_linksRefused) {
+        const int first = categoryfile::nextBackupNumber(base);
+        for (int n = first; n < first + 1000; ++n) {
+            const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+            const QByteArray to = QFile::encodeName(candidate);
+            // Follows a symbolic link: the copy is of the file's content.
+            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                *backupPath = candidate;
+                return true;
+            }
+            if (errno == EEXIST)
+                continue;
+            if (errno == EPERM || errno == EXDEV || errno == EOPNOTSUPP || errno == ENOTSUP
+                || errno == EMLINK || errno == ENOSYS)
+                break; // no links here: copy
+            *error = backupFailed(describeErrno(errno));
+            return false;
+        }
+    }
+    return copyBackup(path, folder, fileName, base, backupPath, error);
+}
+
+// Removes the oldest copies of the category beyond keep, and temporary
+// copies left over by an interrupted save more than an hour ago.
+void pruneBackups(const QString &folder, const QString &fileName, int keep)
+{
+    const QStringList backups = categoryfile::listBackups(folder, fileName);
+    for (qsizetype i = keep; i < backups.size(); ++i)
+        QFile::remove(backups[i]);
+    const QDir dir(folder);
+    const QRegularExpression temporary(QStringLiteral("^\\.%1-[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(fileName)));
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (temporary.match(info.fileName()).hasMatch() && info.lastModified() < hourAgo)
+            QFile::remove(info.filePath());
+    }
+}
+
+} // namespace
 
 CategoryStore &CategoryStore::instance()
 {
@@ -126,7 +342,8 @@ bool CategoryStore::load(const QString &path, QByteArray *recordBytes, QString *
     return true;
 }
 
-bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, QString *error)
+bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
+                         QString *error)
 {
     if (QFileInfo(path).isDir()) {
         *error = QStringLiteral("un dossier porte ce nom");
@@ -144,10 +361,23 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, QSt
         file.cancelWriting();
         return false;
     }
+    // The old file is kept only now that the new content is whole, just
+    // before it takes the old one's place.
+    QString backup;
+    if (!options.backupFolder.isEmpty() && !makeBackup(path, options.backupFolder, &backup, error)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (categoryfile::g_beforeReplace)
+        categoryfile::g_beforeReplace(path);
     errno = 0;
     if (!file.commit()) {
         *error = categoryfile::describeError(file);
+        if (!backup.isEmpty())
+            QFile::remove(backup);
         return false;
     }
+    if (!backup.isEmpty() && options.keepBackups > 0)
+        pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups);
     return true;
 }

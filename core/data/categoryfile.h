@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -25,7 +26,32 @@ bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error);
 // French description of a file device's last error, for messages.
 QString describeError(const QFileDevice &file);
 
+// The backup folder of the category file at path: "sauvegardes" in its
+// folder.
+QString backupFolderFor(const QString &path);
+
+// The kept copies of the category file named fileName (e.g. "fpigeons6") in
+// folder, newest first, as full paths. Other files are not listed.
+QStringList listBackups(const QString &folder, const QString &fileName);
+
+namespace testing {
+// Makes the backup act as on a file system that refuses hard links.
+void setHardLinksRefused(bool refused);
+// Called by the save between keeping the copy and replacing the file;
+// nullptr: nothing.
+void setBeforeReplace(void (*hook)(const QString &path));
+} // namespace testing
+
 } // namespace categoryfile
+
+// What a save does besides replacing the file.
+struct SaveOptions {
+    // Folder that keeps the replaced file (the year folder's "sauvegardes");
+    // empty: nothing is kept.
+    QString backupFolder;
+    // How many kept copies of one category stay in that folder, the newest.
+    int keepBackups = 5;
+};
 
 // How the program reaches its category files. The program uses one instance
 // for the whole run; tests install another to inject failures.
@@ -40,7 +66,26 @@ public:
     // Replaces the content of the file at path by the records, in one step:
     // the new content is written beside the file and renamed over it, so a
     // failure or a crash leaves the old file or the new one, never a mix.
-    virtual bool save(const QString &path, const QByteArray &recordBytes, QString *error);
+    //
+    // With a backup folder, the file being replaced (when it exists and is
+    // not empty) is kept there as "<file> <yyyy-MM-dd HH-mm-ss>" (the moment
+    // of the save; "-2", "-3" added when that name is taken), and only the
+    // newest options.keepBackups of that category stay. The copy is a hard
+    // link to the old file, made once the new content is fully written and
+    // just before the rename, so it costs no copy of the data and a crash
+    // leaves at most one whole copy; where links are refused the old file is
+    // copied under a temporary name in the folder and renamed. When the copy
+    // cannot be kept the save is refused ("la copie de sauvegarde n'a pas pu
+    // être faite (...)") and the file is left as it was: the person can retry
+    // or take the recovery path, and no save ever drops the previous version
+    // silently. A copy whose save then fails is removed again.
+    virtual bool save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
+                      QString *error);
+    // The same without keeping the replaced file.
+    bool save(const QString &path, const QByteArray &recordBytes, QString *error)
+    {
+        return save(path, recordBytes, SaveOptions{}, error);
+    }
 
     static CategoryStore &instance();
     // Installs a replacement (not owned); nullptr restores the real one.

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// One holder per category file. While an entry window holds a category, a
+// lock file lies beside the category file, "<file>.verrou" (e.g.
+// "fpigeons6.verrou"), so that no other copy of the program, on this
+// computer or on another one sharing the folder, opens it at the same time.
+//
+// The lock file is UTF-8 text, one "key=value" line each:
+//
+//   MERVANDES verrou
+//   utilisateur=<user name>
+//   ordinateur=<host name>
+//   id-ordinateur=<machine id, tells apart two computers of the same name>
+//   depuis=<start, ISO 8601 local time with offset>
+//   processus=<process id>
+//   debut-processus=<start time of the process, field 22 of /proc/<pid>/stat; 0 where unknown>
+//
+// It appears whole (written under a temporary name, then hard-linked to its
+// name, which fails when a lock is there; where links are refused it is
+// created with O_EXCL). It goes with unlock() or the destructor; a killed
+// program leaves it, and the next taker on the same computer sees that the
+// process is gone (or that its id now belongs to a process started at
+// another time) and takes it over (under a kernel lock on the dead lock file,
+// so that of several takers one wins; where the file system has no such
+// locks, the file is left for a person to delete). A lock of another computer is never taken
+// over, however old: its holder may be typing for hours; the refusal tells
+// which file to delete if that computer is switched off. A lock file that
+// cannot be read counts as held by someone unknown.
+class CategoryLock {
+public:
+    struct Holder {
+        QString user;
+        QString machine;
+        QString machineId; // QSysInfo::machineUniqueId(); may be empty
+        QDateTime since;
+        qint64 pid = 0;
+        qint64 processStart = 0; // 0: unknown
+        bool known = false;      // false: the lock file could not be read
+    };
+
+    CategoryLock() = default;
+    ~CategoryLock();
+    CategoryLock(const CategoryLock &) = delete;
+    CategoryLock &operator=(const CategoryLock &) = delete;
+
+    // Locks the category file at categoryPath (unlocking any other one held
+    // by this object first). Returns false when someone else holds it:
+    // holder() tells who, errorText() is the French message; or when the
+    // lock file cannot be written: holder().known is false and errorText()
+    // gives the cause.
+    bool tryLock(const QString &categoryPath);
+    // Removes the lock file, if it is still this object's.
+    void unlock();
+
+    bool isLocked() const { return !m_lockPath.isEmpty(); }
+    const Holder &holder() const { return m_holder; }
+    QString errorText() const { return m_error; }
+
+    // "<categoryPath>.verrou".
+    static QString lockFilePath(const QString &categoryPath);
+    // «La catégorie est déjà ouverte par … sur l'ordinateur … depuis le … à
+    // ….» and what to do.
+    static QString refusalText(const Holder &holder, const QString &categoryPath);
+    // This program, as a lock file names it.
+    static Holder self();
+    // The lock file's text for holder, and back; parse returns a holder with
+    // known false when the text is not a lock.
+    static QByteArray format(const Holder &holder);
+    static Holder parse(const QByteArray &text);
+    // True when holder is a program of this computer that has ended.
+    static bool isStale(const Holder &holder);
+
+private:
+    QString m_lockPath;
+    QByteArray m_content;
+    Holder m_holder;
+    QString m_error;
+};

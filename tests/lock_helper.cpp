@@ -1,0 +1,42 @@
+// Not a test by itself: a second copy of the program for tst_lock. It locks
+// the category file given as its argument and says so on standard output:
+//
+//   locked            the lock is held; the helper then sleeps until killed
+//   refused <text>    someone else holds it; the helper ends with code 1
+//
+// With "--at <ms since the epoch>" after the path it waits for that moment
+// before it tries, so that several helpers try at once.
+
+#include "core/data/categorylock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lock_helper <category file> [--at <ms since the epoch>]\n");
+        return 2;
+    }
+    if (argc > 3 && QByteArray(argv[2]) == "--at") {
+        const long long at = QByteArray(argv[3]).toLongLong();
+        timespec ts{static_cast<time_t>(at / 1000), static_cast<long>(at % 1000) * 1000000};
+        while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &ts, nullptr) != 0) {
+        }
+    }
+    CategoryLock lock;
+    if (!lock.tryLock(QString::fromLocal8Bit(argv[1]))) {
+        std::printf("refused %s\n", qPrintable(lock.errorText().replace('\n', ' ')));
+        std::fflush(stdout);
+        return 1;
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}

@@ -1,0 +1,263 @@
+// One holder per category file, with real second processes (lock_helper):
+// a category held by another program is refused and its holder named; the
+// lock of a killed program is taken over; a lock of another computer never
+// is; an unreadable lock counts as held; of two takers of a dead program's
+// lock only one wins.
+
+#include "core/data/categorylock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Starts lock_helper on path; returns its first line ("locked", "refused
+// ...") in *said.
+std::unique_ptr<QProcess> startHelper(const QString &path, QByteArray *said = nullptr,
+                                      const QStringList &more = {})
+{
+    auto p = std::make_unique<QProcess>();
+    p->start(LOCK_HELPER, QStringList{path} + more);
+    if (said) {
+        while (!p->canReadLine() && p->waitForReadyRead(10000)) {
+        }
+        *said = p->readLine().trimmed();
+    }
+    return p;
+}
+
+// The id of a process that has ended.
+qint64 deadPid()
+{
+    QProcess p;
+    p.start("true", {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+// A lock file as another program would leave it.
+QByteArray lockText(const QString &machine, const QString &machineId, qint64 pid, qint64 processStart)
+{
+    CategoryLock::Holder h;
+    h.user = "jdupont";
+    h.machine = machine;
+    h.machineId = machineId;
+    h.since = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)).toOffsetFromUtc(3600);
+    h.pid = pid;
+    h.processStart = processStart;
+    return CategoryLock::format(h);
+}
+
+} // namespace
+
+class TstLock : public QObject {
+    Q_OBJECT
+private slots:
+    void heldByAnotherProgramThenKilled();
+    void lockFileComesAndGoes();
+    void lockFileFound_data();
+    void lockFileFound();
+    void oneOfManyTakersWins();
+    void refusalNamesHolder();
+    void folderNotWritable();
+};
+
+void TstLock::heldByAnotherProgramThenKilled()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fpigeons6");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QByteArray said;
+    auto helper = startHelper(path, &said);
+    QCOMPARE(said, QByteArray("locked"));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    QVERIFY(QFile::exists(dir.filePath("fpigeons6.verrou")));
+
+    CategoryLock lock;
+    QVERIFY(!lock.tryLock(path));
+    QVERIFY(!lock.isLocked());
+    const CategoryLock::Holder &h = lock.holder();
+    QVERIFY(h.known);
+    QCOMPARE(h.user, CategoryLock::self().user);
+    QCOMPARE(h.machine, QSysInfo::machineHostName());
+    QCOMPARE(h.pid, helper->processId());
+    QVERIFY2(h.since >= before && h.since <= after, qPrintable(h.since.toString(Qt::ISODate)));
+    QVERIFY(h.since.offsetFromUtc() == before.offsetFromUtc());
+    QVERIFY2(lock.errorText().contains(h.user) && lock.errorText().contains(h.machine)
+                 && lock.errorText().contains("depuis le "),
+             qPrintable(lock.errorText()));
+    // Same computer: no advice to delete the file of a running program.
+    QVERIFY(!lock.errorText().contains("éteint"));
+
+    // Killed, it leaves its lock file, which the next taker sees as stale.
+    helper->kill();
+    QVERIFY(helper->waitForFinished());
+    QVERIFY(QFile::exists(dir.filePath("fpigeons6.verrou")));
+    QVERIFY2(lock.tryLock(path), qPrintable(lock.errorText()));
+    QCOMPARE(CategoryLock::parse(readAll(dir.filePath("fpigeons6.verrou"))).pid, qint64(::getpid()));
+
+    // And the other way round: held here, refused to a second program.
+    auto second = startHelper(path, &said);
+    QVERIFY2(said.startsWith("refused La catégorie est déjà ouverte par"), said.constData());
+    QVERIFY(second->waitForFinished());
+    QCOMPARE(second->exitCode(), 1);
+}
+
+void TstLock::lockFileComesAndGoes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fpigeons6");
+    const QString lockPath = dir.filePath("fpigeons6.verrou");
+    {
+        CategoryLock first;
+        QVERIFY(first.tryLock(path));
+        const CategoryLock::Holder h = CategoryLock::parse(readAll(lockPath));
+        QVERIFY(h.known);
+        QCOMPARE(h.pid, qint64(::getpid()));
+        QCOMPARE(h.machine, QSysInfo::machineHostName());
+        // Two windows of one program: the second is refused as well.
+        CategoryLock second;
+        QVERIFY(!second.tryLock(path));
+        QCOMPARE(second.holder().pid, qint64(::getpid()));
+        first.unlock();
+        QVERIFY(!QFile::exists(lockPath));
+        QVERIFY(second.tryLock(path));
+    } // the destructor unlocks
+    QVERIFY(!QFile::exists(lockPath));
+    // Nothing else is left in the folder (no temporary names).
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstLock::lockFileFound_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("takenOver");
+    QTest::addColumn<QString>("says"); // in the refusal
+
+    const QString here = QSysInfo::machineHostName();
+    const QString id = QString::fromLatin1(QSysInfo::machineUniqueId());
+    const qint64 me = ::getpid();
+    const qint64 myStart = CategoryLock::self().processStart;
+
+    QTest::newRow("ended program of this computer") << lockText(here, id, deadPid(), 123) << true << "";
+    QTest::newRow("its id reused by a later program")
+        << lockText(here, id, me, myStart + 1) << true << "";
+    QTest::newRow("running program of this computer")
+        << lockText(here, id, me, myStart) << false << "par jdupont sur l'ordinateur " + here;
+    QTest::newRow("other computer, however old")
+        << lockText("PC-CLUB", "", deadPid(), 123) << false << "Si cet ordinateur est éteint, le fichier";
+    QTest::newRow("other computer of the same name")
+        << lockText(here, "0123456789abcdef", deadPid(), 123) << false << "Si cet ordinateur est éteint";
+    QTest::newRow("garbled") << QByteArray("\xff\xfe\x00 verrou?", 12) << false << "un autre utilisateur";
+    QTest::newRow("empty") << QByteArray() << false << "un autre utilisateur";
+    QTest::newRow("no process id")
+        << QByteArray("MERVANDES verrou\nutilisateur=jdupont\nordinateur=" + here.toUtf8() + "\n") << false
+        << "un autre utilisateur";
+}
+
+void TstLock::lockFileFound()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, takenOver);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fpigeons6");
+    const QString lockPath = dir.filePath("fpigeons6.verrou");
+    QVERIFY(writeAll(lockPath, content));
+
+    CategoryLock lock;
+    QCOMPARE(lock.tryLock(path), takenOver);
+    if (takenOver) {
+        QCOMPARE(CategoryLock::parse(readAll(lockPath)).pid, qint64(::getpid()));
+        lock.unlock();
+        QVERIFY(!QFile::exists(lockPath));
+    } else {
+        QVERIFY2(lock.errorText().contains(says), qPrintable(lock.errorText()));
+        QCOMPARE(readAll(lockPath), content); // left as it was
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             takenOver ? QStringList() : QStringList{"fpigeons6.verrou"});
+}
+
+void TstLock::oneOfManyTakersWins()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fpigeons6");
+    for (int round = 0; round < 20; ++round) {
+        QVERIFY(writeAll(path + ".verrou", lockText(QSysInfo::machineHostName(),
+                                                      QString::fromLatin1(QSysInfo::machineUniqueId()),
+                                                      deadPid(), 123)));
+        // All try at the same moment, once started.
+        const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 300);
+        std::vector<std::unique_ptr<QProcess>> takers;
+        for (int i = 0; i < 4; ++i)
+            takers.push_back(startHelper(path, nullptr, {"--at", at}));
+        int locked = 0, refused = 0;
+        for (auto &p : takers) {
+            while (!p->canReadLine() && p->waitForReadyRead(10000)) {
+            }
+            const QByteArray said = p->readLine();
+            locked += said.startsWith("locked");
+            refused += said.startsWith("refused");
+        }
+        QCOMPARE(locked, 1);
+        QCOMPARE(refused, 3);
+        for (auto &p : takers) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+}
+
+void TstLock::refusalNamesHolder()
+{
+    CategoryLock::Holder h;
+    h.user = "jdupont";
+    h.machine = "PC-CLUB";
+    h.since = QDateTime(QDate(2026, 12, 15), QTime(14, 3, 22));
+    h.pid = 42;
+    h.known = true;
+    const QString path = "/annees/2026/fpigeons6";
+    QCOMPARE(CategoryLock::refusalText(h, path),
+             QStringLiteral("La catégorie est déjà ouverte par jdupont sur l'ordinateur PC-CLUB depuis le "
+                            "15 décembre 2026 à 14:03.\n\n"
+                            "Attendez qu'elle soit refermée (bouton « Menu » de sa fenêtre de saisie), "
+                            "puis ouvrez-la de nouveau.\n\n"
+                            "Si cet ordinateur est éteint, le fichier\n/annees/2026/fpigeons6.verrou\n"
+                            "peut être supprimé."));
+}
+
+void TstLock::folderNotWritable()
+{
+    QTemporaryDir dir;
+    // A file where the year folder should be: nothing can be created in it.
+    QVERIFY(writeAll(dir.filePath("2026"), "a file"));
+    CategoryLock lock;
+    QVERIFY(!lock.tryLock(dir.filePath("2026/fpigeons6")));
+    QVERIFY(!lock.holder().known);
+    QVERIFY2(lock.errorText().contains("n'a pas pu être créé"), qPrintable(lock.errorText()));
+}
+
+QTEST_GUILESS_MAIN(TstLock)
+#include "tst_lock.moc"

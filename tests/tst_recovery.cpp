@@ -1,0 +1,111 @@
+// Records put in safety in the person's own data folder when their category
+// file cannot be written: the exact bytes, a name a person understands, the
+// folder made when missing, and a French error when even that fails.
+
+#include "core/data/recovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TstRecovery : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void recordsPutInSafety();
+    void dataFolderUnusable_data();
+    void dataFolderUnusable();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_oldDataHome;
+};
+
+void TstRecovery::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    m_oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath("data")));
+}
+
+void TstRecovery::cleanup()
+{
+    qputenv("XDG_DATA_HOME", m_oldDataHome);
+    m_home.reset();
+}
+
+void TstRecovery::recordsPutInSafety()
+{
+    QCOMPARE(recovery::folder(), m_home->filePath("data/MERVANDES-tests/recuperation"));
+    QVERIFY(!QFileInfo::exists(recovery::folder()));
+    QByteArray records(3 * 80, ' ');
+    for (int i = 0; i < records.size(); ++i)
+        records[i] = char(i * 7); // every byte value, zeros and line ends too
+
+    QString first, second, error;
+    QVERIFY2(recovery::writeRecoveryFile(records, "/annees/2026/fpigeons6", "ADULTES", &first, &error),
+             qPrintable(error));
+    QVERIFY2(recovery::writeRecoveryFile(records.left(80), "/annees/2026/fpigeons6", "ADULTES", &second, &error),
+             qPrintable(error));
+    QCOMPARE(QFileInfo(first).path(), recovery::folder());
+    QVERIFY2(QRegularExpression("^2026-fpigeons6 \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d$")
+                 .match(QFileInfo(first).fileName()).hasMatch(),
+             qPrintable(first));
+    QVERIFY(first != second); // a second one in the same second does not replace it
+    QCOMPARE(readAll(first), records);
+    QCOMPARE(readAll(second), records.left(80));
+    // The note beside it says what it is, in French.
+    const QString note = QString::fromUtf8(readAll(first + ".txt"));
+    QVERIFY2(note.contains("« ADULTES »") && note.contains("/annees/2026/fpigeons6")
+                 && note.contains("à la place du fichier « fpigeons6 »"),
+             qPrintable(note));
+}
+
+void TstRecovery::dataFolderUnusable_data()
+{
+    QTest::addColumn<QString>("blocked"); // a file put where a folder must be
+    QTest::newRow("data folder is a file") << "data";
+    QTest::newRow("program folder is a file") << "data/MERVANDES-tests";
+    QTest::newRow("recovery folder is a file") << "data/MERVANDES-tests/recuperation";
+}
+
+void TstRecovery::dataFolderUnusable()
+{
+    QFETCH(QString, blocked);
+    const QString path = m_home->filePath(blocked);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QString written = "untouched", error;
+    QVERIFY(!recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", &written,
+                                         &error));
+    QVERIFY(written.isEmpty());
+    QVERIFY2(error.startsWith("les fiches n'ont pas pu être mises à l'abri dans "), qPrintable(error));
+    QVERIFY(QFileInfo(path).isFile());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("MERVANDES-tests");
+    TstRecovery test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_recovery.moc"
