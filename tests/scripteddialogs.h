@@ -22,6 +22,10 @@ public:
     QStringList inputTitles;      // title of each inputBox shown
     QStringList inputDefaults;    // default text of each inputBox shown
     QList<Shown> messages;        // every message box shown
+    QList<Shown> questions;       // every question asked
+    // Next answers of ask, first first; with none left a question gets its
+    // last choice, the one that changes nothing.
+    QList<QMessageBox::StandardButton> choices;
     int maxInputs = 100;          // guard against a dialog that never ends
 
     QString inputBox(QWidget *, const QString &, const QString &title,
@@ -38,5 +42,20 @@ public:
                  QMessageBox::Icon icon) override
     {
         messages.append({text, title, icon});
+    }
+
+    QMessageBox::StandardButton ask(QWidget *, const QString &text, const QString &title,
+                                    QMessageBox::Icon icon, const QList<Choice> &offered) override
+    {
+        questions.append({text, title, icon});
+        if (questions.size() > maxInputs)
+            qFatal("question asked more than %d times", maxInputs);
+        const QMessageBox::StandardButton answer =
+            choices.isEmpty() ? offered.last().button : choices.takeFirst();
+        for (const Choice &c : offered)
+            if (c.button == answer)
+                return answer;
+        qFatal("scripted answer not among the buttons offered");
+        return answer;
     }
 };

@@ -201,13 +201,17 @@ void TstFileFaults::faultUnderMenu()
         } else if (fault == "size limit") {
             limit = std::make_unique<FileSizeLimit>(40000);
         }
+        // Where the loaded file is gone, storing anew is asked first.
+        if (fault == "folder removed" || fault == "file is a folder")
+            fx.dialogs.choices << QMessageBox::Yes;
         saved = w->menuClick();
     }
     QVERIFY(!saved);
 
-    // The message names the file and the cause, and says nothing is lost.
-    QCOMPARE(fx.dialogs.messages.size(), 1);
-    const auto shown = fx.dialogs.messages.first();
+    // The question names the file and the cause, and says nothing is lost.
+    const bool fileGone = fault == "folder removed" || fault == "file is a folder";
+    QCOMPARE(fx.dialogs.questions.size(), fileGone ? 2 : 1);
+    const auto shown = fx.dialogs.questions.last();
     QCOMPARE(shown.icon, QMessageBox::Warning);
     QVERIFY2(shown.text.contains(QString::fromUtf8("n'ont pas été enregistrées")), qPrintable(shown.text));
     QVERIFY2(shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
@@ -235,8 +239,10 @@ void TstFileFaults::faultUnderMenu()
         QStringList expected;
         if (oldFileStays || fault == "file is a folder")
             expected << "fpigeons6";
+        expected << "fpigeons6.verrou"; // the open window holds the category
         if (fault == "disk full")
             expected << "remplissage";
+        expected.sort();
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  expected);
     }
@@ -253,9 +259,12 @@ void TstFileFaults::faultUnderMenu()
         QVERIFY(QDir().rmdir(path));
     else if (fault == "disk full")
         QVERIFY(QFile::remove(QDir(folder).filePath("remplissage")));
+    if (fileGone)
+        fx.dialogs.choices << QMessageBox::Yes;
     QVERIFY(w->menuClick());
     QTRY_VERIFY(!w); // closed and deleted
-    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QCOMPARE(fx.dialogs.questions.size(), fileGone ? 3 : 1);
+    QCOMPARE(fx.dialogs.messages.size(), 0);
     const QByteArray now = fx.readFile(6);
     QCOMPARE(now.size(), 1001 * 80);
     QCOMPARE(now.left(945 * 80), old.left(945 * 80));

@@ -242,12 +242,14 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
         // the file (a few microseconds) leaves that copy under a temporary
         // name. It is the whole new content, never read (the loading opens
         // the file by its own name), and no obstacle to later saves, which
-        // pick fresh names: the later trials run beside it. Anything else
-        // left behind (a partial copy) is a fault.
+        // pick fresh names: the later trials run beside it. The killed
+        // program's lock file stays too (the next opening takes it over).
+        // Anything else left behind (a partial copy) is a fault.
         const QStringList entries =
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : entries) {
-            if (name == "fpigeons0" || name == "sauvegardes" || left.contains(name))
+            if (name == "fpigeons0" || name == "sauvegardes" || name == "fpigeons0.verrou"
+                || left.contains(name))
                 continue;
             left << name;
             const bool whole = readAll(dir.filePath(name)) == fresh;

@@ -97,7 +97,12 @@ void TstSave::blankedCardRemovesEntry()
     g->setRow(1);
     g->setCol(0);
     QTest::keyClick(g, Qt::Key_Delete); // the card number of the first entry
+    // One entry fewer than loaded: asked, and stored on "Oui".
+    fx.dialogs.choices << QMessageBox::Yes;
     QVERIFY(w->menuClick());
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("3 fiches chargées, 2 à enregistrer")),
+             qPrintable(fx.dialogs.questions[0].text));
     QCOMPARE(fx.readFile(5), record("2", "B", "", "", "", "20") + record("3", "C", "", "", "", "10"));
     QCOMPARE(fx.open(5)->current()->Rows(), 4);
 }
@@ -160,12 +165,14 @@ void TstSave::failedSaveLosesNothing()
     } else {
         QVERIFY(QFile::rename(fx.categoryPath(9), fx.categoryPath(9) + ".keep"));
         QVERIFY(QDir(fx.yearFolder()).mkdir("fpigeons9"));
+        // The file is no longer there: storing anew is asked first.
+        fx.dialogs.choices << QMessageBox::Yes;
     }
-    QVERIFY(!w->menuClick());
+    QVERIFY(!w->menuClick()); // answered "Revenir à la saisie"
     QVERIFY(w && w->isVisible());
     QVERIFY(fx.program->entry());
-    QCOMPARE(fx.dialogs.messages.size(), 1);
-    const QString text = fx.dialogs.messages[0].text;
+    QCOMPARE(fx.dialogs.questions.size(), fault == "store" ? 1 : 2);
+    const QString text = fx.dialogs.questions.last().text;
     QVERIFY2(text.contains(QString::fromUtf8("n'ont pas été enregistrées")), qPrintable(text));
     QVERIFY(text.contains("fpigeons9"));
     // Everything typed is still there, sorted by points.
@@ -188,10 +195,13 @@ void TstSave::removedFolderThenRetry()
     fillRow(w->current(), 1, {"5", "E", "", "", "", "1"});
     const QString folder = fx.yearFolder();
     QVERIFY(QDir(folder).removeRecursively());
+    fx.dialogs.choices << QMessageBox::Yes; // the file is gone: store anew
     QVERIFY(!w->menuClick());
-    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QCOMPARE(fx.dialogs.questions.size(), 2);
     QCOMPARE(w->current()->TextMatrix(1, 0), QString("5"));
     QVERIFY(QDir().mkpath(folder));
+    // The file it was loaded from is gone: replacing it is asked too.
+    fx.dialogs.choices << QMessageBox::Yes;
     QVERIFY(w->menuClick());
     QCOMPARE(fx.readFile(11), record("5", "E", "", "", "", "1"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"fpigeons11"});

@@ -2,6 +2,7 @@
 
 #include "core/category/categorybytes.h"
 #include "core/data/categoryfile.h"
+#include "core/data/recovery.h"
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 
@@ -29,6 +30,16 @@ Category::Category(const QString &path)
 QString Category::folder() const
 {
     return QFileInfo(m_path).absolutePath();
+}
+
+bool Category::lock(QString *refusal)
+{
+    if (m_lock.tryLock(m_path))
+        return true;
+    if (!m_lock.holder().known && !QFileInfo::exists(CategoryLock::lockFilePath(m_path)))
+        return true; // no lock file could be made: a folder nobody stores into
+    *refusal = m_lock.errorText();
+    return false;
 }
 
 bool Category::load(QString *error)
@@ -140,4 +151,10 @@ RankingPage Category::rankingPage(const QString &caption) const
     return layoutRankingPage(
         caption, m_rows.Rows(), [this](int row, int col) { return m_rows.TextMatrix(row, col); },
         m_rows.decimalSeparator());
+}
+
+bool Category::storeRecovery(const QByteArray &records, const QString &caption, QString *recoveryPath,
+                             QString *error) const
+{
+    return recovery::writeRecoveryFile(records, m_path, caption, recoveryPath, error);
 }

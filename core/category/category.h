@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/category/gridmodel.h"
+#include "core/data/categorylock.h"
 #include "core/print/pagelayout.h"
 
 #include <QByteArray>
@@ -31,6 +32,16 @@ public:
     // The category file, and the year folder that holds it.
     const QString &path() const { return m_path; }
     QString folder() const;
+
+    // Takes the category for this program (a lock file beside it) so that
+    // no other copy, here or on another computer, opens it meanwhile.
+    // Returns false with the French refusal, naming who holds it and since
+    // when, when another copy does. Where no lock file can be made (a folder
+    // that cannot be written, where this program cannot store either), the
+    // category opens without one.
+    bool lock(QString *refusal);
+    // Gives the category back (also when the object goes).
+    void unlock() { m_lock.unlock(); }
 
     // Reads the file (created empty when missing) into one row per whole
     // record, then one blank row. Returns false with a French error text
@@ -73,14 +84,20 @@ public:
     // Their records in row order, back to back. Returns false when a row's
     // region cannot be stored; *badRow is then that row (1 and up).
     bool recordsToStore(QByteArray *records, int *badRow) const;
-    // Replaces the file by the records in one step (see CategoryStore).
+    // Replaces the file by the records in one step, keeping the file it
+    // replaces in the year folder's "sauvegardes" (see CategoryStore).
     bool store(const QByteArray &records, QString *error);
+    // Writes the records into a recovery file of the per-user data folder,
+    // for when the category file cannot be stored (see recovery.h).
+    bool storeRecovery(const QByteArray &records, const QString &caption, QString *recoveryPath,
+                       QString *error) const;
 
     // The printed ranking of the rows as they stand: callers rank() first.
     RankingPage rankingPage(const QString &caption) const;
 
 private:
     QString m_path;
+    CategoryLock m_lock;
     LoadedFile m_loaded;
     GridModel m_rows;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 
@@ -20,6 +21,17 @@ public:
     // Modal message box with one OK button.
     virtual void message(QWidget *parent, const QString &text, const QString &title,
                          QMessageBox::Icon icon);
+
+    // One button of a question: what it answers and its French text.
+    struct Choice {
+        QMessageBox::StandardButton button;
+        QString text;
+    };
+    // Modal question with the given buttons, the first being the default.
+    // Returns the button chosen; closing the box (Escape, the title bar)
+    // answers the last one, which callers make the one that changes nothing.
+    virtual QMessageBox::StandardButton ask(QWidget *parent, const QString &text, const QString &title,
+                                            QMessageBox::Icon icon, const QList<Choice> &choices);
 
     static Dialogs &instance();
     // Installs a replacement (not owned); nullptr restores the real dialogs.

@@ -46,7 +46,10 @@ public:
     void TRIER();
 
     // Menu commands.
-    bool menuClick();      // "Menu": store and return; false when nothing was stored
+    // "Menu": store and return. False when nothing was stored: the window
+    // stays open, unless the user chose to leave with the entries put into a
+    // recovery file.
+    bool menuClick();
     void prinClick();      // "Impression"
     void ajClick();        // "Ajouter une ligne"
     void copyClick();      // "Copier"
@@ -67,6 +70,7 @@ public:
     std::function<void()> hideStart;
 
 protected:
+    void leave();
     void closeEvent(QCloseEvent *event) override;
 
 private:
