@@ -1,0 +1,44 @@
+// Not a test by itself: the other program of tst_holder. It opens category
+// 0 of the folder given as its argument in an entry window, says "held" on
+// standard output, and stays open until it is killed.
+
+#include "gui/dialogs/dialogs.h"
+#include "gui/entry/saisie.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+// No person answers here: a message goes to standard error.
+class LoggedDialogs : public Dialogs {
+public:
+    void message(QWidget *, const QString &text, const QString &, QMessageBox::Icon) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: holder_helper <folder holding fpigeons0>\n");
+        return 2;
+    }
+    LoggedDialogs dialogs;
+    Dialogs::setInstance(&dialogs);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    saisie w(0, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons0")));
+    if (!w.load())
+        return 3;
+    w.show();
+    std::printf("held\n");
+    std::fflush(stdout);
+    return app.exec();
+}
