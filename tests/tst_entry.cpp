@@ -1,6 +1,7 @@
 #include "entryfixture.h"
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QMenuBar>
 
 // The entry window: loading a category, the keys, sorting by column head,
@@ -18,6 +19,10 @@ private slots:
 
     void typingIntoFreshCategory();
     void backspace();
+    void inputMethodCommits_data();
+    void inputMethodCommits();
+    void textFitsItsField_data();
+    void textFitsItsField();
     void enterWalksAndGrows_data();
     void enterWalksAndGrows();
     void deleteAndEscapeEmptySelection_data();
@@ -191,6 +196,82 @@ void TstEntry::backspace()
     QCOMPARE(g->Text(), QString("a"));
     QTest::keyClick(g, Qt::Key_Backspace);
     QCOMPARE(g->Text(), QString());
+}
+
+void TstEntry::inputMethodCommits_data()
+{
+    // Each step is an input-method event: its pre-edit text, then its commit
+    // string, as an input context sends them for dead keys and compose.
+    QTest::addColumn<QList<QStringList>>("events");
+    QTest::addColumn<QString>("expected");
+    const auto u = [](const char *t) { return QString::fromUtf8(t); };
+    QTest::newRow("dead circumflex then e") << QList<QStringList>{{u("^"), ""}, {"", u("ê")}} << u("ê");
+    QTest::newRow("one letter") << QList<QStringList>{{"", u("ë")}} << u("ë");
+    QTest::newRow("several letters") << QList<QStringList>{{"", u("Benoît Noël")}} << u("Benoît Noël");
+    QTest::newRow("outside Windows-1252 refused") << QList<QStringList>{{"", u("Hô")}, {"", u("ā")}} << u("Hô");
+    QTest::newRow("empty commit") << QList<QStringList>{{"", ""}} << QString();
+    QTest::newRow("pre-edit alone stores nothing") << QList<QStringList>{{u("¨"), ""}} << QString();
+    QTest::newRow("after typed keys") << QList<QStringList>{{"", u("ô")}, {"", "pital"}} << u("Hôpital");
+}
+
+void TstEntry::inputMethodCommits()
+{
+    QFETCH(QList<QStringList>, events);
+    QFETCH(QString, expected);
+    EntryFixture fx;
+    Grid *g = fx.open(2)->current();
+    g->setCol(1);
+    QVERIFY(g->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(g->inputMethodQuery(Qt::ImEnabled).toBool());
+    if (QString(QTest::currentDataTag()) == "after typed keys")
+        QTest::keyClicks(g, "H");
+    for (const QStringList &e : events) {
+        QInputMethodEvent event(e[0], {});
+        event.setCommitString(e[1]);
+        QApplication::sendEvent(g, &event);
+    }
+    QCOMPARE(g->TextMatrix(1, 1), expected);
+}
+
+void TstEntry::textFitsItsField_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("card number, 10") << 0 << "BE-2026-12345" << "BE-2026-12";
+    QTest::newRow("name, 28") << 1 << "VAN DEN BROECK Jean-Pierre et fils" << "VAN DEN BROECK Jean-Pierre e";
+    QTest::newRow("locality, 20") << 2 << "Sint-Pieters-Leeuw-Zuid" << "Sint-Pieters-Leeuw-Z";
+    QTest::newRow("pigeon, 12") << 3 << "BE-1234567-26" << "BE-1234567-2";
+    QTest::newRow("region keeps its number rules") << 4 << "123456789012" << "123456789012";
+    QTest::newRow("points keep their number rules") << 5 << "1234567890,25" << "1234567890,25";
+}
+
+void TstEntry::textFitsItsField()
+{
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    EntryFixture fx;
+    saisie *w = fx.open(2);
+    Grid *g = w->current();
+    g->setCol(col);
+    QTest::keyClicks(g, typed);
+    QCOMPARE(g->TextMatrix(1, col), kept);
+    // Committed text and pasted text stop at the field too.
+    g->setCol(col);
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("xyz"));
+    QApplication::sendEvent(g, &event);
+    if (col < 4)
+        QCOMPARE(g->TextMatrix(1, col), kept);
+    if (col == 1 || col == 2) {
+        Module1::NOMCOPIE = typed;
+        Module1::LOCCOPIE = typed;
+        w->ajClick();
+        g->setRow(2);
+        w->pasteClick();
+        QCOMPARE(g->TextMatrix(2, col), kept);
+    }
 }
 
 void TstEntry::enterWalksAndGrows_data()

@@ -92,9 +92,9 @@ void Category::sortBy(int column)
     m_rows.setRows(m_rows.Rows() + 1);
 }
 
-void Category::typeCharacter(int row, int column, unsigned char code)
+bool Category::typeCharacter(int row, int column, unsigned char code)
 {
-    m_rows.appendByte(row, column, static_cast<char>(code));
+    return m_rows.appendByte(row, column, static_cast<char>(code));
 }
 
 void Category::eraseCharacter(int row, int column)

@@ -66,8 +66,10 @@ public:
     void rank() { sortBy(Column::Points); }
 
     // Typing into a cell: a character given by its Windows-1252 code is
-    // appended; the last character is taken off.
-    void typeCharacter(int row, int column, unsigned char code);
+    // appended, unless the text already fills its field in the record (card
+    // number 10, name 28, locality 20, pigeon 12): false then, nothing
+    // appended. The last character is taken off.
+    bool typeCharacter(int row, int column, unsigned char code);
     void eraseCharacter(int row, int column);
     // Empties column of rows first to last (nothing when last < first).
     void clearCells(int first, int last, int column);
@@ -76,7 +78,8 @@ public:
     // for the whole run (Module1::NOMCOPIE and LOCCOPIE).
     void copyOwner(int row);
     // "Coller": the copied name and locality, each when not empty, go into
-    // rows first to last; when last is the last row, one blank row is added.
+    // rows first to last (cut to their fields); when last is the last row,
+    // one blank row is added.
     void pasteOwner(int first, int last);
 
     // The rows that are stored: every row whose card number is not blank.

@@ -68,13 +68,13 @@ void GridModel::setTextMatrix(int row, int col, const QString &text)
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
-void GridModel::appendByte(int row, int col, char byte)
+bool GridModel::appendByte(int row, int col, char byte)
 {
-    if (!validData(row, col))
-        return;
-    m_rows[static_cast<size_t>(row - 1)].appendByte(col, byte);
+    if (!validData(row, col) || !m_rows[static_cast<size_t>(row - 1)].appendByte(col, byte))
+        return false;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    return true;
 }
 
 void GridModel::chopByte(int row, int col)

@@ -27,9 +27,9 @@ public:
     // Text of any cell; row 0 gives the header texts.
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
-    // Typing into one cell: appends one Windows-1252 byte, or takes the
-    // last character off.
-    void appendByte(int row, int col, char byte);
+    // Typing into one cell: appends one Windows-1252 byte (false when the
+    // cell is full, see GridRow), or takes the last character off.
+    bool appendByte(int row, int col, char byte);
     void chopByte(int row, int col);
     // Sets column col of data rows first to last (in increasing order) to
     // one text, with one change notice for the range.

@@ -220,15 +220,22 @@ void GridRow::replaceInCell(int c, qsizetype at, qsizetype len, QByteArrayView b
 
 void GridRow::setCell(int c, const QString &text)
 {
-    const QByteArray bytes = cp1252::encode(text);
+    QByteArray bytes = cp1252::encode(text);
+    const int width = textWidth(c);
+    if (width >= 0 && bytes.size() > width)
+        bytes.truncate(width);
     makeOwn();
     replaceInCell(c, 0, endOf(c) - startOf(c), bytes);
 }
 
-void GridRow::appendByte(int c, char byte)
+bool GridRow::appendByte(int c, char byte)
 {
+    const int width = textWidth(c);
+    if (width >= 0 && cellSize(c) >= width)
+        return false;
     makeOwn();
     replaceInCell(c, endOf(c) - startOf(c), 0, QByteArrayView(&byte, 1));
+    return true;
 }
 
 void GridRow::chopByte(int c)

@@ -29,10 +29,14 @@ public:
     using NumberBuffer = std::array<char, 48>;
 
     QString cell(int c) const;
+    // Sets a cell's text. The four text cells hold at most their field's
+    // width (textWidth): a longer text is cut, so that what the grid shows
+    // is what is stored.
     void setCell(int c, const QString &text);
     // Typing: appends one Windows-1252 byte to a cell, or takes its last
-    // byte off (nothing when the cell is empty).
-    void appendByte(int c, char byte);
+    // byte off (nothing when the cell is empty). A text cell already as long
+    // as its field takes no more: false, nothing appended.
+    bool appendByte(int c, char byte);
     void chopByte(int c);
     // The cell's length in characters (one byte each).
     qsizetype cellSize(int c) const;

@@ -8,6 +8,7 @@
 #include "gui/grid/grid.h"
 #include "gui/print/rankingprinter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -126,8 +127,8 @@ void saisie::KeyPress(short &k)
     Grid *g = current();
     if (k == 8)
         m_category->eraseCharacter(g->Row(), g->Col());
-    if (k > 27 && k <= 255)
-        m_category->typeCharacter(g->Row(), g->Col(), static_cast<unsigned char>(k));
+    if (k > 27 && k <= 255 && !m_category->typeCharacter(g->Row(), g->Col(), static_cast<unsigned char>(k)))
+        QApplication::beep(); // the field is full: what is shown is what is stored
     if (k == 13) {
         k = 0;
         const int c = g->Col();

@@ -4,6 +4,7 @@
 #include "core/text/textutil.h"
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -23,6 +24,8 @@ Grid::Grid(QWidget *parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(true);
+    // Accents typed with dead keys arrive through the input method.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     setWordWrap(false);
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
@@ -258,15 +261,45 @@ void Grid::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    pressCharacters(text);
+}
+
+void Grid::pressCharacters(const QString &text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        // A character Windows-1252 cannot hold is swallowed: the category
-        // file could not store it.
         const int code = ch.isSurrogate() ? -1 : cp1252::code(ch.unicode());
         if (code < 0)
             continue;
         short keyAscii = static_cast<short>(code);
         emit KeyPress(keyAscii);
+    }
+}
+
+void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
+void Grid::inputMethodEvent(QInputMethodEvent *event)
+{
+    pressCharacters(event->commitString());
+    event->accept();
+}
+
+QVariant Grid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        // Where a candidate window goes: the current cell.
+        return visualRect(m_model->index(m_row - 1, m_col));
+    case Qt::ImHints:
+        return int(Qt::ImhNoPredictiveText);
+    default:
+        return QTableView::inputMethodQuery(query);
     }
 }
 

@@ -70,6 +70,18 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Text committed by an input method (dead keys, compose, ibus and the
+    // like) raises KeyPress for each character, as typed characters do; a
+    // pre-edit text is stored only once committed.
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    // The view turns input methods off on a cell it cannot edit with an
+    // editor of its own; every cell of this grid takes typing.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+public:
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -83,6 +95,10 @@ private:
     void clampSelection();
     void showSelection();
     bool moveByKey(QKeyEvent *event);
+    // Raises KeyPress for each character of a text that Windows-1252 can
+    // hold; the others are swallowed, since the category file could not
+    // store them.
+    void pressCharacters(const QString &text);
     QPoint cellAt(const QPoint &pos) const;
 
     GridModel *m_ownModel;
