@@ -13,6 +13,7 @@ mkdir -p "$home"
 # Year folders that earlier versions of this command left in build/app/ are
 # moved out of the build folder, unless the data folder already has that year.
 for dir in "$here/build/app"/????/; do
+  dir="${dir%/}"
   [ -d "$dir" ] || continue
   compgen -G "$dir/fpigeons*" >/dev/null || continue
   year="$(basename "$dir")"
