@@ -1,15 +1,41 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, when missing, then configures
-# and builds into the folder given as first argument (default: build).
-# Extra arguments go to cmake's configure step.
+# Installs what is missing for a profile, then configures and builds into the
+# folder given (default: build). Extra arguments go to cmake's configure step.
+#
+#   setup.sh run  [BUILD] [cmake args]   the program alone: what building and
+#                                        running it needs, no tests
+#   setup.sh test [BUILD] [cmake args]   everything: the tests, sanitizers,
+#                                        fuzzing, benchmarks and the package
+#   setup.sh package [BUILD]             the program for its Debian package:
+#                                        Release, Debian's hardening flags,
+#                                        installed under /usr, no tests
+#
+# Without a profile, "test".
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+profile=test
+case "${1:-}" in
+  run | test | package) profile="$1"; shift ;;
+esac
 build="${1:-$here/build}"
 shift || true
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-          fonts-liberation2 fontconfig poppler-utils cups cups-client cups-bsd libcups2-dev
-          libbenchmark-dev clang libclang-rt-14-dev time)
+# Building the program: the compiler, CMake and Ninja, Qt 6 (which brings
+# moc and the OpenGL headers its CMake files ask for) and libcups (to notice
+# a print job the queue refuses). Running it: Liberation Mono, the font of
+# the printed ranking, found through fontconfig.
+packages=(cmake ninja-build g++ qt6-base-dev libcups2-dev fonts-liberation2 fontconfig)
+# Making the Debian package (dpkg-buildflags, dpkg-shlibdeps and file for
+# CPack) and checking it.
+package_tools=(dpkg-dev file lintian desktop-file-utils appstream)
+case "$profile" in
+  test)
+    # Printed pages read back, a private print scheduler, clang with its
+    # sanitizer and fuzzer runtime, benchmarks and /usr/bin/time.
+    packages+=(poppler-utils cups cups-client cups-bsd clang libclang-rt-14-dev
+               libbenchmark-dev time "${package_tools[@]}") ;;
+  package) packages+=("${package_tools[@]}") ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,5 +49,24 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+jobs="$(nproc)"
+case "$profile" in
+  run)
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMERVANDES_TESTS=OFF "$@" >/dev/null
+    cmake --build "$build" --target mervandes -j "$jobs" ;;
+  test)
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMERVANDES_TESTS=ON "$@" >/dev/null
+    cmake --build "$build" -j "$jobs" ;;
+  package)
+    # The flags Debian builds its own packages with, hardening included.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    cd "$here"
+    cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+    ldflags="$(dpkg-buildflags --get LDFLAGS)"
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX=/usr -DMERVANDES_TESTS=OFF \
+      -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
+    cmake --build "$build" -j "$jobs" ;;
+esac

@@ -2,9 +2,13 @@
 # Builds everything and runs every test.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/scripts/setup.sh" "$here/build"
+bash "$here/scripts/setup.sh" test "$here/build"
 cd "$here/build"
 ctest --output-on-failure -j "$(nproc)"
+
+# The Debian package (build-deb/): built, checked by lintian, installed,
+# started from its menu entry and removed again.
+bash "$here/scripts/package-test.sh"
 
 # The whole test suite once more, built by clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/). Any report fails the test that
@@ -12,7 +16,7 @@ ctest --output-on-failure -j "$(nproc)"
 # and leaks are reported at its end. Leak checking stays on and needs no
 # suppressions: Qt frees what it allocates or keeps it reachable until the
 # end, which LeakSanitizer does not count as a leak.
-bash "$here/scripts/setup.sh" "$here/build-asan" \
+bash "$here/scripts/setup.sh" test "$here/build-asan" \
   -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -28,6 +28,53 @@ QString canonical(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
+// Points XDG_DATA_HOME, and so the user's data folder, into a folder of the
+// test for its lifetime.
+class DataHome {
+public:
+    explicit DataHome(const QString &folder)
+        : m_old(qgetenv("XDG_DATA_HOME")), m_had(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
+    }
+    ~DataHome()
+    {
+        if (m_had)
+            qputenv("XDG_DATA_HOME", m_old);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    // The user's data folder that the program uses.
+    static QString userFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Creates each entry below the folder: a name ending in '/' is a folder,
+// any other an empty file (its folders created on the way).
+bool makeEntries(const QString &folder, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const QString path = QDir(folder).filePath(entry);
+        if (entry.endsWith(QLatin1Char('/'))) {
+            if (!QDir().mkpath(path))
+                return false;
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestStart : public QObject {
@@ -47,6 +94,11 @@ private slots:
     void enterExistingFolderKeepsItsFiles();
     void enterCreatesOnlyOneLevel();
     void enterRefusesUnsafeYear();
+    void yearFoldersFound_data();
+    void yearFoldersFound();
+    void sharedProgramFolder_data();
+    void sharedProgramFolder();
+    void installedProgramFolderNeverReceivesYears();
 
     // Start window
     void windowAndLabel();
@@ -56,6 +108,7 @@ private slots:
     void loadStepCreatesAndEntersYearFolder();
     void loadStepEntersExistingFolderSilently();
     void loadStepFailureIsReported();
+    void loadStepTellsOnceWhereSharedYearsGo();
     void yearDialog_data();
     void yearDialog();
     void confirmingDefaultChangesNothing();
@@ -96,6 +149,7 @@ void TestStart::cleanup()
     QDir::setCurrent(m_startFolder);
     setProgramFolderOverride(QString());
     setProgramFolderWritableOverride(std::nullopt);
+    setYearFolderWritableOverride(std::nullopt);
     m_tmp.reset();
     m_dialogs.reset();
 }
@@ -238,6 +292,121 @@ void TestStart::enterRefusesUnsafeYear()
     // ".." would name the folder above the program folder, which exists.
     QVERIFY(!enterYearFolder(QStringLiteral(".."), nullptr, &error));
     QCOMPARE(QDir::currentPath(), before);
+}
+
+void TestStart::yearFoldersFound_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("years");
+
+    QTest::newRow("first category") << QStringList{"2025/fpigeons0"} << QStringList{"2025"};
+    QTest::newRow("last category") << QStringList{"2025/fpigeons23"} << QStringList{"2025"};
+    QTest::newRow("no category file")
+        << QStringList{"2025/fpigeons24", "2024/notes", "2023/fpigeons", "2022/"} << QStringList{};
+    QTest::newRow("category name on a folder") << QStringList{"2025/fpigeons3/"} << QStringList{};
+    QTest::newRow("a file named like a year") << QStringList{"2025"} << QStringList{};
+    QTest::newRow("names not of 4 characters")
+        << QStringList{"20255/fpigeons1", "202/fpigeons1", "app/fpigeons1"} << QStringList{};
+    QTest::newRow("4 characters, not digits")
+        << QStringList{QStringLiteral("été1/fpigeons3"), "    /fpigeons7"}
+        << QStringList{"    ", QStringLiteral("été1")};
+    QTest::newRow("sorted, among other entries")
+        << QStringList{"2025/fpigeons0", "2019/fpigeons5", "abcd/fpigeons12", "mervandes",
+                       "lib/"}
+        << QStringList{"2019", "2025", "abcd"};
+}
+
+void TestStart::yearFoldersFound()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, years);
+    QVERIFY(makeEntries(m_program, entries));
+    QCOMPARE(yearFoldersIn(m_program), years);
+}
+
+void TestStart::sharedProgramFolder_data()
+{
+    // The year is 2025. "shared" are the year folders the program folder
+    // holds; "yearWritable" answers for its own 2025 folder when there is
+    // one; "userCopy" is a 2025 folder already in the user's data folder.
+    QTest::addColumn<bool>("programWritable");
+    QTest::addColumn<QStringList>("shared");
+    QTest::addColumn<bool>("yearWritable");
+    QTest::addColumn<bool>("userCopy");
+    QTest::addColumn<bool>("inProgram");
+    QTest::addColumn<bool>("notice");
+
+    const QStringList both{"2024", "2025"};
+    const QStringList older{"2023", "2024"};
+    QTest::newRow("portable") << true << QStringList{} << true << false << true << false;
+    QTest::newRow("portable with its years") << true << both << false << false << true << false;
+    QTest::newRow("installed, nothing shared")
+        << false << QStringList{} << true << false << false << false;
+    QTest::newRow("shared, the year can be written")
+        << false << both << true << false << true << false;
+    QTest::newRow("shared, the year is read-only")
+        << false << both << false << false << false << true;
+    QTest::newRow("shared read-only, the user has a copy")
+        << false << both << false << true << false << false;
+    QTest::newRow("shared, the year is missing")
+        << false << older << true << false << false << true;
+    QTest::newRow("shared, missing, the user has it")
+        << false << older << true << true << false << false;
+}
+
+void TestStart::sharedProgramFolder()
+{
+    QFETCH(bool, programWritable);
+    QFETCH(QStringList, shared);
+    QFETCH(bool, yearWritable);
+    QFETCH(bool, userCopy);
+    QFETCH(bool, inProgram);
+    QFETCH(bool, notice);
+
+    DataHome home(m_tmp->filePath(QStringLiteral("data")));
+    const QString user = DataHome::userFolder();
+    const QString year = QStringLiteral("2025");
+    setProgramFolderWritableOverride(programWritable);
+    setYearFolderWritableOverride(yearWritable);
+    for (const QString &y : shared)
+        QVERIFY(makeEntries(m_program, {y + QStringLiteral("/fpigeons4")}));
+    if (userCopy)
+        QVERIFY(makeEntries(user, {year + QStringLiteral("/fpigeons4")}));
+
+    const YearFolderPlace place = yearFolderPlace(year);
+    QCOMPARE(place.base, inProgram ? m_program : user);
+    QCOMPARE(!place.notice.isEmpty(), notice);
+    if (notice) {
+        // Where the club's years are, which they are, and where this one goes.
+        for (const QString &text : {QDir::toNativeSeparators(m_program), shared.join(", "),
+                                    QDir::toNativeSeparators(user + QLatin1Char('/') + year)})
+            QVERIFY2(place.notice.contains(text), qPrintable(place.notice));
+    }
+
+    // Entering the year goes there, gives the same notice, and leaves the
+    // shared folders as they were.
+    QString folder, error, told = QStringLiteral("stale");
+    QVERIFY2(enterYearFolder(year, &folder, &error, &told), qPrintable(error));
+    QCOMPARE(folder, QDir::toNativeSeparators(place.base + QLatin1Char('/') + year));
+    QCOMPARE(canonical(QDir::currentPath()), canonical(folder));
+    QCOMPARE(told, place.notice);
+    if (!inProgram)
+        QCOMPARE(QFileInfo::exists(m_program + QLatin1Char('/') + year), shared.contains(year));
+}
+
+void TestStart::installedProgramFolderNeverReceivesYears()
+{
+    // Even for a user who can write there (root, /usr/bin), and without
+    // writing anything into it.
+    const QString installed = installedProgramFolder();
+    QVERIFY(!installed.isEmpty());
+    if (!QFileInfo(installed).isDir())
+        QSKIP("the installed program folder does not exist on this machine");
+    DataHome home(m_tmp->filePath(QStringLiteral("data")));
+    setProgramFolderOverride(installed);
+    setProgramFolderWritableOverride(std::nullopt);
+    QCOMPARE(baseFolder(), DataHome::userFolder());
+    QCOMPARE(yearFolderPlace(QStringLiteral("2025")).base, DataHome::userFolder());
 }
 
 // --------------------------------------------------------------- start window
@@ -416,6 +585,34 @@ void TestStart::loadStepFailureIsReported()
     QVERIFY2(shown.text.contains(QDir::toNativeSeparators(program + QLatin1Char('/') + thisYear())),
              qPrintable(shown.text));
     QCOMPARE(shown.icon, QMessageBox::Warning);
+}
+
+void TestStart::loadStepTellsOnceWhereSharedYearsGo()
+{
+    // A read-only club folder beside the program, holding last year.
+    ScriptedDialogs &dialogs = *m_dialogs;
+    DataHome home(m_tmp->filePath(QStringLiteral("data")));
+    const QString lastYear = QString::number(QDate::currentDate().year() - 1);
+    QVERIFY(makeEntries(m_program, {lastYear + QStringLiteral("/fpigeons0")}));
+    setProgramFolderWritableOverride(false);
+    const QString folder = DataHome::userFolder() + QLatin1Char('/') + thisYear();
+
+    {
+        depart w;
+        checkYearInForce(w, thisYear(), folder);
+        QCOMPARE(dialogs.messages.size(), 1);
+        const auto &shown = dialogs.messages.first();
+        QCOMPARE(shown.icon, QMessageBox::Information);
+        QCOMPARE(shown.title, QStringLiteral("MERVANDES"));
+        QVERIFY2(shown.text.contains(QDir::toNativeSeparators(folder)), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(lastYear), qPrintable(shown.text));
+    }
+    QVERIFY(!QFileInfo::exists(m_program + QLatin1Char('/') + thisYear()));
+
+    // The next start finds its own folder and says nothing.
+    depart again;
+    checkYearInForce(again, thisYear(), folder);
+    QCOMPARE(dialogs.messages.size(), 1);
 }
 
 void TestStart::yearDialog_data()

@@ -10,6 +10,10 @@ namespace {
 
 QString g_programFolderOverride;
 std::optional<bool> g_writableOverride;
+std::optional<bool> g_yearWritableOverride;
+
+// The category files a year folder may hold: fpigeons0 to fpigeons23.
+constexpr int CategoryFiles = 24;
 
 // Really tries to create (and remove at once) a file in the folder.
 bool canWriteInto(const QString &folder)
@@ -18,6 +22,33 @@ bool canWriteInto(const QString &folder)
         return false;
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".mervandes-XXXXXX")));
     return probe.open();
+}
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// Whether the year folders may go into the program folder itself.
+bool programFolderTakesYears(const QString &program)
+{
+    if (g_writableOverride)
+        return *g_writableOverride;
+    const QString installed = installedProgramFolder();
+    if (!installed.isEmpty() && sameFolder(program, installed))
+        return false; // never probed: nothing is written there
+    return canWriteInto(program);
+}
+
+// The user's application data folder (~/.local/share/MERVANDES), created
+// when missing.
+QString userDataFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty())
+        QDir().mkpath(data);
+    return data;
 }
 
 } // namespace
@@ -39,16 +70,79 @@ void setProgramFolderWritableOverride(std::optional<bool> writable)
     g_writableOverride = writable;
 }
 
+void setYearFolderWritableOverride(std::optional<bool> writable)
+{
+    g_yearWritableOverride = writable;
+}
+
+QString installedProgramFolder()
+{
+#ifdef MERVANDES_INSTALL_BINDIR
+    return QStringLiteral(MERVANDES_INSTALL_BINDIR);
+#else
+    return QString();
+#endif
+}
+
 QString baseFolder()
 {
     const QString program = programFolder();
-    const bool writable = g_writableOverride ? *g_writableOverride : canWriteInto(program);
-    if (writable)
-        return program;
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data.isEmpty())
-        QDir().mkpath(data);
-    return data;
+    return programFolderTakesYears(program) ? program : userDataFolder();
+}
+
+QStringList yearFoldersIn(const QString &folder)
+{
+    QStringList years;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name.toUcs4().size() != 4)
+            continue;
+        const QDir year(dir.filePath(name));
+        for (int i = 0; i < CategoryFiles; ++i) {
+            if (QFileInfo(year.filePath(QStringLiteral("fpigeons%1").arg(i))).isFile()) {
+                years << name;
+                break;
+            }
+        }
+    }
+    return years;
+}
+
+YearFolderPlace yearFolderPlace(const QString &year)
+{
+    const QString program = programFolder();
+    if (programFolderTakesYears(program))
+        return {program, QString()};
+
+    // A read-only folder of year folders, shared by a club: a year folder
+    // there that can itself be written is used where it is.
+    const QStringList shared = yearFoldersIn(program);
+    if (shared.isEmpty())
+        return {userDataFolder(), QString()};
+    const QString sharedYear = QDir(program).filePath(year);
+    if (isSafeYearText(year) && QFileInfo(sharedYear).isDir()) {
+        const bool writable =
+            g_yearWritableOverride ? *g_yearWritableOverride : canWriteInto(sharedYear);
+        if (writable)
+            return {program, QString()};
+    }
+
+    // Otherwise the user's own folder, which is not to start empty
+    // silently while the shared folders hold the club's results.
+    YearFolderPlace place{userDataFolder(), QString()};
+    if (place.base.isEmpty() || !isSafeYearText(year))
+        return place;
+    const QString target = QDir(place.base).filePath(year);
+    if (QFileInfo::exists(target))
+        return place;
+    place.notice =
+        QStringLiteral("Le dossier du programme « %1 » ne peut pas être modifié ; il contient "
+                       "les dossiers d'année %2.\nLes données de l'année %3 seront "
+                       "enregistrées dans « %4 ».\nPour reprendre les données d'une année, "
+                       "copiez son dossier dans « %5 ».")
+            .arg(QDir::toNativeSeparators(program), shared.join(QStringLiteral(", ")), year,
+                 QDir::toNativeSeparators(target), QDir::toNativeSeparators(place.base));
+    return place;
 }
 
 bool isSafeYearText(const QString &year)
@@ -59,9 +153,12 @@ bool isSafeYearText(const QString &year)
         && !year.contains(QChar(0));
 }
 
-bool enterYearFolder(const QString &year, QString *folder, QString *error)
+bool enterYearFolder(const QString &year, QString *folder, QString *error, QString *notice)
 {
-    const QString base = baseFolder();
+    if (notice)
+        notice->clear();
+    const YearFolderPlace place = yearFolderPlace(year);
+    const QString &base = place.base;
     const QString path = base.isEmpty() ? QString() : QDir(base).filePath(year);
     const QString shown = QDir::toNativeSeparators(path);
     if (folder)
@@ -91,5 +188,7 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error)
         return fail(QStringLiteral("Le dossier « %1 » ne peut pas être ouvert.").arg(shown));
     if (error)
         error->clear();
+    if (notice)
+        *notice = place.notice;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,19 +21,51 @@ void setProgramFolderOverride(const QString &folder);
 // the override.
 void setProgramFolderWritableOverride(std::optional<bool> writable);
 
+// Same as setProgramFolderWritableOverride, for the year folders found
+// inside a program folder that cannot be written.
+void setYearFolderWritableOverride(std::optional<bool> writable);
+
+// The folder the program is installed into by its package (for example
+// /usr/bin), or an empty text when the build does not say. Year folders are
+// never put there, even by a user who could write into it.
+QString installedProgramFolder();
+
 // The folder that receives the year folders: the program folder when it can
-// be written, otherwise the user's application data folder (created when
-// missing).
+// be written and is not the installed program folder, otherwise the user's
+// application data folder (created when missing).
 QString baseFolder();
+
+// The names of the year folders inside a folder, sorted: folders whose names
+// are 4 characters long and that hold at least one category file
+// (fpigeons0 to fpigeons23).
+QStringList yearFoldersIn(const QString &folder);
+
+// Where the folder of a year goes, and what the user should be told.
+struct YearFolderPlace {
+    // The folder that receives the year folder (empty when none can).
+    QString base;
+    // A French text for the user, empty when there is nothing to say: set
+    // when the year goes into the user's data folder for the first time
+    // while the program folder holds year folders that cannot be used.
+    QString notice;
+};
+
+// baseFolder(), except for a program folder that cannot be written but
+// already holds year folders (a club's shared folder): the year's own folder
+// there is used when it can be written; otherwise the year goes into the
+// user's data folder, with a notice when that starts it empty.
+YearFolderPlace yearFolderPlace(const QString &year);
 
 // False for a year text that cannot name one folder level: empty, "." or
 // "..", or holding '/', '\\' or a NUL character.
 bool isSafeYearText(const QString &year);
 
-// Builds baseFolder() joined with the year, creates that one folder level
-// when it is missing (never the levels above it) and makes it the process's
-// current folder. Sets *folder (when given) to the folder, in native
-// separators, even on failure. On failure returns false, leaves the current
-// folder unchanged and sets *error (when given) to a French text naming the
-// folder.
-bool enterYearFolder(const QString &year, QString *folder, QString *error);
+// Builds yearFolderPlace(year).base joined with the year, creates that one
+// folder level when it is missing (never the levels above it) and makes it
+// the process's current folder. Sets *folder (when given) to the folder, in
+// native separators, even on failure. On failure returns false, leaves the
+// current folder unchanged and sets *error (when given) to a French text
+// naming the folder. On success sets *notice (when given) to the place's
+// notice, which the caller shows.
+bool enterYearFolder(const QString &year, QString *folder, QString *error,
+                     QString *notice = nullptr);

@@ -202,10 +202,13 @@ void depart::MODIFAN()
 {
     QString folder;
     QString error;
-    if (enterYearFolder(Module1::ANNEE, &folder, &error)) {
+    QString notice;
+    if (enterYearFolder(Module1::ANNEE, &folder, &error, &notice)) {
         m_year = Module1::ANNEE;
         m_yearFolder = folder;
         showYear();
+        if (!notice.isEmpty())
+            Dialogs::instance().message(this, notice, WindowCaption, QMessageBox::Information);
         return;
     }
 
