@@ -9,7 +9,9 @@
 
 #include "core/data/fiche.h"
 #include "core/category/categorybytes.h"
+#include "core/category/gridmodel.h"
 #include "core/category/gridrow.h"
+#include "core/print/pagelayout.h"
 #include "core/text/textutil.h"
 
 #include <cmath>
@@ -134,5 +136,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(b.cell(5) == QLatin1String("0"));
     }
     FUZZ_CHECK(k + 1 == again.size());
+
+    // "Menu" ranks before it stores: by the points each row is stored with.
+    // Stored, loaded, ranked and stored again, the file does not change; and
+    // the printed ranks follow the stored points, highest first.
+    auto rankAndStore = [sep](const QByteArray &bytes, std::vector<double> *printed) {
+        GridModel model;
+        model.setFormatString(QStringLiteral("a|b|c|d|e|f"));
+        model.setDecimalSeparator(sep);
+        model.setDataRows(rowsFromCategoryBytes(bytes, sep));
+        model.Sort(Column::Points, 2, SortRule::StoredPoints);
+        if (printed) {
+            // Rank r is data row r; the listing stops at the first row
+            // stored with no points.
+            const RankingPage page = layoutRankingPage(
+                QStringLiteral("X"), model.Rows(), [&model](int r, int c) { return model.TextMatrix(r, c); },
+                sep);
+            for (int r = 1; r <= page.entries; ++r)
+                printed->push_back(model.dataRow(r).storedPoints(Column::Points));
+            if (page.entries + 1 < model.Rows())
+                FUZZ_CHECK(model.dataRow(page.entries + 1).storedPoints(Column::Points) == 0.0);
+        }
+        QByteArray out;
+        qsizetype badRow = -1;
+        FUZZ_CHECK(buildCategoryBytes(model.dataRows(), &out, &badRow));
+        return out;
+    };
+    std::vector<double> printed;
+    const QByteArray ranked = rankAndStore(file, &printed);
+    FUZZ_CHECK(rankAndStore(ranked, nullptr) == ranked);
+    for (size_t e = 0; e < printed.size(); ++e) {
+        FUZZ_CHECK(printed[e] != 0.0);
+        if (e > 0)
+            FUZZ_CHECK(printed[e] <= printed[e - 1]);
+    }
     return 0;
 }

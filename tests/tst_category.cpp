@@ -137,6 +137,19 @@ void TstCategory::sortRules_data()
     QTest::newRow("card") << mixed << int(Column::Numero) << QStringList{"1", "2", "3", ""};
     QTest::newRow("name keeps a row without card that is not first")
         << mixed << int(Column::Nom) << QStringList{"1", "2", "", "3", ""};
+    // The ranking reads each points text as "Menu" stores it: "12.5" typed
+    // with the keypad's point is 12,5; a text without a number, or blanks,
+    // is 0; an empty cell comes last.
+    QTest::newRow("points as stored")
+        << QList<QStringList>{{"1", "A", "12.5"}, {"2", "B", "145,5"}, {"3", "C", "abs"},
+                              {"4", "D", "120"}, {"5", "E", ""}, {"6", "F", "  "}, {"7", "G", "-3"}}
+        << int(Column::Points) << QStringList{"2", "4", "1", "3", "6", "7", "5"};
+    // Names in French order: accents, then case, only break ties.
+    QTest::newRow("French collation")
+        << QList<QStringList>{{"1", "Zoé", ""}, {"2", "Étienne", ""}, {"3", "DUPRÉ", ""},
+                              {"4", "Eric", ""}, {"5", "dupré", ""}, {"6", "DUPRE", ""},
+                              {"7", "émile", ""}, {"8", "Dupont", ""}, {"9", "12", ""}}
+        << int(Column::Nom) << QStringList{"9", "8", "6", "5", "3", "7", "4", "2", "1", ""};
     QTest::newRow("all blank keeps one row, then adds one")
         << QList<QStringList>{{"", "", ""}, {"", "", ""}} << int(Column::Nom) << QStringList{"", ""};
 }

@@ -4,6 +4,7 @@
 // number of records): they load, show, sort, print and store through the
 // real entry window without a crash and without changing the other records.
 
+#include "core/category/category.h"
 #include "entryfixture.h"
 
 #include "gui/print/rankingprinter.h"
@@ -147,6 +148,8 @@ private slots:
     void hostileRecord_data();
     void hostileRecord();
     void typedOverflowPoints();
+    void secondMenuChangesNothing_data();
+    void secondMenuChangesNothing();
     void lengthNotWholeRecords_data();
     void lengthNotWholeRecords();
     void millionRecords();
@@ -324,6 +327,54 @@ void TstHostile::typedOverflowPoints()
     QVERIFY(w->menuClick());
     QCOMPARE(fx.readFile(8), raw("5", "A", "", 0, "", 0.0));
     QCOMPARE(fx.dialogs.messages.size(), 0);
+}
+
+void TstHostile::secondMenuChangesNothing_data()
+{
+    // The fuzzers' seed files (a separator byte, then the category file) and
+    // a few typed points the sort alone would once have ranked otherwise.
+    QTest::addColumn<QByteArray>("file");
+    const QDir seeds(QStringLiteral(RECORD_SEEDS));
+    const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names) {
+        QFile f(seeds.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QTest::newRow(qPrintable("seed " + name)) << f.readAll().mid(1);
+    }
+    QTest::newRow("keypad point and text points")
+        << raw("1", "A", "", 0, "", 120.0) + raw("2", "B", "", 0, "", 145.5)
+               + raw("3", "C", "", 0, "", 12.5) + raw("4", "D", "", 0, "", bitsOf(HUGE_VAL))
+               + raw("5", "E", "", 0, "", 0x7FF8000000000000ULL) + raw("6", "F", "", 0, "", -3.0);
+}
+
+// Any category file: open, "Menu", open again, "Menu" leaves the file byte
+// for byte as the first "Menu" stored it, and the ranking printed in
+// between follows the stored points, highest first.
+void TstHostile::secondMenuChangesNothing()
+{
+    QFETCH(QByteArray, file);
+    EntryFixture fx;
+    fx.writeFile(6, file);
+    saisie *w = fx.open(6);
+    QVERIFY(w);
+    fx.dialogs.choices << QMessageBox::Yes; // fewer entries than records: store anyway
+    QVERIFY(w->menuClick());
+    const QByteArray once = fx.readFile(6);
+
+    w = fx.open(6);
+    QVERIFY(w);
+    Category *c = w->category();
+    c->rank();
+    const RankingPage page = c->rankingPage(QStringLiteral("X"));
+    for (int r = 1; r <= page.entries; ++r) {
+        const double points = c->rows().dataRow(r).storedPoints(Column::Points);
+        QVERIFY(points != 0.0);
+        if (r > 1)
+            QVERIFY(points <= c->rows().dataRow(r - 1).storedPoints(Column::Points));
+    }
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(6), once);
 }
 
 void TstHostile::lengthNotWholeRecords_data()
