@@ -3,7 +3,8 @@
 // a permutation of the rows, in order, with equal keys in their old order.
 //
 // Input: one control byte (bit 0 the decimal separator, bit 1 descending,
-// bits 2-4 the column), then cells, each one length byte (0-31) and that many
+// bits 2-4 the column, bit 5 the ranking's rule: every cell but an empty one
+// by the points it is stored with), then cells, each one length byte (0-31) and that many
 // bytes as Windows-1252.
 
 #include "fuzzcheck.h"
@@ -48,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool descending = data[0] & 2;
     const int col = (data[0] >> 2) % 6;
     const int tagCol = (col + 1) % 6;
+    const SortRule rule = (data[0] & 32) ? SortRule::StoredPoints : SortRule::Displayed;
+    auto keyOf = [&](const QString &cell) {
+        return rule == SortRule::StoredPoints ? SortKey::ofStoredPoints(cell) : SortKey::of(cell, sep);
+    };
 
     QStringList cells;
     for (size_t i = 1; i < size && cells.size() < 512;) {
@@ -64,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         model.setTextMatrix(i + 1, col, cells[i]);
         model.setTextMatrix(i + 1, tagCol, QString::number(i));
     }
-    model.Sort(col, descending ? 2 : 1);
+    model.Sort(col, descending ? 2 : 1, rule);
 
     // The rows are the same rows, every cell text kept.
     std::vector<int> tags;
@@ -75,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(ok && tag >= 0 && tag < cells.size());
         FUZZ_CHECK_TEXT(model.TextMatrix(r, col) == cells[tag], model.TextMatrix(r, col), cells[tag]);
         tags.push_back(tag);
-        sorted.push_back(SortKey::of(model.TextMatrix(r, col), sep));
+        sorted.push_back(keyOf(model.TextMatrix(r, col)));
     }
     std::vector<int> seen = tags;
     std::sort(seen.begin(), seen.end());
@@ -97,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The key order itself, on the keys as they came.
     std::vector<SortKey> keys;
     for (const QString &c : cells)
-        keys.push_back(SortKey::of(c, sep));
+        keys.push_back(keyOf(c));
     checkStrictWeakOrdering(keys);
     // sortOrder gives the permutation Sort applied.
     const std::vector<int> order = sortOrder(keys, descending);
