@@ -14,6 +14,7 @@ private slots:
     void loadingShowsRecordTexts();
     void windowShape();
     void closeRequestRefused();
+    void gridFitsWindow();
     void unreadableCategoryTold();
     void categoryClickWhileOpenRaisesOnly();
 
@@ -166,6 +167,26 @@ void TstEntry::categoryClickWhileOpenRaisesOnly()
     QCOMPARE(w->current(), w->Grid1(7));
     QCOMPARE(w->current()->TextMatrix(1, 0), QString("typed"));
     QVERIFY(!QFileInfo::exists(fx.categoryPath(3)));
+}
+
+void TstEntry::gridFitsWindow()
+{
+    // The grid fills the client area below the menu bar, whatever the
+    // window's size (a desktop panel, a restored window), so its last rows
+    // and lower scroll arrow are never below the window's edge.
+    EntryFixture fx;
+    saisie *w = fx.open(3);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    Grid *g = w->current();
+    QCOMPARE(g->geometry(), w->centralWidget()->rect());
+    QVERIFY(g->geometry().bottom() + w->centralWidget()->y() < w->height());
+    for (const QSize size : {QSize(640, 400), QSize(1000, 700), QSize(500, 900)}) {
+        w->showNormal();
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        QTRY_COMPARE(g->geometry(), w->centralWidget()->rect());
+        QCOMPARE(w->centralWidget()->y(), w->menuBar()->height());
+    }
 }
 
 void TstEntry::typingIntoFreshCategory()

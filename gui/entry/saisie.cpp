@@ -13,18 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QScreen>
 
 #include <cmath>
-
-namespace {
-
-int screenTwips(int pixels, qreal dpi)
-{
-    return static_cast<int>(std::lround(pixels * 1440.0 / dpi));
-}
-
-} // namespace
 
 saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -37,6 +27,7 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
 
     auto *central = new QWidget(this);
     setCentralWidget(central);
+    central->installEventFilter(this); // the grid follows the client area
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
     resize(std::lround(11505 * dpiX / 1440.0), std::lround(8655 * dpiY / 1440.0));
@@ -113,13 +104,24 @@ bool saisie::load()
     g->setColWidth(Column::Localite, 3000);
     g->setColWidth(Column::Pigeon, 2000);
     g->setColWidth(Column::Points, 2000);
-    // 10. The grid fills the screen but for a margin.
-    if (const QScreen *s = screen()) {
-        const QRect geo = s->geometry();
-        g->setWidthTwips(screenTwips(geo.width(), logicalDpiX()) - 150);
-        g->setHeightTwips(screenTwips(geo.height(), logicalDpiY()) - 1000);
-    }
+    // 10. The grid fills the window below its menu bar, and follows its
+    // size (resizeEvent): under a desktop panel the last rows and the lower
+    // scroll arrow stay in sight.
+    fitGrid();
     return true;
+}
+
+void saisie::fitGrid()
+{
+    if (QWidget *client = centralWidget())
+        current()->setGeometry(client->rect());
+}
+
+bool saisie::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        fitGrid();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void saisie::KeyPress(short &k)

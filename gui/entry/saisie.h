@@ -71,6 +71,8 @@ public:
 
 protected:
     void leave();
+    void fitGrid();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
