@@ -11,6 +11,7 @@
 #include "core/category/gridrow.h"
 #include "core/text/cp1252.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -66,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int c = (k * 5 + (n ? data[k % n] : 0)) % GridRow::kCells;
         const QString piece = (k % 2 ? wide : text).mid(k * 3, 7 + k);
         row.setCell(c, piece);
-        expected[c] = cp1252::decode(cp1252::encode(piece).constData(), piece.size());
+        // A text cell keeps no more than its field holds.
+        const int width = textWidth(c);
+        const qsizetype kept = width >= 0 ? std::min<qsizetype>(piece.size(), width) : piece.size();
+        expected[c] = cp1252::decode(cp1252::encode(piece).constData(), kept);
         for (int d = 0; d < GridRow::kCells; ++d)
             FUZZ_CHECK_TEXT(row.cell(d) == expected[d], row.cell(d), expected[d]);
     }

@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList cells;
     for (size_t i = 1; i < size && cells.size() < 512;) {
         const size_t len = std::min<size_t>(data[i] & 31, size - i - 1);
-        cells << cp1252::decode(reinterpret_cast<const char *>(data + i + 1), static_cast<qsizetype>(len));
+        // A text column holds no more than its record field.
+        const int width = textWidth(col);
+        cells << cp1252::decode(reinterpret_cast<const char *>(data + i + 1),
+                                static_cast<qsizetype>(width >= 0 ? std::min<size_t>(len, width) : len));
         i += 1 + len;
     }
 
