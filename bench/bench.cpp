@@ -20,6 +20,7 @@
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
 #include "core/category/categorybytes.h"
+#include "core/category/sortkey.h"
 #include "gui/entry/saisie.h"
 #include "gui/grid/grid.h"
 #include "gui/print/rankingprinter.h"
@@ -31,6 +32,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCollatorSortKey>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -502,12 +504,15 @@ void BM_FloorSortPoints(benchmark::State &state)
     timeStableSort(state, keys, std::greater<double>());
 }
 
+// Names sort by the French collation: the floor sorts their collation keys.
 void BM_FloorSortName(benchmark::State &state)
 {
-    std::vector<QString> keys;
+    std::vector<QCollatorSortKey> keys;
     for (const RowCells &r : decodedRows(static_cast<int>(state.range(0))))
-        keys.push_back(r[1].toCaseFolded());
-    timeStableSort(state, keys, std::less<QString>());
+        keys.push_back(frenchCollator().sortKey(r[1]));
+    timeStableSort(state, keys, [](const QCollatorSortKey &a, const QCollatorSortKey &b) {
+        return a.compare(b) < 0;
+    });
 }
 
 // One pass reading the keys from the cell texts.
@@ -526,9 +531,10 @@ void BM_FloorKeysName(benchmark::State &state)
 {
     const std::vector<RowCells> &rows = decodedRows(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::vector<QString> keys(rows.size());
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
-            keys[i] = rows[i][1].toCaseFolded();
+            keys.push_back(frenchCollator().sortKey(rows[i][1]));
         benchmark::DoNotOptimize(keys.data());
         state.PauseTiming();
         keys = {};
