@@ -2,26 +2,13 @@
 // 0 of the folder given as its argument in an entry window, says "held" on
 // standard output, and stays open until it is killed.
 
-#include "gui/dialogs/dialogs.h"
+#include "loggeddialogs.h"
 #include "gui/entry/saisie.h"
 
 #include <QApplication>
 #include <QDir>
 
 #include <cstdio>
-
-namespace {
-
-// No person answers here: a message goes to standard error.
-class LoggedDialogs : public Dialogs {
-public:
-    void message(QWidget *, const QString &text, const QString &, QMessageBox::Icon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,7 +19,6 @@ int main(int argc, char **argv)
         return 2;
     }
     LoggedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     saisie w(0, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons0")));
     if (!w.load())

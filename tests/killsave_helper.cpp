@@ -10,7 +10,7 @@
 //
 // The parent kills it with SIGKILL at chosen moments of that save.
 
-#include "gui/dialogs/dialogs.h"
+#include "loggeddialogs.h"
 #include "core/data/categoryfile.h"
 #include "gui/entry/saisie.h"
 
@@ -54,15 +54,6 @@ public:
     }
 };
 
-// No person answers here: a message goes to standard error.
-class LoggedDialogs : public Dialogs {
-public:
-    void message(QWidget *, const QString &text, const QString &, QMessageBox::Icon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,7 +65,6 @@ int main(int argc, char **argv)
         return 2;
     }
     LoggedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QString folder = QString::fromLocal8Bit(argv[1]);
     saisie w(0, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons0")));
@@ -88,6 +78,5 @@ int main(int argc, char **argv)
     const bool ok = w.menuClick();
     say("done");
     CategoryStore::setInstance(nullptr);
-    Dialogs::setInstance(nullptr);
     return ok ? 0 : 1;
 }
