@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 // Cells of a grid, rows 1.. as name, locality, pigeon, region, points (column
@@ -33,7 +34,8 @@ struct Grid {
 
 // One line as text: each item is its start in mm (two decimals), "@" in front
 // when the position was set before it, "Z" for a zone step, the text quoted,
-// and "$" after the item that ends the line.
+// and "$" after the item that ends the line. A continuation line of an entry
+// has "+" before its items.
 QString describe(const PageLine &line)
 {
     QStringList parts;
@@ -48,7 +50,8 @@ QString describe(const PageLine &line)
             s += QLatin1Char('$');
         parts << s;
     }
-    return QString::number(line.fontSizePt) + QStringLiteral("pt ") + parts.join(QLatin1Char(' '));
+    return QString::number(line.fontSizePt) + QStringLiteral("pt ")
+        + (line.continuesEntry ? QStringLiteral("+ ") : QString()) + parts.join(QLatin1Char(' '));
 }
 
 QStringList describe(const QList<PageLine> &lines)
@@ -68,6 +71,23 @@ const QStringList kTopLines = {
     QStringLiteral("12pt "),
 };
 
+// Lays out the rows (comma separator) and checks the lines after the heads,
+// the entry count and that nothing outside the data rows was read.
+void checkEntries(const Rows &rows, QChar separator, const QStringList &entryLines,
+                  int entries)
+{
+    Grid grid;
+    grid.data = rows;
+    const RankingPage page = layoutRankingPage(QStringLiteral("SPORT JEUNES MALES"), grid.rows(),
+                                               grid.textMatrix(), separator);
+    const QStringList lines = describe(page.lines);
+    QCOMPARE(lines.mid(0, 5), kTopLines);
+    QCOMPARE(lines.mid(5), entryLines);
+    QCOMPARE(page.entries, entries);
+    for (const QPoint &read : grid.reads)
+        QVERIFY(read.x() >= 1 && read.y() >= 1 && read.y() < grid.rows());
+}
+
 } // namespace
 
 class TstPageLayout : public QObject {
@@ -77,7 +97,11 @@ private slots:
     void workedExample();
     void listing_data();
     void listing();
+    void wrapping_data();
+    void wrapping();
     void rankOfFiveDigits();
+    void fiveDigitRankLeavesLessRoom_data();
+    void fiveDigitRankLeavesLessRoom();
     void stopTest_data();
     void stopTest();
 };
@@ -185,17 +209,21 @@ void TstPageLayout::listing_data()
                        "12pt 0.00\"   2\" 10.16\"  \" 15.24\"C\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"   -2,5\"$"};
 
-    // 28 characters reach 15.24 + 28 * 2.54 = 86.36 mm; the locality still
-    // starts at 65 mm.
+    // 27 characters would reach 15.24 + 27 * 2.54 = 83.82 mm, past the
+    // locality at 65 mm: the name goes on below, in its column.
     QTest::newRow("long name")
         << Rows{{"  DUPONT-LEFEBVRE Jean-Michel  ", "LIEU", "P", "1", "9"}} << comma
-        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"DUPONT-LEFEBVRE Jean-Michel\" "
-                       "@65.00\"LIEU\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$"};
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"DUPONT-LEFEBVRE\" "
+                       "@65.00\"LIEU\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       "12pt + @15.24\"Jean-Michel\"$"};
 
+    // The points end the line and are never wrapped; the region has room
+    // for 3 characters before them.
     QTest::newRow("long points and long region")
         << Rows{{"A", "L", "P", "12345", "123456,125"}} << comma
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
-                       "@160.00\"12345\" @168.00\"123456,125\"$"};
+                       "@160.00\"123\" @168.00\"123456,125\"$",
+                       "12pt + @160.00\"45\"$"};
 
     QTest::newRow("empty items keep their places")
         << Rows{{"", "  ", "", " ", " 3 "}} << comma
@@ -230,16 +258,139 @@ void TstPageLayout::listing()
     QFETCH(QChar, separator);
     QFETCH(QStringList, entryLines);
 
-    Grid grid;
-    grid.data = rows;
-    const RankingPage page = layoutRankingPage(QStringLiteral("SPORT JEUNES MALES"), grid.rows(),
-                                               grid.textMatrix(), separator);
-    const QStringList lines = describe(page.lines);
-    QCOMPARE(lines.mid(0, 5), kTopLines);
-    QCOMPARE(lines.mid(5), entryLines);
-    QCOMPARE(page.entries, entryLines.size());
-    for (const QPoint &read : grid.reads)
-        QVERIFY(read.x() >= 1 && read.y() >= 1 && read.y() < grid.rows());
+    const auto entries = std::count_if(entryLines.cbegin(), entryLines.cend(),
+                                       [](const QString &l) { return !l.startsWith("12pt + "); });
+    checkEntries(rows, separator, entryLines, int(entries));
+}
+
+// Texts too long for their columns: a column runs from an item's start to
+// the next item's start (name to 65 mm, locality to 120, pigeon to 160,
+// region to 168), and n characters of 2.54 mm fit when start + n * 2.54 is
+// at most the next start: 19 for a name at 15.24 mm, 21 for a locality, 15
+// for a pigeon, 3 for a region.
+void TstPageLayout::wrapping_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QStringList>("entryLines");
+    QTest::addColumn<int>("entries");
+
+    QTest::newRow("texts that just fit: one line, as it always was")
+        << Rows{{"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRSTU", "BE-23-123456789", "-32", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"ABCDEFGHIJKLMNOPQRS\" "
+                       "@65.00\"ABCDEFGHIJKLMNOPQRSTU\" @120.00\"BE-23-123456789\" "
+                       "@160.00\"-32\" @168.00\"      9\"$"}
+        << 1;
+
+    QTest::newRow("26-character name split at its last blank that fits")
+        << Rows{{"VAN DEN BROECK Jean-Pierre", "LIEU", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"VAN DEN BROECK\" "
+                       "@65.00\"LIEU\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       "12pt + @15.24\"Jean-Pierre\"$"}
+        << 1;
+
+    // The blanks at the break print on neither line.
+    QTest::newRow("break at a run of blanks")
+        << Rows{{"VAN DEN  BROECK  Jean-Pierre", "L", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"VAN DEN  BROECK\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       "12pt + @15.24\"Jean-Pierre\"$"}
+        << 1;
+
+    QTest::newRow("blank right after the last character that fits")
+        << Rows{{"ABCDEFGHIJKLMNOPQRS TUVW", "L", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"ABCDEFGHIJKLMNOPQRS\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       "12pt + @15.24\"TUVW\"$"}
+        << 1;
+
+    // "ABCD EFGHIJKLMNOPQRST" would be 21 characters: the break is at the
+    // blank before, and the rest is still too long for one more line.
+    QTest::newRow("rest still too long goes on over more lines")
+        << Rows{{"ABCD EFGHIJKLMNOPQRST UVW", "L", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"ABCD\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       "12pt + @15.24\"EFGHIJKLMNOPQRST\"$",
+                       "12pt + @15.24\"UVW\"$"}
+        << 1;
+
+    QTest::newRow("name without blanks cut at the column's edge")
+        << Rows{{"ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "L", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"ABCDEFGHIJKLMNOPQRS\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       "12pt + @15.24\"TUVWXYZ12\"$"}
+        << 1;
+
+    QTest::newRow("cut keeps a combining accent with its letter")
+        << Rows{{QString::fromUtf8("ABCDEFGHIJKLMNOPQRE\u0301TUV"), "L", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"ABCDEFGHIJKLMNOPQR\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       QString::fromUtf8("12pt + @15.24\"E\u0301TUV\"$")}
+        << 1;
+
+    QTest::newRow("cut keeps a surrogate pair whole")
+        << Rows{{QString::fromUtf8("ABCDEFGHIJKLMNOPQR\U0001F54AXYZ"), "L", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"ABCDEFGHIJKLMNOPQR\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
+                       QString::fromUtf8("12pt + @15.24\"\U0001F54AXYZ\"$")}
+        << 1;
+
+    QTest::newRow("locality too long for 65 to 120 mm")
+        << Rows{{"N", "MONTIGNY-LE-TILLEUL SUR SAMBRE", "P", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"N\" "
+                       "@65.00\"MONTIGNY-LE-TILLEUL\" @120.00\"P\" @160.00\"1\" "
+                       "@168.00\"      9\"$",
+                       "12pt + @65.00\"SUR SAMBRE\"$"}
+        << 1;
+
+    QTest::newRow("long pigeon")
+        << Rows{{"N", "L", "BE 23 1234567 FEM", "1", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"N\" @65.00\"L\" "
+                       "@120.00\"BE 23 1234567\" @160.00\"1\" @168.00\"      9\"$",
+                       "12pt + @120.00\"FEM\"$"}
+        << 1;
+
+    QTest::newRow("region of 6 characters reaches the points")
+        << Rows{{"N", "L", "P", "-32768", "9"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"N\" @65.00\"L\" @120.00\"P\" "
+                       "@160.00\"-32\" @168.00\"      9\"$",
+                       "12pt + @160.00\"768\"$"}
+        << 1;
+
+    // Each continuation line holds the next part of every text still too
+    // long, at its column; the rank and the points stay on the first line.
+    QTest::newRow("several columns, each with its own number of lines")
+        << Rows{{"VAN DEN BROECK Jean-Pierre", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                 "P", "-32768", "145,5"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"VAN DEN BROECK\" "
+                       "@65.00\"ABCDEFGHIJKLMNOPQRSTU\" @120.00\"P\" @160.00\"-32\" "
+                       "@168.00\"  145,5\"$",
+                       "12pt + @15.24\"Jean-Pierre\" @65.00\"VWXYZABCDEFGHIJKLMNOP\" "
+                       "@160.00\"768\"$",
+                       "12pt + @65.00\"QRSTUVWXYZ\"$"}
+        << 1;
+
+    QTest::newRow("entries count ranks, lines count printed lines")
+        << Rows{{"VAN DEN BROECK Jean-Pierre", "L", "P", "1", "30"},
+                {"NOM-B", "L", "P", "1", "20"},
+                {"ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "L", "P", "-32768", "10"},
+                {"NOM-D", "L", "P", "1", "0"}}
+        << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"VAN DEN BROECK\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"     30\"$",
+                       "12pt + @15.24\"Jean-Pierre\"$",
+                       "12pt 0.00\"   2\" 10.16\"  \" 15.24\"NOM-B\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"     20\"$",
+                       "12pt 0.00\"   3\" 10.16\"  \" 15.24\"ABCDEFGHIJKLMNOPQRS\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"-32\" @168.00\"     10\"$",
+                       "12pt + @15.24\"TUVWXYZ12\" @160.00\"768\"$"}
+        << 3;
+}
+
+void TstPageLayout::wrapping()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QStringList, entryLines);
+    QFETCH(int, entries);
+    checkEntries(rows, QLatin1Char(','), entryLines, entries);
 }
 
 // Ranks past 9999 are printed whole and push the name to the right.
@@ -260,6 +411,47 @@ void TstPageLayout::rankOfFiveDigits()
     QCOMPARE(describe(page.lines.last()),
              QStringLiteral("12pt 0.00\"10001\" 12.70\"  \" 17.78\"LAST\" @65.00\"L\" "
                             "@120.00\"P\" @160.00\"1\" @168.00\"      1\"$"));
+}
+
+// A rank of 5 digits pushes the name one character to the right (17.78 mm),
+// leaving room for 18 characters instead of 19; its rest starts there too.
+void TstPageLayout::fiveDigitRankLeavesLessRoom_data()
+{
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("lastLines");
+
+    QTest::newRow("rank 9999, 19 characters fit")
+        << 9999 << "ABCDEFGHIJKLMNOPQRS"
+        << QStringList{"12pt 0.00\"9999\" 10.16\"  \" 15.24\"ABCDEFGHIJKLMNOPQRS\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      1\"$"};
+    QTest::newRow("rank 10000, the 19th goes below")
+        << 10000 << "ABCDEFGHIJKLMNOPQRS"
+        << QStringList{"12pt 0.00\"10000\" 12.70\"  \" 17.78\"ABCDEFGHIJKLMNOPQR\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      1\"$",
+                       "12pt + @17.78\"S\"$"};
+    QTest::newRow("rank 10000, break at a blank")
+        << 10000 << "VAN DEN BROECKER Jean"
+        << QStringList{"12pt 0.00\"10000\" 12.70\"  \" 17.78\"VAN DEN BROECKER\" "
+                       "@65.00\"L\" @120.00\"P\" @160.00\"1\" @168.00\"      1\"$",
+                       "12pt + @17.78\"Jean\"$"};
+}
+
+void TstPageLayout::fiveDigitRankLeavesLessRoom()
+{
+    QFETCH(int, rank);
+    QFETCH(QString, name);
+    QFETCH(QStringList, lastLines);
+
+    Grid grid;
+    for (int i = 1; i < rank; ++i)
+        grid.data.append({"N", "L", "P", "1", QString::number(20000 - i)});
+    grid.data.append({name, "L", "P", "1", "1"});
+    const RankingPage page =
+        layoutRankingPage(QStringLiteral("X"), grid.rows(), grid.textMatrix(), QLatin1Char(','));
+    QCOMPARE(page.entries, rank);
+    QCOMPARE(page.lines.size(), 5 + rank - 1 + lastLines.size());
+    QCOMPARE(describe(page.lines.mid(5 + rank - 1)), lastLines);
 }
 
 void TstPageLayout::stopTest_data()

@@ -108,8 +108,9 @@ private slots:
     void initTestCase();
     void workedExample();
     void fontIsFixedPitchBold();
-    void overprintedItemsArePrintedWhole();
+    void longItemsWrapInTheirColumns();
     void longListContinuesOnNextPages();
+    void longNamesWrapWithoutOverlapAcrossPages();
     void noPrinterWritesPdfIntoYearFolder();
     void refusingPrinterWritesPdfIntoYearFolder();
     void existingPdfIsReplaced();
@@ -170,13 +171,17 @@ void TstPrintPdf::fontIsFixedPitchBold()
     QVERIFY2(fonts.first().contains(QLatin1String("Bold")), qPrintable(fonts.first()));
 }
 
-// Items are not cut where the next one starts: the next one is printed at
-// its own place, over the end of the one before.
-void TstPrintPdf::overprintedItemsArePrintedWhole()
+// A text too long for its column goes on below, in its column, instead of
+// being printed over by the next item; every item keeps its place, and the
+// points, which end the line, are printed whole. (A region cut to its 3
+// characters ends 0.38 mm before the points' place: pdftotext would read it
+// and points of 7 or more characters as one word, hence two entries here.)
+void TstPrintPdf::longItemsWrapInTheirColumns()
 {
     const QList<QStringList> grid = {
         kWorkedGrid.first(),
-        {"7", "DUPONT-LEFEBVRE Jean-Michel", "LIEU", "P-0001", "12345", "1234,5678"},
+        {"7", "DUPONT-LEFEBVRE Jean-Michel", "LIEU", "P-0001", "1", "1234,5678"},
+        {"8", "N", "L", "P", "12345", "12,5"},
     };
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
@@ -185,22 +190,33 @@ void TstPrintPdf::overprintedItemsArePrintedWhole()
     printGrid(QStringLiteral("X"), grid, dir.path());
 
     const QList<QList<Word>> lines = linesOf(readWords(pdf), 0);
-    QCOMPARE(lines.size(), 3);
-    const QList<Word> &entry = lines.last();
+    QCOMPARE(lines.size(), 6);
     const double p = pitchMm(12);
-    const QList<QPair<QString, double>> expected = {
-        {"1", 3 * p},              {"DUPONT-LEFEBVRE", 6 * p}, {"Jean-Michel", 22 * p},
-        {"LIEU", 65},              {"P-0001", 120},            {"12345", 160},
-        {"1234,5678", 168},
+    const QList<QList<QPair<QString, double>>> expected = {
+        {{"1", 3 * p}, {"DUPONT-LEFEBVRE", 6 * p}, {"LIEU", 65}, {"P-0001", 120}, {"1", 160},
+         {"1234,5678", 168}},
+        {{"Jean-Michel", 6 * p}},
+        {{"2", 3 * p}, {"N", 6 * p}, {"L", 65}, {"P", 120}, {"123", 160}, {"12,5", 168 + 3 * p}},
+        {{"45", 160}},
     };
-    QCOMPARE(entry.size(), expected.size());
-    for (int i = 0; i < entry.size(); ++i) {
-        const Word &w = entry.at(i);
-        QCOMPARE(w.text, expected.at(i).first);
-        QVERIFY2(std::abs(w.x0 - kMargins.left() - expected.at(i).second) <= kTolerance,
-                 qPrintable(w.text));
-        QVERIFY2(std::abs((w.x1 - w.x0) - w.text.size() * p) <= kTolerance, qPrintable(w.text));
+    for (int l = 0; l < expected.size(); ++l) {
+        const QList<Word> &line = lines.at(2 + l);
+        QCOMPARE(line.size(), expected.at(l).size());
+        for (int i = 0; i < line.size(); ++i) {
+            const Word &w = line.at(i);
+            QCOMPARE(w.text, expected.at(l).at(i).first);
+            QVERIFY2(std::abs(w.x0 - kMargins.left() - expected.at(l).at(i).second) <= kTolerance,
+                     qPrintable(w.text));
+            QVERIFY2(std::abs((w.x1 - w.x0) - w.text.size() * p) <= kTolerance,
+                     qPrintable(w.text));
+        }
     }
+    // Each line one line height below the one before (the heads are two
+    // line heights above the first entry).
+    const double twoLines = lines.at(2).first().y1 - lines.at(1).first().y1;
+    for (int l = 3; l < lines.size(); ++l)
+        QVERIFY(std::abs((lines.at(l).first().y1 - lines.at(l - 1).first().y1) - twoLines / 2)
+                <= kTolerance);
 }
 
 // Lines that no longer fit go on at the top of the next page, without the
@@ -266,6 +282,112 @@ void TstPrintPdf::longListContinuesOnNextPages()
         if (ok && w.x0 - kMargins.left() < 12) {
             QCOMPARE(rank, lastRank + 1);
             lastRank = rank;
+        }
+    }
+    QCOMPARE(lastRank, count);
+}
+
+// A long list of long names, some localities, pigeons and regions too long
+// for their columns as well: no printed word runs into another one on its
+// line, every name is printed in full over its entry's lines, and an entry's
+// lines stay together on one page, an entry that does not fit whole going on
+// the next page.
+void TstPrintPdf::longNamesWrapWithoutOverlapAcrossPages()
+{
+    QList<QStringList> grid = {kWorkedGrid.first()};
+    const int count = 130;
+    for (int i = 1; i <= count; ++i) {
+        QString name;
+        switch (i % 5) {
+        case 0: name = QStringLiteral("NOM%1").arg(i); break; // fits
+        case 1: name = QStringLiteral("VAN DEN BROECK Jean-Pierre %1").arg(i); break;
+        case 2: name = QStringLiteral("DUPONTLEFEBVREJEANMICHEL%1").arg(i); break; // no blank
+        case 3: name = QStringLiteral("DE LA CROIX-MARECHAL Anne-%1").arg(i); break;
+        default: name = QStringLiteral("VERSCHUEREN-VANDENBERGHE %1").arg(i); break;
+        }
+        const QString locality = i % 3 == 0 ? QStringLiteral("MONTIGNY-LE-TILLEUL SUR SAMBRE")
+                                            : QStringLiteral("LIEU");
+        const QString pigeon = i % 4 == 0 ? QStringLiteral("BE 23 1234567 FEM")
+                                          : QStringLiteral("BE-23-1234567");
+        const QString region = i % 7 == 0 ? QStringLiteral("-32768") : QStringLiteral("12");
+        grid.append({QString::number(i), name, locality, pigeon, region,
+                     QString::number(1000 - i)});
+    }
+    grid.append({"999", "ZERO", "L", "P", "1", "0"});
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ScriptedDialogs dialogs;
+    PdfTarget target(pdf);
+    printGrid(QStringLiteral("X"), grid, dir.path());
+
+    int pages = 0;
+    const QList<Word> words = readWords(pdf, &pages);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+
+    const double left = kMargins.left();
+    const double pageBottom = 297.0 - kMargins.bottom();
+    const double nameStart = 6 * pitchMm(12);
+    int lastRank = 0;
+    double step = 0; // one line height
+    for (int page = 0; page < pages; ++page) {
+        const QList<QList<Word>> lines = linesOf(words, page);
+        QVERIFY(!lines.isEmpty());
+
+        // No word on a line reaches into the next one.
+        for (const QList<Word> &line : lines) {
+            for (int i = 1; i < line.size(); ++i) {
+                QVERIFY2(line.at(i - 1).x1 <= line.at(i).x0 + 0.05,
+                         qPrintable(QStringLiteral("page %1: \"%2\" ends at %3 mm, \"%4\" "
+                                                   "starts at %5 mm")
+                                        .arg(page).arg(line.at(i - 1).text)
+                                        .arg(line.at(i - 1).x1 - left).arg(line.at(i).text)
+                                        .arg(line.at(i).x0 - left)));
+            }
+            QVERIFY2(line.first().y1 <= pageBottom + kTolerance, qPrintable(line.first().text));
+        }
+
+        // The entries of the page: a line starting with a rank, then its
+        // continuation lines, which have none.
+        const auto isRank = [&](const Word &w) {
+            bool ok = false;
+            w.text.toInt(&ok);
+            return ok && w.x0 - left < 12;
+        };
+        int l = 0;
+        while (l < lines.size() && !isRank(lines.at(l).first()))
+            ++l; // the title and the heads
+        QVERIFY2(page == 0 || l == 0, "a page starts with the rest of an entry");
+        if (step == 0 && l + 1 < lines.size())
+            step = lines.at(l + 1).first().y1 - lines.at(l).first().y1;
+        int firstEntryLines = 0;
+        while (l < lines.size()) {
+            const int rank = lines.at(l).first().text.toInt();
+            QCOMPARE(rank, lastRank + 1);
+            lastRank = rank;
+            QString printed;
+            const int first = l;
+            do {
+                for (const Word &w : lines.at(l)) {
+                    if (w.x0 - left >= nameStart - kTolerance && w.x0 - left < 65 - kTolerance)
+                        printed += w.text;
+                }
+                ++l;
+            } while (l < lines.size() && !isRank(lines.at(l).first()));
+            QString name = grid.at(rank).at(1);
+            name.remove(QLatin1Char(' '));
+            QCOMPARE(printed, name);
+            if (first == 0)
+                firstEntryLines = l - first;
+        }
+        // The page before had no room for this page's first entry.
+        if (page > 0) {
+            QVERIFY(step > 0);
+            const double previousBottom = linesOf(words, page - 1).last().first().y1;
+            QVERIFY2(previousBottom + firstEntryLines * step > pageBottom - kTolerance,
+                     qPrintable(QStringLiteral("page %1: %2 mm left, %3 lines")
+                                    .arg(page).arg(pageBottom - previousBottom)
+                                    .arg(firstEntryLines)));
         }
     }
     QCOMPARE(lastRank, count);

@@ -11,6 +11,12 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr int kTitleSize = 14;
 constexpr int kBodySize = 12;
 
+// Where the items of an entry line start, after the rank and the name.
+constexpr double kLocalityMm = 65;
+constexpr double kPigeonMm = 120;
+constexpr double kRegionMm = 160;
+constexpr double kPointsMm = 168;
+
 // Builds one line item by item, keeping the print position.
 class LineBuilder {
 public:
@@ -49,6 +55,9 @@ public:
         return *this;
     }
 
+    // The print position: where the next item would start.
+    double x() const { return m_x; }
+
     PageLine end()
     {
         if (!m_line.items.isEmpty())
@@ -69,6 +78,20 @@ PageLine emptyLine(int fontSizePt)
     return line;
 }
 
+bool isMark(QChar c)
+{
+    const QChar::Category cat = c.category();
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining
+        || cat == QChar::Mark_Enclosing;
+}
+
+// The rest of a column's text still to print on the entry's next lines.
+struct ColumnRest {
+    double xMm = 0.0;    // the column's start on the entry's first line
+    double nextMm = 0.0; // where the next item starts
+    QString text;
+};
+
 } // namespace
 
 double characterWidthMm(int fontSizePt)
@@ -86,6 +109,50 @@ bool endsListing(const QString &pointsText)
     // The value the entry is stored with: an empty text, or one without a
     // number, is stored as 0 points.
     return pointsValue(pointsText) == 0.0;
+}
+
+QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchMm)
+{
+    // The tolerance keeps a character whose right edge falls on nextMm, as
+    // computed, within the column.
+    const double room = std::floor((nextMm - startMm) / pitchMm + 1e-9);
+    const qsizetype fit = room >= double(text.size()) ? text.size()
+                                                      : qMax<qsizetype>(1, qsizetype(room));
+    if (fit >= text.size()) {
+        QString all;
+        all.swap(text);
+        return all;
+    }
+    const QChar blank(QLatin1Char(' '));
+
+    // The last blank with at most `fit` characters before it, and something
+    // other than blanks before it.
+    for (qsizetype b = fit; b > 0; --b) {
+        if (text.at(b) != blank)
+            continue;
+        qsizetype end = b;
+        while (end > 0 && text.at(end - 1) == blank)
+            --end;
+        if (end > 0) {
+            QString part = text.left(end);
+            qsizetype from = b + 1;
+            while (from < text.size() && text.at(from) == blank)
+                ++from;
+            text = text.mid(from);
+            return part;
+        }
+        break; // only blanks before it
+    }
+
+    qsizetype cut = fit;
+    while (cut > 1 && (text.at(cut).isLowSurrogate() || isMark(text.at(cut))))
+        --cut;
+    QString part = text.left(cut);
+    qsizetype from = cut;
+    while (from < text.size() && text.at(from) == blank)
+        ++from;
+    text = text.mid(from);
+    return part;
 }
 
 RankingPage layoutRankingPage(const QString &caption, int rows,
@@ -109,20 +176,45 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
                           .end());
     page.lines.append(emptyLine(kBodySize));
 
+    const double pitch = characterWidthMm(kBodySize);
     const int last = rows - 1;
     for (int i = 1; i <= last; ++i) {
         const QString points = textMatrix(i, 5);
         if (endsListing(points))
             break;
-        page.lines.append(LineBuilder(kBodySize)
-                              .print(alignRight(QString::number(i), 4))
-                              .print(QStringLiteral("  "))
-                              .print(trimBlanks(textMatrix(i, 1)))
-                              .at(65).print(trimBlanks(textMatrix(i, 2)))
-                              .at(120).print(trimBlanks(textMatrix(i, 3)))
-                              .at(160).print(trimBlanks(textMatrix(i, 4)))
-                              .at(168).print(alignRight(trimBlanks(points), 7))
-                              .end());
+        LineBuilder first(kBodySize);
+        QList<ColumnRest> rests;
+        // Prints what fits of a text in the column from the print position
+        // to nextMm, keeping the rest for the lines below.
+        const auto printInColumn = [&](const QString &text, double nextMm) {
+            ColumnRest rest{first.x(), nextMm, text};
+            const QString part = wrapToColumn(rest.text, rest.xMm, nextMm, pitch);
+            if (!rest.text.isEmpty())
+                rests.append(rest);
+            first.print(part);
+        };
+        first.print(alignRight(QString::number(i), 4)).print(QStringLiteral("  "));
+        printInColumn(trimBlanks(textMatrix(i, 1)), kLocalityMm);
+        first.at(kLocalityMm);
+        printInColumn(trimBlanks(textMatrix(i, 2)), kPigeonMm);
+        first.at(kPigeonMm);
+        printInColumn(trimBlanks(textMatrix(i, 3)), kRegionMm);
+        first.at(kRegionMm);
+        printInColumn(trimBlanks(textMatrix(i, 4)), kPointsMm);
+        first.at(kPointsMm).print(alignRight(trimBlanks(points), 7));
+        page.lines.append(first.end());
+
+        // Continuation lines: the next part of each text still too long,
+        // each at its own column's start.
+        while (!rests.isEmpty()) {
+            LineBuilder more(kBodySize);
+            for (ColumnRest &rest : rests)
+                more.at(rest.xMm).print(wrapToColumn(rest.text, rest.xMm, rest.nextMm, pitch));
+            rests.removeIf([](const ColumnRest &rest) { return rest.text.isEmpty(); });
+            PageLine line = more.end();
+            line.continuesEntry = true;
+            page.lines.append(line);
+        }
         ++page.entries;
     }
     return page;

@@ -14,6 +14,11 @@
 // page is printed in one fixed-pitch font whose characters are 0.6 em wide,
 // so the position of an item that follows another one is known here: the
 // previous item's start plus its length in characters times the pitch.
+//
+// An entry's name, locality, pigeon and region each have their column, up
+// to the position of the next item. A text too long for its column is not
+// printed over by the next item: it is wrapped within its column onto
+// continuation lines (see wrapToColumn), so an entry can take several lines.
 
 struct PageItem {
     enum Kind {
@@ -31,11 +36,15 @@ struct PageItem {
 struct PageLine {
     int fontSizePt = 12;
     QList<PageItem> items; // none: an empty line
+    // A continuation line of the entry on the line before, of the same font
+    // size: it holds the rest of the texts too long for their columns, each
+    // at its column's start. It is printed on the same page as that line.
+    bool continuesEntry = false;
 };
 
 struct RankingPage {
-    QList<PageLine> lines;
-    int entries = 0; // entry lines (ranks 1 to entries)
+    QList<PageLine> lines; // every printed line, continuation lines included
+    int entries = 0;       // entries printed (ranks 1 to entries)
 };
 
 // Width of one character of the page's font at a size: 0.6 em
@@ -45,6 +54,20 @@ double characterWidthMm(int fontSizePt);
 // Width of a print zone: 14 character widths of the font in force.
 double zoneWidthMm(int fontSizePt);
 
+// Cuts off the part of a text that fits in a column starting at startMm
+// and ending at nextMm (where the next item starts), for a font whose
+// characters are pitchMm wide; the rest is left in text (empty when all of
+// it fits). n characters fit when startMm + n * pitchMm <= nextMm: the
+// right edge of the last one is at or before the next item's start.
+//
+// A text that does not fit whole is broken at the last blank that leaves
+// the part before it fitting (the blanks at the break are printed on
+// neither side); without such a blank it is cut after the last character
+// that fits, never between the two halves of a surrogate pair nor before a
+// combining mark. At least one character is taken even when none fits, so
+// that wrapping always ends.
+QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchMm);
+
 // Lays out the ranking of a grid that is already sorted by points, highest
 // first.
 //   caption           the entry window's caption, printed after "CLASSEMENT "
@@ -53,6 +76,11 @@ double zoneWidthMm(int fontSizePt);
 //   textMatrix        the text of a cell (row, column); columns 1 to 5 are
 //                     read: name, locality, pigeon, region, points
 //   decimalSeparator  the separator number writing puts in the points texts
+//
+// One entry per data row: rank, name, locality, pigeon, region and points on
+// one line, then a continuation line for as long as the name, locality,
+// pigeon or region still has a rest that did not fit in its column; the
+// points end the line and are never wrapped.
 //
 // The listing ends at the first row stored with zero points: its points
 // text, read as "Menu" stores it (pointsValue), is 0 — empty, blank, zero,

@@ -260,7 +260,8 @@ bool paintRankingPage(QPrinter &printer, const RankingPage &page)
     QList<QPointF> positions;
 
     double top = 0.0; // top of the next line
-    for (const PageLine &line : page.lines) {
+    for (qsizetype index = 0; index < page.lines.size(); ++index) {
+        const PageLine &line = page.lines.at(index);
         if (line.fontSizePt != fontSize) {
             auto it = sizes.find(line.fontSizePt);
             if (it == sizes.end()) {
@@ -281,8 +282,21 @@ bool paintRankingPage(QPrinter &printer, const RankingPage &page)
             setup = &*it;
         }
 
-        // A line that no longer fits goes on at the top of the next page.
-        if (top > 0.0 && top + setup->height > pageHeight) {
+        // A line that no longer fits goes on at the top of the next page,
+        // and so does an entry whose continuation lines no longer fit with
+        // its first line, unless it is taller than a whole page. The
+        // continuation lines have the size of the first one.
+        double needed = setup->height;
+        if (!line.continuesEntry) {
+            qsizetype more = 0;
+            while (index + more + 1 < page.lines.size()
+                   && page.lines.at(index + more + 1).continuesEntry)
+                ++more;
+            const double entryHeight = more * setup->lineSpacing + setup->height;
+            if (entryHeight <= pageHeight)
+                needed = entryHeight;
+        }
+        if (top > 0.0 && top + needed > pageHeight) {
             if (!printer.newPage()) {
                 printer.abort(); // no half document goes out
                 painter.end();

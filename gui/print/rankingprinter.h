@@ -31,7 +31,10 @@ public:
 
 // Paints the page on a printer that has not been started yet: portrait,
 // positions from the edge of the printable area, the fixed-pitch bold font,
-// lines that no longer fit continuing on the next page. Returns false when
+// lines that no longer fit continuing on the next page. An entry's
+// continuation lines (PageLine::continuesEntry) are kept on the page of its
+// first line: when they do not all fit there, the whole entry starts the
+// next page (unless it is taller than a page). Returns false when
 // the printer cannot be started or does not take the document; on a CUPS
 // queue, unless libcups reports the job that Qt submits as taken.
 bool paintRankingPage(QPrinter &printer, const RankingPage &page);
