@@ -8,7 +8,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$here/build-bench}"
-bash "$here/scripts/setup.sh" "$build" -DMERVANDES_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+bash "$here/scripts/setup.sh" test "$build" -DMERVANDES_BENCH=ON -DMERVANDES_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 bench="$build/bench/mervandes_bench"
 
 # The generated category files, kept for both runs.
