@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 
 const QCollator &frenchCollator()
 {
@@ -76,11 +78,10 @@ std::vector<int> sortOrder(const std::vector<SortKey> &keys, bool descending)
 namespace {
 
 // The key of one row: the class, then for a number its value as bits that
-// order as the value does, for a text the index of its collation key.
+// order as the value does, for a text the rank of its collation key.
 struct RowKey {
-    quint64 bits = 0;
+    quint64 bits = 0; // a number's ordered bits, a text's collation rank
     quint32 index = 0;
-    quint32 text = 0;
     quint8 cls = SortKey::Empty;
 };
 
@@ -181,9 +182,12 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
     keys.reserve(rows.size());
     adviseLargePages(keys.data(), static_cast<qsizetype>(keys.capacity() * sizeof(RowKey)));
     keys.resize(rows.size());
-    // The collation key of each text, made once.
-    const QCollator &collator = frenchCollator();
-    std::vector<QCollatorSortKey> texts;
+    // Each distinct text gets one collation key (a club's names and places
+    // repeat from row to row), the distinct texts are put in collation
+    // order once, and each row's key becomes the rank of its text there:
+    // the rows then sort on plain integers.
+    std::unordered_map<std::string, quint32> distinct;
+    std::vector<quint32> textOfRow;
     for (size_t i = 0; i < rows.size(); ++i) {
         PREFETCH_AHEAD(i)
         RowKey &k = keys[i];
@@ -197,35 +201,55 @@ std::vector<int> sortRowsOrder(const std::vector<GridRow> &rows, int col, QChar 
             k.cls = SortKey::Number;
             k.bits = orderedBits(v);
             break;
-        case SortKey::Text:
+        case SortKey::Text: {
             k.cls = SortKey::Text;
-            k.text = static_cast<quint32>(texts.size());
-            texts.push_back(collator.sortKey(cp1252::decode(text.data(), text.size())));
+            const auto [at, added] = distinct.try_emplace(std::string(text.data(), static_cast<size_t>(text.size())),
+                                                          static_cast<quint32>(distinct.size()));
+            k.bits = at->second; // the text's number, made its rank below
             break;
         }
+        }
+    }
+    if (!distinct.empty()) {
+        const QCollator &collator = frenchCollator();
+        std::vector<QCollatorSortKey> collation;
+        std::vector<const std::string *> textOf(distinct.size());
+        collation.reserve(distinct.size());
+        for (const auto &[text, number] : distinct)
+            textOf[number] = &text;
+        for (const std::string *t : textOf)
+            collation.push_back(collator.sortKey(cp1252::decode(t->data(), static_cast<qsizetype>(t->size()))));
+        std::vector<quint32> byCollation(distinct.size());
+        std::iota(byCollation.begin(), byCollation.end(), 0u);
+        std::sort(byCollation.begin(), byCollation.end(),
+                  [&](quint32 a, quint32 b) { return collation[a].compare(collation[b]) < 0; });
+        // Texts the collation finds equal share a rank.
+        std::vector<quint64> rank(distinct.size());
+        quint64 r = 0;
+        for (size_t n = 0; n < byCollation.size(); ++n) {
+            if (n > 0 && collation[byCollation[n - 1]].compare(collation[byCollation[n]]) != 0)
+                ++r;
+            rank[byCollation[n]] = r;
+        }
+        for (RowKey &k : keys)
+            if (k.cls == SortKey::Text)
+                k.bits = rank[k.bits];
     }
 
-    // Three-way comparison of two keys in ascending order.
-    auto compare = [&](const RowKey &a, const RowKey &b) -> int {
-        if (a.cls != b.cls)
-            return a.cls < b.cls ? -1 : 1;
-        if (a.cls == SortKey::Text)
-            return texts[a.text].compare(texts[b.text]);
-        if (a.bits != b.bits)
-            return a.bits < b.bits ? -1 : 1;
-        return 0;
-    };
     // Equal keys keep their order: the row index decides between them, so
     // an unstable sort gives the stable order without a merge buffer.
+    auto less = [](const RowKey &a, const RowKey &b) {
+        if (a.cls != b.cls)
+            return a.cls < b.cls;
+        return a.bits < b.bits;
+    };
     if (descending)
         std::sort(keys.begin(), keys.end(), [&](const RowKey &a, const RowKey &b) {
-            const int c = compare(a, b);
-            return c != 0 ? c > 0 : a.index < b.index;
+            return less(b, a) || (!less(a, b) && a.index < b.index);
         });
     else
         std::sort(keys.begin(), keys.end(), [&](const RowKey &a, const RowKey &b) {
-            const int c = compare(a, b);
-            return c != 0 ? c < 0 : a.index < b.index;
+            return less(a, b) || (!less(b, a) && a.index < b.index);
         });
 
     std::vector<int> order(keys.size());
