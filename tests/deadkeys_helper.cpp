@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -91,34 +92,38 @@ int main(int argc, char **argv)
     Dialogs::setInstance(&dialogs);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    saisie w(0, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons0")));
-    if (!w.load())
+    // The window deletes itself when it closes, after storing.
+    QPointer<saisie> w =
+        new saisie(0, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons0")));
+    if (!w->load())
         return 3;
-    w.showStart = [] {};
-    Grid *g = w.current();
+    w->showStart = [] {};
+    Grid *g = w->current();
     g->setTextMatrix(1, Column::Numero, QStringLiteral("1"));
     g->setRow(1);
     g->setCol(Column::Nom);
 
-    EndOfTyping end(&w);
+    EndOfTyping end(w);
     app.installEventFilter(&end);
 
-    w.show();
-    w.activateWindow();
+    w->show();
+    w->activateWindow();
     g->setFocus();
 
     // Ready once the window holds the X input focus and the grid the
     // keyboard focus: key presses sent from then on reach the grid.
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        if (w.isActiveWindow() && QApplication::focusWidget() == g) {
+    QObject::connect(&poll, &QTimer::timeout, w, [&] {
+        if (w->isActiveWindow() && QApplication::focusWidget() == g) {
             poll.stop();
             say("ready " + QGuiApplication::platformName().toUtf8());
         } else {
-            w.activateWindow();
+            w->activateWindow();
             g->setFocus();
         }
     });
     poll.start(50);
-    return app.exec();
+    const int status = app.exec();
+    delete w;
+    return status;
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -194,6 +195,15 @@ void TstDeadKeys::typedName()
 
     QByteArray errors;
     QVERIFY2(run(m_setxkbmap, {"-display", m_display, layout}, m_env, &errors), errors.constData());
+    // The layout holds (xdotool would otherwise borrow spare key codes for
+    // the dead keys, and the layout would not be the one under test).
+    QProcess query;
+    query.setProcessEnvironment(m_env);
+    startChild(query, m_setxkbmap, {"-display", m_display, "-query"});
+    QVERIFY(query.waitForFinished(kWaitMs));
+    const QByteArray layouts = query.readAllStandardOutput();
+    QVERIFY2(QRegularExpression("\\nlayout: *" + layout + "\\n").match(QString::fromUtf8(layouts)).hasMatch(),
+             layouts.constData());
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -236,7 +246,8 @@ void TstDeadKeys::typedName()
     QVERIFY2(name.startsWith("name "), (name + "\n" + helperErrors).constData());
     QCOMPARE(QString::fromUtf8(name.mid(5)), QString::fromLatin1(stored));
     QVERIFY2(done == "stored", (done + "\n" + helperErrors).constData());
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+             helperErrors.constData());
 
     QFile file(QDir(dir.path()).filePath("fpigeons0"));
     QVERIFY(file.open(QIODevice::ReadOnly));
