@@ -3,7 +3,7 @@
 // It opens category 0 of the folder given as its argument in an entry
 // window, puts card number 1 on the first row and the cursor on its name
 // cell, then says "ready" on standard output and waits for key presses from
-// the X server. F12 ends the typing: it says "name <text of the name cell>"
+// the X server. F12 ends the typing: it says "name [<text of the name cell>]"
 // (UTF-8), stores with "Menu" and leaves, with status 0 when stored.
 //
 // Everything before F12 is the person's typing; F12 itself never reaches the
@@ -69,7 +69,7 @@ private:
     void finish()
     {
         Grid *g = m_window->current();
-        say("name " + g->TextMatrix(1, Column::Nom).toUtf8());
+        say("name [" + g->TextMatrix(1, Column::Nom).toUtf8() + "]");
         const bool stored = m_window->menuClick();
         say(stored ? "stored" : "not stored");
         QCoreApplication::exit(stored ? 0 : 1);

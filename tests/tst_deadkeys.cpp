@@ -243,8 +243,8 @@ void TstDeadKeys::typedName()
     const QByteArray done = readLine(program);
     QVERIFY2(program.waitForFinished(kWaitMs), "the entry window did not close");
     const QByteArray helperErrors = program.readAllStandardError();
-    QVERIFY2(name.startsWith("name "), (name + "\n" + helperErrors).constData());
-    QCOMPARE(QString::fromUtf8(name.mid(5)), QString::fromLatin1(stored));
+    QVERIFY2(name.startsWith("name [") && name.endsWith(']'), (name + "\n" + helperErrors).constData());
+    QCOMPARE(QString::fromUtf8(name.mid(6, name.size() - 7)), QString::fromLatin1(stored));
     QVERIFY2(done == "stored", (done + "\n" + helperErrors).constData());
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
              helperErrors.constData());
