@@ -123,8 +123,11 @@ void TstDeadKeys::initTestCase()
     }
     QVERIFY2(m_server, "no Xvfb could start on displays :90 to :99");
 
+    // The server checks no credentials: none are passed from the session
+    // the tests run in.
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.insert("DISPLAY", m_display);
+    m_env.remove("XAUTHORITY");
 }
 
 void TstDeadKeys::cleanupTestCase()
