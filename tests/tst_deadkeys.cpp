@@ -220,6 +220,9 @@ void TstDeadKeys::typedName()
     env.insert("LC_ALL", "C.UTF-8");
     env.insert("LANG", "C.UTF-8");
     env.insert("HOME", dir.path());
+    // No session bus: without an address, the D-Bus library would try to
+    // start one through the X server (and lose memory when that fails).
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(dir.path()).filePath("no-bus"));
     for (const char *name : {"XMODIFIERS", "XCOMPOSEFILE", "XDG_CONFIG_HOME", "LC_CTYPE",
                              "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME"})
         env.remove(name);
