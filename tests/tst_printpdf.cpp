@@ -100,6 +100,17 @@ void printWorkedExample(const QString &yearFolder)
     printGrid(QStringLiteral("SPORT JEUNES MALES"), kWorkedGrid, yearFolder);
 }
 
+// Prints a grid captioned "X" into a PDF and reads its words back.
+QList<Word> printedWords(const QList<QStringList> &grid, int *pages)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ScriptedDialogs dialogs;
+    PdfTarget target(pdf);
+    printGrid(QStringLiteral("X"), grid, dir.path());
+    return readWords(pdf, pages);
+}
+
 } // namespace
 
 class TstPrintPdf : public QObject {
@@ -230,14 +241,8 @@ void TstPrintPdf::longListContinuesOnNextPages()
                      QString::number(1000 - i)});
     grid.append({"999", "ZERO", "L", "P", "1", "0"});
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
-    ScriptedDialogs dialogs;
-    PdfTarget target(pdf);
-    printGrid(QStringLiteral("X"), grid, dir.path());
-
     int pages = 0;
-    const QList<Word> words = readWords(pdf, &pages);
+    const QList<Word> words = printedWords(grid, &pages);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
 
     QList<Word> names;
@@ -315,14 +320,8 @@ void TstPrintPdf::longNamesWrapWithoutOverlapAcrossPages()
     }
     grid.append({"999", "ZERO", "L", "P", "1", "0"});
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
-    ScriptedDialogs dialogs;
-    PdfTarget target(pdf);
-    printGrid(QStringLiteral("X"), grid, dir.path());
-
     int pages = 0;
-    const QList<Word> words = readWords(pdf, &pages);
+    const QList<Word> words = printedWords(grid, &pages);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
 
     const double left = kMargins.left();
