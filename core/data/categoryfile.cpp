@@ -93,6 +93,40 @@ QString describeError(const QFileDevice &file)
     }
 }
 
+QString describeErrno(int code)
+{
+    const QFile none;
+    errno = code;
+    return describeError(none);
+}
+
+bool linksUnsupported(int code)
+{
+    return code == EPERM || code == EXDEV || code == EOPNOTSUPP || code == ENOTSUP || code == EMLINK
+        || code == ENOSYS;
+}
+
+QString nameTimeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+}
+
+bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error)
+{
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = describeError(file);
+        return false;
+    }
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        *error = describeError(file);
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
 QString backupFolderFor(const QString &path)
 {
     return QFileInfo(path).dir().filePath(QStringLiteral("sauvegardes"));
@@ -170,12 +204,10 @@ void setBeforeReplace(void (*hook)(const QString &path))
 namespace {
 CategoryStore *g_store = nullptr;
 
-// French text for an errno of a call made outside a QFile.
-QString describeErrno(int code)
+// The n-th copy of one second: base itself, then base-2, base-3, ...
+QString backupName(const QString &base, int n)
 {
-    const QFile none;
-    errno = code;
-    return categoryfile::describeError(none);
+    return n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
 }
 
 QString backupFailed(const QString &reason)
@@ -222,7 +254,7 @@ bool copyBackup(const QString &from, const QString &folder, const QString &fileN
     }
     const int first = categoryfile::nextBackupNumber(base);
     for (int n = first; n < first + 1000; ++n) {
-        const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QString candidate = backupName(base, n);
         if (QFileInfo::exists(candidate))
             continue;
         // QFile::rename never replaces an existing file: a name taken in
@@ -252,24 +284,24 @@ bool makeBackup(const QString &path, const QString &folder, QString *backupPath,
     if (::stat(from.constData(), &st) != 0) {
         if (errno == ENOENT)
             return true;
-        *error = backupFailed(describeErrno(errno));
+        *error = backupFailed(categoryfile::describeErrno(errno));
         return false;
     }
     if (st.st_size == 0)
         return true;
     errno = 0;
     if (!QDir().mkpath(folder)) {
-        *error = backupFailed(describeErrno(errno ? errno : EACCES));
+        *error = backupFailed(categoryfile::describeErrno(errno ? errno : EACCES));
         return false;
     }
     const QString fileName = QFileInfo(path).fileName();
     const QString base = QDir(folder).filePath(
         fileName + QLatin1Char(' ')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+        + categoryfile::nameTimeStamp());
     if (!categoryfile::g_linksRefused) {
         const int first = categoryfile::nextBackupNumber(base);
         for (int n = first; n < first + 1000; ++n) {
-            const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+            const QString candidate = backupName(base, n);
             const QByteArray to = QFile::encodeName(candidate);
             // Follows a symbolic link: the copy is of the file's content.
             if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) {
@@ -278,10 +310,9 @@ bool makeBackup(const QString &path, const QString &folder, QString *backupPath,
             }
             if (errno == EEXIST)
                 continue;
-            if (errno == EPERM || errno == EXDEV || errno == EOPNOTSUPP || errno == ENOTSUP
-                || errno == EMLINK || errno == ENOSYS)
+            if (categoryfile::linksUnsupported(errno))
                 break; // no links here: copy
-            *error = backupFailed(describeErrno(errno));
+            *error = backupFailed(categoryfile::describeErrno(errno));
             return false;
         }
     }
@@ -350,17 +381,8 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, con
         return false;
     }
     QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = categoryfile::describeError(file);
+    if (!categoryfile::openAndWrite(file, recordBytes, error))
         return false;
-    }
-    errno = 0;
-    if (file.write(recordBytes) != recordBytes.size()) {
-        *error = categoryfile::describeError(file);
-        file.cancelWriting();
-        return false;
-    }
     // The old file is kept only now that the new content is whole, just
     // before it takes the old one's place.
     QString backup;

@@ -10,6 +10,7 @@
 
 class QIODevice;
 class QFileDevice;
+class QSaveFile;
 
 // The data file of one category: a plain sequence of 80-byte records, no
 // header. The number of records is the whole part of length / 80; a trailing
@@ -25,6 +26,20 @@ bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error);
 
 // French description of a file device's last error, for messages.
 QString describeError(const QFileDevice &file);
+// The same for an errno of a call made outside a QFile.
+QString describeErrno(int code);
+// True for the errno of a hard link that the file system does not make at
+// all (rather than one that failed there): callers then copy instead.
+bool linksUnsupported(int code);
+
+// The moment of a kept or rescued copy in its file name:
+// "yyyy-MM-dd HH-mm-ss", now.
+QString nameTimeStamp();
+
+// Opens a QSaveFile and writes the bytes into it (not yet committed).
+// Returns false with a French error text, the writing cancelled, when
+// either fails.
+bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error);
 
 // The backup folder of the category file at path: "sauvegardes" in its
 // folder.

@@ -22,13 +22,6 @@ namespace {
 
 const QByteArray kFirstLine = "MERVANDES verrou";
 
-QString describeErrno(int code)
-{
-    const QFile none;
-    errno = code;
-    return categoryfile::describeError(none);
-}
-
 // Start time of a process in clock ticks since boot (field 22 of
 // /proc/<pid>/stat); 0 where unknown.
 qint64 processStartTime(qint64 pid)
@@ -114,8 +107,7 @@ Created createLock(const QString &lockPath, const QByteArray &content, int *code
         // Some network file systems report a link that was made as failed.
         if (::stat(from.constData(), &st) == 0 && st.st_nlink == 2) {
             result = Created::Yes;
-        } else if (*code == EPERM || *code == EOPNOTSUPP || *code == ENOTSUP || *code == EXDEV
-                   || *code == ENOSYS || *code == EMLINK) {
+        } else if (categoryfile::linksUnsupported(*code)) {
             // No hard links here: exclusive creation, written right after.
             ::unlink(from.constData());
             if (writeNew(lockPath, content, code))
@@ -268,7 +260,7 @@ bool CategoryLock::tryLock(const QString &categoryPath)
         case Created::Failed:
             m_error = QStringLiteral("La catégorie ne peut pas être réservée pour vous : le fichier\n%1\n"
                                      "n'a pas pu être créé (%2).")
-                          .arg(QDir::toNativeSeparators(lockPath), describeErrno(code));
+                          .arg(QDir::toNativeSeparators(lockPath), categoryfile::describeErrno(code));
             return false;
         case Created::Taken:
             break;

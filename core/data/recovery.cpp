@@ -60,30 +60,21 @@ bool writeRecoveryFile(const QByteArray &records, const QString &categoryPath, c
     }
     errno = 0;
     if (!QDir().mkpath(where) || !QFileInfo(where).isDir()) {
-        const QFile none;
-        if (errno == 0)
-            errno = EACCES;
-        *error = failed(where, categoryfile::describeError(none));
+        *error = failed(where, categoryfile::describeErrno(errno ? errno : EACCES));
         return false;
     }
     const QFileInfo category(categoryPath);
     const QString base = QDir(where).filePath(
         QFileInfo(category.absolutePath()).fileName() + QLatin1Char('-') + category.fileName()
-        + QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+        + QLatin1Char(' ') + categoryfile::nameTimeStamp());
     QString path = base;
     for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".txt")); ++n)
         path = base + QLatin1Char('-') + QString::number(n);
 
     QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = failed(where, categoryfile::describeError(file));
-        return false;
-    }
-    errno = 0;
-    if (file.write(records) != records.size()) {
-        *error = failed(where, categoryfile::describeError(file));
-        file.cancelWriting();
+    QString why;
+    if (!categoryfile::openAndWrite(file, records, &why)) {
+        *error = failed(where, why);
         return false;
     }
     errno = 0;
