@@ -56,23 +56,24 @@ bool Category::load(QString *error)
     return true;
 }
 
-bool Category::changedOnDisk() const
+Category::DiskState Category::diskState() const
 {
     const QFileInfo info(m_path);
-    if (!info.isFile() || info.size() != m_loaded.size)
-        return true;
+    if (!info.isFile())
+        return DiskState::Gone;
+    if (info.size() != m_loaded.size)
+        return DiskState::Changed;
     // Same length: the records themselves decide, whatever the modification
     // time says. A change within the file system's time resolution (two
     // seconds on some shared folders) is seen, and a file written again with
     // the same bytes is no change to ask about.
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
     QByteArray now;
     QString error;
-    if (!categoryfile::readRecordBytes(file, &now, &error))
-        return true;
-    return now != m_loaded.recordBytes;
+    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &now, &error)
+        || now != m_loaded.recordBytes)
+        return DiskState::Changed;
+    return DiskState::Unchanged;
 }
 
 void Category::sortBy(int column)

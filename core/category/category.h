@@ -49,9 +49,12 @@ public:
     bool load(QString *error);
     const LoadedFile &loaded() const { return m_loaded; }
 
-    // True when the file on disk is no longer the one that was loaded: gone,
-    // another length, or other record bytes (read and compared in full).
-    bool changedOnDisk() const;
+    // The file on disk against the one that was loaded: gone (no file at its
+    // path), changed (another length, or other record bytes, read and
+    // compared in full) or unchanged.
+    enum class DiskState { Unchanged, Changed, Gone };
+    DiskState diskState() const;
+    bool changedOnDisk() const { return diskState() != DiskState::Unchanged; }
 
     GridModel &rows() { return m_rows; }
     const GridModel &rows() const { return m_rows; }

@@ -11,10 +11,25 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenuBar>
 
 #include <cmath>
+
+namespace {
+
+const QString kTitle = QStringLiteral("MERVANDES");
+
+// A question whose "Non" goes back to the grid with nothing changed.
+bool confirmed(QWidget *parent, const QString &text, QMessageBox::Icon icon)
+{
+    return Dialogs::instance().ask(parent, text + QStringLiteral("\n\n« Non » revient à la saisie sans rien changer."),
+                                   kTitle, icon,
+                                   {{QMessageBox::Yes, QStringLiteral("Oui, enregistrer")},
+                                    {QMessageBox::No, QStringLiteral("Non")}})
+        == QMessageBox::Yes;
+}
+
+} // namespace
 
 saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -85,7 +100,7 @@ bool saisie::load()
     QString error;
     if (!category->lock(&error)) {
         // Another copy of the program holds it: no entry window.
-        Dialogs::instance().message(this, error, QStringLiteral("MERVANDES"), QMessageBox::Warning);
+        Dialogs::instance().message(this, error, kTitle, QMessageBox::Warning);
         return false;
     }
     if (!category->load(&error)) {
@@ -93,7 +108,7 @@ bool saisie::load()
             this,
             QStringLiteral("Impossible d'ouvrir le fichier de la catégorie « %1 » :\n%2\n\n%3")
                 .arg(windowTitle(), QDir::toNativeSeparators(m_path), error),
-            QStringLiteral("MERVANDES"), QMessageBox::Critical);
+            kTitle, QMessageBox::Critical);
         return false;
     }
     m_category = std::move(category);
@@ -173,7 +188,6 @@ bool saisie::menuClick()
     current()->setCol(Column::Points);
     TRIER();
 
-    const QString title = QStringLiteral("MERVANDES");
     QByteArray records;
     int bad = 0;
     if (!m_category->recordsToStore(&records, &bad)) {
@@ -184,49 +198,57 @@ bool saisie::menuClick()
                            "La région « %1 » de la fiche « %2 » n'est pas un numéro de région "
                            "valable (de -32768 à 32767). Corrigez-la puis choisissez de nouveau « Menu ».")
                 .arg(rows.TextMatrix(bad, Column::Region), trimBlanks(rows.TextMatrix(bad, Column::Numero))),
-            title, QMessageBox::Warning);
+            kTitle, QMessageBox::Warning);
         return false;
     }
+    if (!confirmFewerEntries(records.size() / FICHE::kSize) || !confirmReplace())
+        return false;
+    return storeOrRescue(records);
+}
 
-    // Fewer entries than were loaded: a slip (a column emptied, rows without
-    // card number) must not empty the file without a word.
+bool saisie::confirmFewerEntries(qsizetype storing)
+{
+    // A slip (a column emptied, rows without card number) must not empty
+    // the file without a word.
     const qsizetype loaded = m_category->loaded().records;
-    const qsizetype storing = records.size() / FICHE::kSize;
-    if (storing < loaded) {
-        const auto answer = Dialogs::instance().ask(
-            this,
-            QStringLiteral("%1 fiche%2 chargée%2, %3 à enregistrer.\n\n"
-                           "Les fiches sans numéro de fiche ne sont pas enregistrées. "
-                           "Enregistrer quand même ?\n\n"
-                           "« Non » revient à la saisie sans rien changer.")
-                .arg(loaded)
-                .arg(loaded > 1 ? QStringLiteral("s") : QString())
-                .arg(storing),
-            title, QMessageBox::Question,
-            {{QMessageBox::Yes, QStringLiteral("Oui, enregistrer")}, {QMessageBox::No, QStringLiteral("Non")}});
-        if (answer != QMessageBox::Yes)
-            return false;
-    }
+    return storing >= loaded
+        || confirmed(this,
+                     QStringLiteral("%1 fiche%2 chargée%2, %3 à enregistrer.\n\n"
+                                    "Les fiches sans numéro de fiche ne sont pas enregistrées. "
+                                    "Enregistrer quand même ?")
+                         .arg(loaded)
+                         .arg(loaded > 1 ? QStringLiteral("s") : QString())
+                         .arg(storing),
+                     QMessageBox::Question);
+}
 
+bool saisie::confirmReplace()
+{
     // Something else changed the file since it was loaded, or took it away.
-    if (m_category->changedOnDisk()) {
-        const QString what = QFileInfo(m_path).isFile()
-            ? QStringLiteral("Le fichier de la catégorie a été modifié depuis son ouverture "
-                             "(par un autre programme ou depuis un autre ordinateur) :\n%1\n\n"
-                             "Le remplacer par les fiches de cette fenêtre ? Ce qu'il contient "
-                             "maintenant sera gardé dans le dossier « sauvegardes ».")
-            : QStringLiteral("Le fichier de la catégorie n'est plus là où il a été ouvert :\n%1\n\n"
-                             "L'enregistrer de nouveau à cet endroit avec les fiches de cette fenêtre ?");
-        const auto answer = Dialogs::instance().ask(
-            this,
-            what.arg(QDir::toNativeSeparators(m_path))
-                + QStringLiteral("\n\n« Non » revient à la saisie sans rien changer."),
-            title, QMessageBox::Warning,
-            {{QMessageBox::Yes, QStringLiteral("Oui, enregistrer")}, {QMessageBox::No, QStringLiteral("Non")}});
-        if (answer != QMessageBox::Yes)
-            return false;
+    const QString path = QDir::toNativeSeparators(m_path);
+    switch (m_category->diskState()) {
+    case Category::DiskState::Unchanged:
+        return true;
+    case Category::DiskState::Changed:
+        return confirmed(this,
+                         QStringLiteral("Le fichier de la catégorie a été modifié depuis son ouverture "
+                                        "(par un autre programme ou depuis un autre ordinateur) :\n%1\n\n"
+                                        "Le remplacer par les fiches de cette fenêtre ? Ce qu'il contient "
+                                        "maintenant sera gardé dans le dossier « sauvegardes ».")
+                             .arg(path),
+                         QMessageBox::Warning);
+    case Category::DiskState::Gone:
+        return confirmed(this,
+                         QStringLiteral("Le fichier de la catégorie n'est plus là où il a été ouvert :\n%1\n\n"
+                                        "L'enregistrer de nouveau à cet endroit avec les fiches de cette fenêtre ?")
+                             .arg(path),
+                         QMessageBox::Warning);
     }
+    return false;
+}
 
+bool saisie::storeOrRescue(const QByteArray &records)
+{
     QString error;
     while (!m_category->store(records, &error)) {
         const auto answer = Dialogs::instance().ask(
@@ -236,37 +258,42 @@ bool saisie::menuClick()
                            "saisie, ou quittez sans enregistrer : les fiches seront alors mises "
                            "à l'abri dans un fichier de récupération de votre dossier personnel.")
                 .arg(QDir::toNativeSeparators(m_path), error),
-            title, QMessageBox::Warning,
+            kTitle, QMessageBox::Warning,
             {{QMessageBox::Retry, QStringLiteral("Réessayer")},
              {QMessageBox::Discard, QStringLiteral("Quitter sans enregistrer")},
              {QMessageBox::Cancel, QStringLiteral("Revenir à la saisie")}});
         if (answer == QMessageBox::Cancel)
             return false;
         if (answer == QMessageBox::Discard) {
-            QString saved;
-            QString why;
-            if (!m_category->storeRecovery(records, windowTitle(), &saved, &why)) {
-                Dialogs::instance().message(
-                    this,
-                    QStringLiteral("Les fiches n'ont pas pu être mises à l'abri non plus (%1).\n\n"
-                                   "Rien n'est perdu : la fenêtre reste ouverte avec tout ce qui a été saisi.")
-                        .arg(why),
-                    title, QMessageBox::Critical);
-                return false;
-            }
-            Dialogs::instance().message(
-                this,
-                QStringLiteral("Les fiches de la catégorie « %1 » n'ont pas été enregistrées dans son "
-                               "fichier. Elles ont été mises à l'abri dans le fichier :\n%2\n\n"
-                               "Pour les reprendre, copiez ce fichier à la place de\n%3")
-                    .arg(windowTitle(), QDir::toNativeSeparators(saved), QDir::toNativeSeparators(m_path)),
-                title, QMessageBox::Information);
-            leave();
+            rescue(records);
             return false;
         }
     }
     leave();
     return true;
+}
+
+void saisie::rescue(const QByteArray &records)
+{
+    QString saved;
+    QString why;
+    if (!m_category->storeRecovery(records, windowTitle(), &saved, &why)) {
+        Dialogs::instance().message(
+            this,
+            QStringLiteral("Les fiches n'ont pas pu être mises à l'abri non plus (%1).\n\n"
+                           "Rien n'est perdu : la fenêtre reste ouverte avec tout ce qui a été saisi.")
+                .arg(why),
+            kTitle, QMessageBox::Critical);
+        return;
+    }
+    Dialogs::instance().message(
+        this,
+        QStringLiteral("Les fiches de la catégorie « %1 » n'ont pas été enregistrées dans son "
+                       "fichier. Elles ont été mises à l'abri dans le fichier :\n%2\n\n"
+                       "Pour les reprendre, copiez ce fichier à la place de\n%3")
+            .arg(windowTitle(), QDir::toNativeSeparators(saved), QDir::toNativeSeparators(m_path)),
+        kTitle, QMessageBox::Information);
+    leave();
 }
 
 void saisie::leave()

@@ -70,6 +70,13 @@ public:
     std::function<void()> hideStart;
 
 protected:
+    // The steps of "Menu" after the records are made: the two questions
+    // that guard against losing entries, then the store, or the recovery
+    // file when the user leaves without storing.
+    bool confirmFewerEntries(qsizetype storing);
+    bool confirmReplace();
+    bool storeOrRescue(const QByteArray &records);
+    void rescue(const QByteArray &records);
     void leave();
     void fitGrid();
     bool eventFilter(QObject *watched, QEvent *event) override;
