@@ -150,8 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // Rank r is data row r; the listing stops at the first row
             // stored with no points.
             const RankingPage page = layoutRankingPage(
-                QStringLiteral("X"), model.Rows(), [&model](int r, int c) { return model.TextMatrix(r, c); },
-                sep);
+                QStringLiteral("X"), model.Rows(), [&model](int r, int c) { return model.TextMatrix(r, c); });
             for (int r = 1; r <= page.entries; ++r)
                 printed->push_back(model.dataRow(r).storedPoints(Column::Points));
             if (page.entries + 1 < model.Rows())

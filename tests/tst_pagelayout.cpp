@@ -71,15 +71,14 @@ const QStringList kTopLines = {
     QStringLiteral("12pt "),
 };
 
-// Lays out the rows (comma separator) and checks the lines after the heads,
-// the entry count and that nothing outside the data rows was read.
-void checkEntries(const Rows &rows, QChar separator, const QStringList &entryLines,
-                  int entries)
+// Lays out the rows and checks the lines after the heads, the entry count
+// and that nothing outside the data rows was read.
+void checkEntries(const Rows &rows, const QStringList &entryLines, int entries)
 {
     Grid grid;
     grid.data = rows;
     const RankingPage page = layoutRankingPage(QStringLiteral("SPORT JEUNES MALES"), grid.rows(),
-                                               grid.textMatrix(), separator);
+                                               grid.textMatrix());
     const QStringList lines = describe(page.lines);
     QCOMPARE(lines.mid(0, 5), kTopLines);
     QCOMPARE(lines.mid(5), entryLines);
@@ -126,8 +125,7 @@ void TstPageLayout::workedExample()
         {"NOM-E", "LIEU-B", "P-0005", "12", "0"},
     };
     const RankingPage page =
-        layoutRankingPage(QStringLiteral("SPORT JEUNES MALES"), grid.rows(), grid.textMatrix(),
-                          QLatin1Char(','));
+        layoutRankingPage(QStringLiteral("SPORT JEUNES MALES"), grid.rows(), grid.textMatrix());
 
     const QStringList expected = kTopLines + QStringList{
         "12pt 0.00\"   1\" 10.16\"  \" 15.24\"NOM-A\" @65.00\"LIEU-A\" @120.00\"P-0001\" "
@@ -155,38 +153,35 @@ void TstPageLayout::workedExample()
 void TstPageLayout::listing_data()
 {
     QTest::addColumn<Rows>("rows");
-    QTest::addColumn<QChar>("separator");
     QTest::addColumn<QStringList>("entryLines");
 
-    const QChar comma(QLatin1Char(','));
-    const QChar point(QLatin1Char('.'));
 
-    QTest::newRow("no data rows") << Rows{} << comma << QStringList{};
+    QTest::newRow("no data rows") << Rows{} << QStringList{};
 
     QTest::newRow("first row zero")
-        << Rows{{"A", "L", "P", "1", "0"}, {"B", "L", "P", "1", "5"}} << comma << QStringList{};
+        << Rows{{"A", "L", "P", "1", "0"}, {"B", "L", "P", "1", "5"}} << QStringList{};
 
     QTest::newRow("first row empty points")
-        << Rows{{"A", "L", "P", "1", ""}, {"B", "L", "P", "1", "5"}} << comma << QStringList{};
+        << Rows{{"A", "L", "P", "1", ""}, {"B", "L", "P", "1", "5"}} << QStringList{};
 
     QTest::newRow("blanks-only points end the listing")
         << Rows{{"A", "L", "P", "1", "7"}, {"B", "L", "P", "1", "   "}, {"C", "L", "P", "1", "3"}}
-        << comma
+       
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"      7\"$"};
 
     QTest::newRow("zero written with a fraction")
-        << Rows{{"A", "L", "P", "1", "7"}, {"B", "L", "P", "1", " 0,0 "}} << comma
+        << Rows{{"A", "L", "P", "1", "7"}, {"B", "L", "P", "1", " 0,0 "}}
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"      7\"$"};
 
     QTest::newRow("minus zero")
-        << Rows{{"A", "L", "P", "1", "-0"}} << comma << QStringList{};
+        << Rows{{"A", "L", "P", "1", "-0"}} << QStringList{};
 
     QTest::newRow("equal points get consecutive ranks")
         << Rows{{"A", "L", "P", "1", "145,5"}, {"B", "L", "P", "1", "120"},
                 {"C", "L", "P", "1", "120"}}
-        << comma
+       
         << QStringList{
                "12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
                "@160.00\"1\" @168.00\"  145,5\"$",
@@ -197,13 +192,13 @@ void TstPageLayout::listing_data()
 
     QTest::newRow("negative points after a zero row are not printed")
         << Rows{{"A", "L", "P", "1", "4"}, {"B", "L", "P", "1", "0"}, {"C", "L", "P", "1", "-2"}}
-        << comma
+       
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"      4\"$"};
 
     QTest::newRow("negative points without a zero row are printed")
         << Rows{{"A", "L", "P", "1", "4"}, {"C", "L", "P", "1", "-2,5"}, {"D", "", "", "", ""}}
-        << comma
+       
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"      4\"$",
                        "12pt 0.00\"   2\" 10.16\"  \" 15.24\"C\" @65.00\"L\" @120.00\"P\" "
@@ -212,7 +207,7 @@ void TstPageLayout::listing_data()
     // 27 characters would reach 15.24 + 27 * 2.54 = 83.82 mm, past the
     // locality at 65 mm: the name goes on below, in its column.
     QTest::newRow("long name")
-        << Rows{{"  DUPONT-LEFEBVRE Jean-Michel  ", "LIEU", "P", "1", "9"}} << comma
+        << Rows{{"  DUPONT-LEFEBVRE Jean-Michel  ", "LIEU", "P", "1", "9"}}
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"DUPONT-LEFEBVRE\" "
                        "@65.00\"LIEU\" @120.00\"P\" @160.00\"1\" @168.00\"      9\"$",
                        "12pt + @15.24\"Jean-Michel\"$"};
@@ -220,18 +215,18 @@ void TstPageLayout::listing_data()
     // The points end the line and are never wrapped; the region has room
     // for 3 characters before them.
     QTest::newRow("long points and long region")
-        << Rows{{"A", "L", "P", "12345", "123456,125"}} << comma
+        << Rows{{"A", "L", "P", "12345", "123456,125"}}
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"123\" @168.00\"123456,125\"$",
                        "12pt + @160.00\"45\"$"};
 
     QTest::newRow("empty items keep their places")
-        << Rows{{"", "  ", "", " ", " 3 "}} << comma
+        << Rows{{"", "  ", "", " ", " 3 "}}
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"\" @65.00\"\" @120.00\"\" "
                        "@160.00\"\" @168.00\"      3\"$"};
 
     QTest::newRow("blank trimming keeps tabs and inner blanks")
-        << Rows{{" A  B ", "\tL", "P ", " 1", " 12 "}} << comma
+        << Rows{{" A  B ", "\tL", "P ", " 1", " 12 "}}
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A  B\" @65.00\"\tL\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"     12\"$"};
 
@@ -240,14 +235,14 @@ void TstPageLayout::listing_data()
     QTest::newRow("points as stored: keypad point counts, a text ends the listing")
         << Rows{{"B", "L", "P", "1", "12.5"}, {"C", "L", "P", "1", "8"},
                 {"A", "L", "P", "1", "abs"}, {"D", "L", "P", "1", "3"}}
-        << comma
+       
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"B\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"   12.5\"$",
                        "12pt 0.00\"   2\" 10.16\"  \" 15.24\"C\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"      8\"$"};
 
     QTest::newRow("point as decimal separator")
-        << Rows{{"A", "L", "P", "1", "12.5"}, {"B", "L", "P", "1", "0.0"}} << point
+        << Rows{{"A", "L", "P", "1", "12.5"}, {"B", "L", "P", "1", "0.0"}}
         << QStringList{"12pt 0.00\"   1\" 10.16\"  \" 15.24\"A\" @65.00\"L\" @120.00\"P\" "
                        "@160.00\"1\" @168.00\"   12.5\"$"};
 }
@@ -255,12 +250,11 @@ void TstPageLayout::listing_data()
 void TstPageLayout::listing()
 {
     QFETCH(Rows, rows);
-    QFETCH(QChar, separator);
     QFETCH(QStringList, entryLines);
 
     const auto entries = std::count_if(entryLines.cbegin(), entryLines.cend(),
                                        [](const QString &l) { return !l.startsWith("12pt + "); });
-    checkEntries(rows, separator, entryLines, int(entries));
+    checkEntries(rows, entryLines, int(entries));
 }
 
 // Texts too long for their columns: a column runs from an item's start to
@@ -390,7 +384,7 @@ void TstPageLayout::wrapping()
     QFETCH(Rows, rows);
     QFETCH(QStringList, entryLines);
     QFETCH(int, entries);
-    checkEntries(rows, QLatin1Char(','), entryLines, entries);
+    checkEntries(rows, entryLines, entries);
 }
 
 // Ranks past 9999 are printed whole and push the name to the right.
@@ -402,7 +396,7 @@ void TstPageLayout::rankOfFiveDigits()
     grid.data.append({"LAST", "L", "P", "1", "1"});
     grid.data.append({"ZERO", "L", "P", "1", "0"});
     const RankingPage page =
-        layoutRankingPage(QStringLiteral("X"), grid.rows(), grid.textMatrix(), QLatin1Char(','));
+        layoutRankingPage(QStringLiteral("X"), grid.rows(), grid.textMatrix());
     QCOMPARE(page.entries, 10001);
     QCOMPARE(page.lines.size(), 5 + 10001);
     QCOMPARE(describe(page.lines.at(5 + 9998)),
@@ -448,7 +442,7 @@ void TstPageLayout::fiveDigitRankLeavesLessRoom()
         grid.data.append({"N", "L", "P", "1", QString::number(20000 - i)});
     grid.data.append({name, "L", "P", "1", "1"});
     const RankingPage page =
-        layoutRankingPage(QStringLiteral("X"), grid.rows(), grid.textMatrix(), QLatin1Char(','));
+        layoutRankingPage(QStringLiteral("X"), grid.rows(), grid.textMatrix());
     QCOMPARE(page.entries, rank);
     QCOMPARE(page.lines.size(), 5 + rank - 1 + lastLines.size());
     QCOMPARE(describe(page.lines.mid(5 + rank - 1)), lastLines);

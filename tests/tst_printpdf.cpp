@@ -89,8 +89,7 @@ namespace {
 // Prints a grid (row 0 its header) with ',' as the decimal separator.
 void printGrid(const QString &caption, const QList<QStringList> &grid, const QString &yearFolder)
 {
-    const RankingPage page = layoutRankingPage(caption, static_cast<int>(grid.size()), matrix(grid),
-                                               QLatin1Char(','));
+    const RankingPage page = layoutRankingPage(caption, static_cast<int>(grid.size()), matrix(grid));
     printRanking(nullptr, page, caption, yearFolder);
 }
 

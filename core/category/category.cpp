@@ -150,8 +150,7 @@ bool Category::store(const QByteArray &records, QString *error)
 RankingPage Category::rankingPage(const QString &caption) const
 {
     return layoutRankingPage(
-        caption, m_rows.Rows(), [this](int row, int col) { return m_rows.TextMatrix(row, col); },
-        m_rows.decimalSeparator());
+        caption, m_rows.Rows(), [this](int row, int col) { return m_rows.TextMatrix(row, col); });
 }
 
 bool Category::storeRecovery(const QByteArray &records, const QString &caption, QString *recoveryPath,

@@ -124,6 +124,15 @@ QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchM
         return all;
     }
     const QChar blank(QLatin1Char(' '));
+    // The first `end` characters are printed here; the text goes on from
+    // `from`, less the blanks there.
+    const auto split = [&](qsizetype end, qsizetype from) {
+        QString part = text.left(end);
+        while (from < text.size() && text.at(from) == blank)
+            ++from;
+        text = text.mid(from);
+        return part;
+    };
 
     // The last blank with at most `fit` characters before it, and something
     // other than blanks before it.
@@ -133,31 +142,19 @@ QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchM
         qsizetype end = b;
         while (end > 0 && text.at(end - 1) == blank)
             --end;
-        if (end > 0) {
-            QString part = text.left(end);
-            qsizetype from = b + 1;
-            while (from < text.size() && text.at(from) == blank)
-                ++from;
-            text = text.mid(from);
-            return part;
-        }
+        if (end > 0)
+            return split(end, b + 1);
         break; // only blanks before it
     }
 
     qsizetype cut = fit;
     while (cut > 1 && (text.at(cut).isLowSurrogate() || isMark(text.at(cut))))
         --cut;
-    QString part = text.left(cut);
-    qsizetype from = cut;
-    while (from < text.size() && text.at(from) == blank)
-        ++from;
-    text = text.mid(from);
-    return part;
+    return split(cut, cut);
 }
 
 RankingPage layoutRankingPage(const QString &caption, int rows,
-                              const std::function<QString(int row, int col)> &textMatrix,
-                              QChar decimalSeparator)
+                              const std::function<QString(int row, int col)> &textMatrix)
 {
     RankingPage page;
 
@@ -170,8 +167,8 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
     page.lines.append(emptyLine(kBodySize));
     page.lines.append(LineBuilder(kBodySize)
                           .print(QStringLiteral("      NOM et Pr\u00e9nom"))
-                          .at(65).print(QStringLiteral("Localit\u00e9"))
-                          .at(120).print(QStringLiteral("Pigeon"))
+                          .at(kLocalityMm).print(QStringLiteral("Localit\u00e9"))
+                          .at(kPigeonMm).print(QStringLiteral("Pigeon"))
                           .at(152).print(QStringLiteral(" r\u00e9gion  points "))
                           .end());
     page.lines.append(emptyLine(kBodySize));
@@ -179,7 +176,7 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
     const double pitch = characterWidthMm(kBodySize);
     const int last = rows - 1;
     for (int i = 1; i <= last; ++i) {
-        const QString points = textMatrix(i, 5);
+        const QString points = textMatrix(i, Column::Points);
         if (endsListing(points))
             break;
         LineBuilder first(kBodySize);
@@ -194,13 +191,13 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
             first.print(part);
         };
         first.print(alignRight(QString::number(i), 4)).print(QStringLiteral("  "));
-        printInColumn(trimBlanks(textMatrix(i, 1)), kLocalityMm);
+        printInColumn(trimBlanks(textMatrix(i, Column::Nom)), kLocalityMm);
         first.at(kLocalityMm);
-        printInColumn(trimBlanks(textMatrix(i, 2)), kPigeonMm);
+        printInColumn(trimBlanks(textMatrix(i, Column::Localite)), kPigeonMm);
         first.at(kPigeonMm);
-        printInColumn(trimBlanks(textMatrix(i, 3)), kRegionMm);
+        printInColumn(trimBlanks(textMatrix(i, Column::Pigeon)), kRegionMm);
         first.at(kRegionMm);
-        printInColumn(trimBlanks(textMatrix(i, 4)), kPointsMm);
+        printInColumn(trimBlanks(textMatrix(i, Column::Region)), kPointsMm);
         first.at(kPointsMm).print(alignRight(trimBlanks(points), 7));
         page.lines.append(first.end());
 

@@ -75,7 +75,6 @@ QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchM
 //                     are 1 to rows - 1
 //   textMatrix        the text of a cell (row, column); columns 1 to 5 are
 //                     read: name, locality, pigeon, region, points
-//   decimalSeparator  the separator number writing puts in the points texts
 //
 // One entry per data row: rank, name, locality, pigeon, region and points on
 // one line, then a continuation line for as long as the name, locality,
@@ -87,8 +86,7 @@ QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchM
 // or a text without a number. Texts are printed as they stand ("12.5" typed
 // with the keypad's point prints as typed and ranks as 12,5).
 RankingPage layoutRankingPage(const QString &caption, int rows,
-                              const std::function<QString(int row, int col)> &textMatrix,
-                              QChar decimalSeparator);
+                              const std::function<QString(int row, int col)> &textMatrix);
 
 // The stop test on one points text: true when the listing ends at it.
 bool endsListing(const QString &pointsText);
