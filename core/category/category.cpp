@@ -34,10 +34,8 @@ QString Category::folder() const
 
 bool Category::lock(QString *refusal)
 {
-    if (m_lock.tryLock(m_path))
-        return true;
-    if (!m_lock.holder().known && !QFileInfo::exists(CategoryLock::lockFilePath(m_path)))
-        return true; // no lock file could be made: a folder nobody stores into
+    if (m_lock.tryLock(m_path) || m_lock.notCreated())
+        return true; // locked, or no lock file can be made: a folder nobody stores into
     *refusal = m_lock.errorText();
     return false;
 }

@@ -248,6 +248,7 @@ bool CategoryLock::tryLock(const QString &categoryPath)
     unlock();
     m_holder = Holder();
     m_error.clear();
+    m_notCreated = false;
     const QString lockPath = lockFilePath(categoryPath);
     const QByteArray content = format(self());
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -258,6 +259,7 @@ bool CategoryLock::tryLock(const QString &categoryPath)
             m_content = content;
             return true;
         case Created::Failed:
+            m_notCreated = true;
             m_error = QStringLiteral("La catégorie ne peut pas être réservée pour vous : le fichier\n%1\n"
                                      "n'a pas pu être créé (%2).")
                           .arg(QDir::toNativeSeparators(lockPath), categoryfile::describeErrno(code));

@@ -57,6 +57,9 @@ public:
     void unlock();
 
     bool isLocked() const { return !m_lockPath.isEmpty(); }
+    // After a failed tryLock: no lock file could be made at all (a folder
+    // that cannot be written), rather than one held by someone.
+    bool notCreated() const { return m_notCreated; }
     const Holder &holder() const { return m_holder; }
     QString errorText() const { return m_error; }
 
@@ -79,4 +82,5 @@ private:
     QByteArray m_content;
     Holder m_holder;
     QString m_error;
+    bool m_notCreated = false;
 };
