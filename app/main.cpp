@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("MERVANDES"));
     QApplication::setQuitOnLastWindowClosed(false);
     Program program;
+    program.handleTermination();
     program.show();
     return app.exec();
 }

@@ -3,9 +3,15 @@
 #include "gui/entry/saisie.h"
 #include "gui/start/depart.h"
 
+#include "core/category/category.h"
 #include "core/data/categoryfile.h"
+#include "gui/dialogs/dialogs.h"
+
+#include "core/platform/termination.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QDir>
 #include <QEvent>
 
@@ -16,6 +22,7 @@ Program::Program()
     // program running; "Menu" shows the start window again.
     m_start->setAttribute(Qt::WA_QuitOnClose, false);
     m_start->entryOpen = [this] { return !m_entry.isNull(); };
+    m_start->quitHook = [this] { quit(); };
     connect(m_start, &depart::categoryChosen, this, [this](int index) { openCategory(index); });
     connect(m_start, &depart::entryRaiseRequested, this, &Program::raiseEntry);
     m_start->installEventFilter(this);
@@ -64,6 +71,65 @@ saisie *Program::openCategory(int index)
     window->showMaximized();
     window->activateWindow();
     return window;
+}
+
+bool Program::quit()
+{
+    if (m_entry && m_entry->category()) {
+        const std::optional<Question> q = m_entry->category()->quitQuestion(m_entry->windowTitle());
+        if (q) {
+            raiseEntry();
+            switch (Dialogs::instance().ask(m_entry, *q)) {
+            case Question::Answer::StoreAndQuit:
+                // What "Menu" does; the window is gone once it has stored
+                // (or put the rows into a recovery file).
+                m_entry->menuClick();
+                if (m_entry)
+                    return false;
+                break;
+            case Question::Answer::QuitUnstored:
+                if (!keepJournal())
+                    return false;
+                break;
+            default:
+                return false;
+            }
+        }
+    }
+    QCoreApplication::exit(0);
+    return true;
+}
+
+bool Program::keepJournal(bool tell)
+{
+    if (!m_entry || !m_entry->category())
+        return true;
+    QString error;
+    if (m_entry->category()->flushJournal(&error))
+        return true;
+    if (!tell)
+        return false;
+    Dialogs::instance().message(m_entry,
+                                QStringLiteral("Les fiches non enregistrées n'ont pas pu être gardées : %1.\n\n"
+                                               "Le programme reste ouvert ; choisissez « Menu » pour les "
+                                               "enregistrer.")
+                                    .arg(error),
+                                m_entry->windowTitle(), QMessageBox::Critical);
+    return false;
+}
+
+void Program::handleTermination()
+{
+    platform::onTerminationRequest(this, [this] {
+        keepJournal(false);
+        QCoreApplication::exit(0);
+    });
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // Logout or shutdown: the session may end the program without
+        // another word.
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { keepJournal(false); });
+    }
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { keepJournal(false); });
 }
 
 void Program::raiseEntry()

@@ -28,6 +28,21 @@ public:
     // been told).
     saisie *openCategory(int index);
 
+    // "Quitter": with an entry window whose rows are not stored, asks
+    // whether to store them first, to quit with them kept in the journal,
+    // or to go back; then ends the program (QCoreApplication::exit) unless
+    // the person went back or nothing could be kept. True when the program
+    // is ending.
+    bool quit();
+    // The end of the session or a termination signal: the rows of an open
+    // entry window that are not stored go into its journal at once. False
+    // when the journal could not be written (told in a message when tell is
+    // set; a program being ended by the system shows none).
+    bool keepJournal(bool tell = true);
+    // Makes the program keep the journal and end when the system asks it to
+    // end (SIGTERM, SIGHUP) and keep it when the desktop session ends.
+    void handleTermination();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -17,7 +17,9 @@
 
 #include "core/state/module1.h"
 #include "app/program.h"
+#include "core/category/category.h"
 #include "core/data/categoryfile.h"
+#include "core/journal/journalkeeper.h"
 #include "core/data/fiche.h"
 #include "core/category/categorybytes.h"
 #include "core/category/sortkey.h"
@@ -38,6 +40,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPrinter>
 #include <QTableWidget>
@@ -561,6 +564,53 @@ void BM_Menu(benchmark::State &state)
     }
 }
 
+// A keystroke: one character typed into a cell of the last row (and taken
+// off again at the next one), from the key event to the grid painted again,
+// with the journal of the open category on (as the program runs) or off.
+void keystroke(benchmark::State &state, bool journalOn)
+{
+    const int n = static_cast<int>(state.range(0));
+    saisie *w = openEntry(ensureCategory(n));
+    if (!journalOn)
+        w->category()->stopJournal();
+    Grid *g = w->current();
+    g->setRow(g->Rows() - 1);
+    g->setCol(1);
+    bool add = true;
+    for (auto _ : state) {
+        g_setup->spy.paints = 0;
+        QKeyEvent press(QEvent::KeyPress, add ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        add ? QStringLiteral("a") : QStringLiteral("\b"));
+        QApplication::sendEvent(g, &press);
+        waitForPaint();
+        add = !add;
+    }
+    state.PauseTiming();
+    if (journalOn)
+        state.counters["journal_writes"] = w->category()->journal()->writes();
+    closeEntry(w);
+    state.ResumeTiming();
+}
+void BM_KeystrokeJournal(benchmark::State &state) { keystroke(state, true); }
+void BM_KeystrokeBare(benchmark::State &state) { keystroke(state, false); }
+
+// The journal written at once: the rows copied, encoded and written durably
+// (synced, renamed, the folder synced).
+void BM_JournalWrite(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Category c(categoryPath(ensureCategory(n)));
+    QString error;
+    if (!c.load(&error))
+        qFatal("cannot load");
+    c.startJournal(QStringLiteral("BENCH"));
+    c.typeCharacter(1, Column::Nom, 'x'); // the rows now differ from the file
+    for (auto _ : state)
+        if (!c.journal()->flushNow(&error))
+            state.SkipWithError("journal not written");
+    c.journal()->discard();
+}
+
 // The storing part of "Menu" alone: the rows to records, then the file.
 void BM_SaveRows(benchmark::State &state)
 {
@@ -804,6 +854,8 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     if (!work.isValid())
         qFatal("no temporary folder");
+    // Journals and recovery files of the runs stay in the run's folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath(QStringLiteral("data"))));
     // The offscreen platform with one full HD screen, the size of a usual
     // office screen, so that the grid shows all its columns.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
@@ -876,6 +928,11 @@ int main(int argc, char **argv)
     sizes(benchmark::RegisterBenchmark("save_rows", BM_SaveRows), all);
     sizes(benchmark::RegisterBenchmark("menu", BM_Menu), all);
     sizes(benchmark::RegisterBenchmark("print_pdf", BM_Print), 100000);
+    for (int n : {100000, 1000000}) {
+        benchmark::RegisterBenchmark("keystroke_bare", BM_KeystrokeBare)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+        benchmark::RegisterBenchmark("keystroke_journal", BM_KeystrokeJournal)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+    }
+    sizes(benchmark::RegisterBenchmark("journal_write", BM_JournalWrite), all);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -27,11 +27,14 @@ struct EntryFixture {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     QString oldCwd = QDir::currentPath();
+    QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
     std::unique_ptr<Program> program;
 
     explicit EntryFixture(const QLocale &locale = QLocale(QLocale::French, QLocale::France))
     {
         QLocale::setDefault(locale);
+        // Journals and recovery files go into the test's own data folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("donnees"))));
         setProgramFolderOverride(dir.path());
         setProgramFolderWritableOverride(true);
         Module1::NOMCOPIE.clear();
@@ -47,6 +50,10 @@ struct EntryFixture {
         setProgramFolderWritableOverride(std::nullopt);
         QDir::setCurrent(oldCwd);
         QLocale::setDefault(QLocale::c());
+        if (oldDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome);
     }
 
     QString yearFolder() const { return program->start()->yearFolder(); }

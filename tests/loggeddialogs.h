@@ -5,7 +5,7 @@
 #include <cstdio>
 
 // The dialogs of a helper process that no person answers: a message goes to
-// standard error, a question gets its last choice (the one that changes
+// standard error, a question gets its safe answer (the one that changes
 // nothing). Installs itself for its lifetime.
 class LoggedDialogs : public Dialogs {
 public:
@@ -17,10 +17,9 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
 
-    QMessageBox::StandardButton ask(QWidget *, const QString &text, const QString &, QMessageBox::Icon,
-                                    const QList<Choice> &choices) override
+    Question::Answer ask(QWidget *, const Question &q) override
     {
-        std::fprintf(stderr, "question: %s\n", qPrintable(text));
-        return choices.isEmpty() ? QMessageBox::NoButton : choices.last().button;
+        std::fprintf(stderr, "question: %s\n", qPrintable(q.text));
+        return q.safe;
     }
 };

@@ -23,9 +23,10 @@ public:
     QStringList inputDefaults;    // default text of each inputBox shown
     QList<Shown> messages;        // every message box shown
     QList<Shown> questions;       // every question asked
+    QList<Question> asked;        // the same questions, whole
     // Next answers of ask, first first; with none left a question gets its
-    // last choice, the one that changes nothing.
-    QList<QMessageBox::StandardButton> choices;
+    // safe answer, the one that changes nothing (as Enter and Escape do).
+    QList<Question::Answer> choices;
     int maxInputs = 100;          // guard against a dialog that never ends
 
     QString inputBox(QWidget *, const QString &, const QString &title,
@@ -44,18 +45,17 @@ public:
         messages.append({text, title, icon});
     }
 
-    QMessageBox::StandardButton ask(QWidget *, const QString &text, const QString &title,
-                                    QMessageBox::Icon icon, const QList<Choice> &offered) override
+    Question::Answer ask(QWidget *, const Question &q) override
     {
-        questions.append({text, title, icon});
+        static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Question,
+                                                  QMessageBox::Warning, QMessageBox::Critical};
+        questions.append({q.text, q.title, icons[int(q.icon)]});
+        asked.append(q);
         if (questions.size() > maxInputs)
             qFatal("question asked more than %d times", maxInputs);
-        const QMessageBox::StandardButton answer =
-            choices.isEmpty() ? offered.last().button : choices.takeFirst();
-        for (const Choice &c : offered)
-            if (c.button == answer)
-                return answer;
-        qFatal("scripted answer not among the buttons offered");
+        const Question::Answer answer = choices.isEmpty() ? q.safe : choices.takeFirst();
+        if (!q.offers(answer))
+            qFatal("scripted answer not among the buttons offered: %s", qPrintable(q.text));
         return answer;
     }
 };

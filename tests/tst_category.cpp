@@ -132,9 +132,11 @@ void TstCategory::sortRules_data()
                                       {"1", "Albert", "145,5"}, {"2", "Marc", ""}};
     // Points: highest first, empty last, nothing dropped or added.
     QTest::newRow("points") << mixed << int(Column::Points) << QStringList{"", "1", "3", "2"};
-    // Any other column: ascending, the leading rows without card dropped,
-    // one blank row added.
-    QTest::newRow("card") << mixed << int(Column::Numero) << QStringList{"1", "2", "3", ""};
+    // Any other column: ascending, the leading rows whose every cell is
+    // blank dropped, one blank row added. A row typed without card number
+    // keeps its sorted place, first or not.
+    QTest::newRow("card keeps a row without card that comes first")
+        << mixed << int(Column::Numero) << QStringList{"", "1", "2", "3", ""};
     QTest::newRow("name keeps a row without card that is not first")
         << mixed << int(Column::Nom) << QStringList{"1", "2", "", "3", ""};
     // The ranking reads each points text as "Menu" stores it: "12.5" typed

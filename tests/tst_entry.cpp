@@ -30,7 +30,7 @@ private slots:
     void deleteAndEscapeEmptySelection();
 
     void headerClickOnPointsRanks();
-    void headerClickAscendingDropsRowsWithoutCard();
+    void headerClickAscendingDropsOnlyBlankRows();
     void dataCellClickDoesNotSort();
     void freshCategoryClickInCell();
 
@@ -405,7 +405,7 @@ void TstEntry::headerClickOnPointsRanks()
     QCOMPARE(g->Rows(), 6);
 }
 
-void TstEntry::headerClickAscendingDropsRowsWithoutCard()
+void TstEntry::headerClickAscendingDropsOnlyBlankRows()
 {
     EntryFixture fx;
     saisie *w = fx.open(10);
@@ -418,16 +418,17 @@ void TstEntry::headerClickAscendingDropsRowsWithoutCard()
     fillRow(g, 4, {"  ", "Blancs"});  // blanks only
     fillRow(g, 5, {"20", "Bob"});
     QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerCentre(g, 0));
-    // Sorted: "", "", 10, 20, 30, "  " (blanks are a text, not empty): the
-    // two leading rows go, one blank row comes.
-    QCOMPARE(column(g, 0), (QStringList{"10", "20", "30", "  ", ""}));
-    QCOMPARE(column(g, 1), (QStringList{"Alice", "Bob", "Charles", "Blancs", ""}));
-    QCOMPARE(g->Rows(), 6);
+    // Sorted: "", "", 10, 20, 30, "  " (blanks are a text, not empty). The
+    // first row holds a name: it stays, and so does the blank row after it;
+    // one blank row comes at the end.
+    QCOMPARE(column(g, 0), (QStringList{"", "", "10", "20", "30", "  ", ""}));
+    QCOMPARE(column(g, 1), (QStringList{"Sans carte", "", "Alice", "Bob", "Charles", "Blancs", ""}));
+    QCOMPARE(g->Rows(), 8);
 
-    // By name: the blank row sorts first and is dropped, one is added.
+    // By name: the two blank rows sort first and are dropped, one is added.
     QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerCentre(g, 1));
-    QCOMPARE(column(g, 1), (QStringList{"Alice", "Blancs", "Bob", "Charles", ""}));
-    QCOMPARE(g->Rows(), 6);
+    QCOMPARE(column(g, 1), (QStringList{"Alice", "Blancs", "Bob", "Charles", "Sans carte", ""}));
+    QCOMPARE(g->Rows(), 7);
 }
 
 void TstEntry::dataCellClickDoesNotSort()

@@ -13,10 +13,12 @@
 
 #include "entryfixture.h"
 
+#include "core/data/recovery.h"
 #include "core/text/textutil.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <cstring>
 
@@ -133,6 +135,8 @@ class TstFileFaults : public QObject {
 private slots:
     void faultUnderMenu_data();
     void faultUnderMenu();
+    void cannotStoreToldAtOpening_data();
+    void cannotStoreToldAtOpening();
 };
 
 void TstFileFaults::faultUnderMenu_data()
@@ -203,7 +207,7 @@ void TstFileFaults::faultUnderMenu()
         }
         // Where the loaded file is gone, storing anew is asked first.
         if (fault == "folder removed" || fault == "file is a folder")
-            fx.dialogs.choices << QMessageBox::Yes;
+            fx.dialogs.choices << Question::Answer::Store;
         saved = w->menuClick();
     }
     QVERIFY(!saved);
@@ -260,7 +264,7 @@ void TstFileFaults::faultUnderMenu()
     else if (fault == "disk full")
         QVERIFY(QFile::remove(QDir(folder).filePath("remplissage")));
     if (fileGone)
-        fx.dialogs.choices << QMessageBox::Yes;
+        fx.dialogs.choices << Question::Answer::Store;
     QVERIFY(w->menuClick());
     QTRY_VERIFY(!w); // closed and deleted
     QCOMPARE(fx.dialogs.questions.size(), fileGone ? 3 : 1);
@@ -270,6 +274,69 @@ void TstFileFaults::faultUnderMenu()
     QCOMPARE(now.left(945 * 80), old.left(945 * 80));
     QCOMPARE(now.mid(945 * 80, 80), record("999", QString::fromUtf8("NOUVEAU Zoé"), "Wattrelos", "P-42", "7", "1055.5"));
     QCOMPARE(now.mid(946 * 80), old.mid(945 * 80));
+}
+
+void TstFileFaults::cannotStoreToldAtOpening_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QList<Question::Answer>>("answers");
+    QTest::newRow("read-only folder, Enter: not opened") << "read-only folder" << QList<Question::Answer>{};
+    QTest::newRow("read-only folder, consulted")
+        << "read-only folder" << QList<Question::Answer>{Question::Answer::Consult};
+    QTest::newRow("read-only disk, consulted") << "read-only disk" << QList<Question::Answer>{Question::Answer::Consult};
+}
+
+void TstFileFaults::cannotStoreToldAtOpening()
+{
+    QFETCH(QString, fault);
+    QFETCH(QList<Question::Answer>, answers);
+    EntryFixture fx;
+    const QString folder = fx.yearFolder();
+    std::unique_ptr<TmpfsMount> disk;
+    if (fault == "read-only disk") {
+        disk = std::make_unique<TmpfsMount>(folder, "size=256k");
+        if (!disk->ok())
+            QSKIP(qPrintable("a tmpfs cannot be mounted here: " + disk->error()));
+        QVERIFY(QDir::setCurrent(folder));
+    }
+    const QByteArray old = record("1", "A", "", "", "", "30") + record("2", "B", "", "", "", "20");
+    fx.writeFile(6, old);
+    std::unique_ptr<NoPermissionOverride> noOverride;
+    if (fault == "read-only disk") {
+        QVERIFY(disk->remountReadOnly());
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        noOverride = std::make_unique<NoPermissionOverride>();
+        QVERIFY(noOverride->effective());
+    }
+    fx.dialogs.choices = answers;
+    QPointer<saisie> w = fx.open(6);
+    // Told before any typing, titled with the category.
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    QCOMPARE(fx.dialogs.questions[0].title, fx.program->start()->caption(6));
+    QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("ne pourra pas être enregistrée")),
+             qPrintable(fx.dialogs.questions[0].text));
+    if (answers.isEmpty()) {
+        QVERIFY(!w);
+    } else {
+        QVERIFY(w);
+        QCOMPARE(w->current()->Rows(), 4);
+        Grid *g = w->current();
+        g->setRow(3);
+        g->setCol(0);
+        typeRow(g, kTyped);
+        // "Menu" leaves without storing: the entries go to a recovery file.
+        QVERIFY(!w->menuClick());
+        QTRY_VERIFY(!w);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QVERIFY2(fx.dialogs.messages[0].text.contains(QString::fromUtf8("mises à l'abri")),
+                 qPrintable(fx.dialogs.messages[0].text));
+        const QStringList rescued = QDir(recovery::folder()).entryList({"*fpigeons6 *"}, QDir::Files);
+        QVERIFY2(!rescued.filter(QRegularExpression("\\d$")).isEmpty(), qPrintable(rescued.join(',')));
+    }
+    noOverride.reset();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(fx.readFile(6) == old);
 }
 
 QTEST_MAIN(TstFileFaults)

@@ -358,7 +358,7 @@ void TstHostile::secondMenuChangesNothing()
     fx.writeFile(6, file);
     saisie *w = fx.open(6);
     QVERIFY(w);
-    fx.dialogs.choices << QMessageBox::Yes; // fewer entries than records: store anyway
+    fx.dialogs.choices << Question::Answer::Store; // fewer entries than records: store anyway
     QVERIFY(w->menuClick());
     const QByteArray once = fx.readFile(6);
 

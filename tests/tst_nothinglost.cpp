@@ -1,9 +1,13 @@
-// "Menu" in ordinary hands: a slip that would empty the file, a file changed
-// by someone else, the previous version kept, a folder that can never be
-// written, and a category held by another window.
+// "Menu" and "Quitter" in ordinary hands: a slip that would empty the file,
+// a file changed by someone else, the previous version kept, a folder that
+// can never be written, a category held by another window, "Quitter" with
+// entries not stored, a row typed name first and sorted, and the journal
+// offered back at opening.
 
+#include "core/category/category.h"
 #include "core/data/categoryfile.h"
 #include "core/data/recovery.h"
+#include "core/journal/journal.h"
 #include "entryfixture.h"
 
 #include <QHeaderView>
@@ -22,6 +26,12 @@ private slots:
     void neverTrapped_data();
     void neverTrapped();
     void categoryHeldElsewhere();
+    void quitAnswered_data();
+    void quitAnswered();
+    void typedRowSurvivesSort_data();
+    void typedRowSurvivesSort();
+    void journalOfferedAtOpening_data();
+    void journalOfferedAtOpening();
 
 private:
     QTemporaryDir m_home;
@@ -60,14 +70,14 @@ void TstNothingLost::initTestCase()
 
 void TstNothingLost::fewerEntriesAsked_data()
 {
-    QTest::addColumn<QMessageBox::StandardButton>("answer");
-    QTest::newRow("Non keeps the file and the grid") << QMessageBox::No;
-    QTest::newRow("Oui stores what is left") << QMessageBox::Yes;
+    QTest::addColumn<Question::Answer>("answer");
+    QTest::newRow("Revenir à la saisie keeps the file and the grid") << Question::Answer::Back;
+    QTest::newRow("Enregistrer quand même stores what is left") << Question::Answer::Store;
 }
 
 void TstNothingLost::fewerEntriesAsked()
 {
-    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(Question::Answer, answer);
     EntryFixture fx;
     fx.writeFile(5, kThree);
     QPointer<saisie> w = fx.open(5);
@@ -83,7 +93,7 @@ void TstNothingLost::fewerEntriesAsked()
     QCOMPARE(fx.dialogs.questions.size(), 1);
     QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("3 fiches chargées, 0 à enregistrer")),
              qPrintable(fx.dialogs.questions[0].text));
-    if (answer == QMessageBox::No) {
+    if (answer == Question::Answer::Back) {
         QVERIFY(!stored);
         QVERIFY(w && w->isVisible());
         QCOMPARE(fx.readFile(5), kThree);
@@ -96,14 +106,14 @@ void TstNothingLost::fewerEntriesAsked()
 
 void TstNothingLost::changedOnDiskAsked_data()
 {
-    QTest::addColumn<QMessageBox::StandardButton>("answer");
-    QTest::newRow("Non keeps the other's file") << QMessageBox::No;
-    QTest::newRow("Oui replaces it, the other's kept as a backup") << QMessageBox::Yes;
+    QTest::addColumn<Question::Answer>("answer");
+    QTest::newRow("Revenir à la saisie keeps the other's file") << Question::Answer::Back;
+    QTest::newRow("Remplacer replaces it, the other's kept as a backup") << Question::Answer::Replace;
 }
 
 void TstNothingLost::changedOnDiskAsked()
 {
-    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(Question::Answer, answer);
     EntryFixture fx;
     fx.writeFile(7, kThree);
     QPointer<saisie> w = fx.open(7);
@@ -119,7 +129,7 @@ void TstNothingLost::changedOnDiskAsked()
     QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("a été modifié")),
              qPrintable(fx.dialogs.questions[0].text));
     const QString backups = categoryfile::backupFolderFor(fx.categoryPath(7));
-    if (answer == QMessageBox::No) {
+    if (answer == Question::Answer::Back) {
         QVERIFY(!stored);
         QVERIFY(w && w->isVisible());
         QCOMPARE(fx.readFile(7), theirs);
@@ -160,19 +170,19 @@ void TstNothingLost::previousVersionKeptNeverLoaded()
 
 void TstNothingLost::neverTrapped_data()
 {
-    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<QList<Question::Answer>>("answers");
     QTest::addColumn<QString>("outcome");
     QTest::newRow("back to the grid")
-        << QList<QMessageBox::StandardButton>{QMessageBox::Cancel} << "open";
+        << QList<Question::Answer>{Question::Answer::Back} << "open";
     QTest::newRow("try again, then it works")
-        << QList<QMessageBox::StandardButton>{QMessageBox::Retry} << "stored";
+        << QList<Question::Answer>{Question::Answer::Retry} << "stored";
     QTest::newRow("leave without storing")
-        << QList<QMessageBox::StandardButton>{QMessageBox::Retry, QMessageBox::Discard} << "recovered";
+        << QList<Question::Answer>{Question::Answer::Retry, Question::Answer::LeaveUnstored} << "recovered";
 }
 
 void TstNothingLost::neverTrapped()
 {
-    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(QList<Question::Answer>, answers);
     QFETCH(QString, outcome);
     EntryFixture fx;
     fx.writeFile(4, kThree);
@@ -236,6 +246,151 @@ void TstNothingLost::categoryHeldElsewhere()
     QVERIFY(!QFileInfo::exists(fx.categoryPath(3) + ".verrou"));
     delete second.entry();
     QVERIFY(fx.open(3));
+}
+
+void TstNothingLost::quitAnswered_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QList<Question::Answer>>("answers");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("nothing typed: quits at once") << false << QList<Question::Answer>{} << "quit";
+    QTest::newRow("Enter or Escape: back to the grid") << true << QList<Question::Answer>{} << "back";
+    QTest::newRow("store and quit") << true << QList<Question::Answer>{Question::Answer::StoreAndQuit} << "stored";
+    QTest::newRow("quit without storing: the journal stays")
+        << true << QList<Question::Answer>{Question::Answer::QuitUnstored} << "journal";
+}
+
+void TstNothingLost::quitAnswered()
+{
+    QFETCH(bool, typed);
+    QFETCH(QList<Question::Answer>, answers);
+    QFETCH(QString, outcome);
+    EntryFixture fx;
+    fx.writeFile(6, kThree);
+    QPointer<saisie> w = fx.open(6);
+    QVERIFY(w);
+    Grid *g = w->current();
+    if (typed) {
+        g->setRow(4);
+        g->setCol(0);
+        typeRow(g, {"4", QString::fromUtf8("NOËL"), "", "", "", "5"});
+    }
+    const QString journalPath = journal::pathFor(fx.categoryPath(6));
+    fx.dialogs.choices = answers;
+    // "Quitter" of the start window.
+    const bool quitting = fx.program->quit();
+    QCOMPARE(quitting, outcome != "back");
+    QCOMPARE(fx.dialogs.questions.size(), typed ? 1 : 0);
+    if (typed) {
+        QCOMPARE(fx.dialogs.questions[0].title, w ? w->windowTitle() : fx.program->start()->caption(6));
+        QCOMPARE(fx.dialogs.asked[0].safe, Question::Answer::Back);
+    }
+    if (outcome == "back") {
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(fx.readFile(6), kThree);
+        QCOMPARE(g->TextMatrix(4, 1), QString::fromUtf8("NOËL"));
+    } else if (outcome == "stored") {
+        QCOMPARE(fx.readFile(6), record("1", "A", "", "", "", "30") + record("2", "B", "", "", "", "20")
+                                     + record("3", "C", "", "", "", "10")
+                                     + record("4", QString::fromUtf8("NOËL"), "", "", "", "5"));
+        QVERIFY(!QFile::exists(journalPath));
+    } else if (outcome == "journal") {
+        QCOMPARE(fx.readFile(6), kThree);
+        journal::Snapshot s;
+        QString error;
+        QVERIFY(journal::read(journalPath, QLatin1Char(','), &s, &error));
+        QCOMPARE(s.rows.size(), size_t(4));
+        QCOMPARE(s.rows[3].cell(Column::Nom), QString::fromUtf8("NOËL"));
+    } else {
+        QCOMPARE(fx.readFile(6), kThree);
+        QVERIFY(!QFile::exists(journalPath));
+    }
+}
+
+void TstNothingLost::typedRowSurvivesSort_data()
+{
+    QTest::addColumn<int>("column");
+    for (int c = 0; c < 6; ++c)
+        QTest::addRow("sort by column %d", c) << c;
+}
+
+void TstNothingLost::typedRowSurvivesSort()
+{
+    QFETCH(int, column);
+    EntryFixture fx;
+    fx.writeFile(8, kThree);
+    QPointer<saisie> w = fx.open(8);
+    Grid *g = w->current();
+    // Typed name first, the card number not yet known.
+    g->setRow(4);
+    g->setCol(1);
+    typeRow(g, {QString::fromUtf8("DUPONT Jean"), "Anvers"});
+    QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(g->columnViewportPosition(column) + 5, 5));
+    int found = 0;
+    for (int r = 1; r < g->Rows(); ++r)
+        found += g->TextMatrix(r, 1) == QString::fromUtf8("DUPONT Jean") && g->TextMatrix(r, 2) == "Anvers";
+    QCOMPARE(found, 1);
+    // "Menu" names it before leaving it out; Enter goes back to the grid.
+    QVERIFY(!w->menuClick());
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    const QString text = fx.dialogs.questions[0].text;
+    QVERIFY2(text.contains(QString::fromUtf8("DUPONT Jean, Anvers")), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromUtf8("ligne ")), qPrintable(text));
+    QCOMPARE(fx.readFile(8), kThree);
+    QVERIFY(w && w->isVisible());
+    // Stored without it when told so.
+    fx.dialogs.choices << Question::Answer::Store;
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(8), kThree);
+}
+
+void TstNothingLost::journalOfferedAtOpening_data()
+{
+    QTest::addColumn<Question::Answer>("answer");
+    QTest::newRow("take the entries back (Enter)") << Question::Answer::TakeBack;
+    QTest::newRow("open the stored file") << Question::Answer::OpenStored;
+}
+
+void TstNothingLost::journalOfferedAtOpening()
+{
+    QFETCH(Question::Answer, answer);
+    EntryFixture fx;
+    fx.writeFile(3, kThree);
+    {
+        QPointer<saisie> w = fx.open(3);
+        Grid *g = w->current();
+        g->setRow(4);
+        g->setCol(0);
+        typeRow(g, {"9", "Z", "", "", "", "1"});
+        QVERIFY(fx.program->keepJournal(false)); // as on a signal
+        // The program ends without "Menu".
+        fx.program.reset();
+        fx.program = std::make_unique<Program>();
+        fx.program->show();
+    }
+    fx.dialogs.choices << answer;
+    QPointer<saisie> w = fx.open(3);
+    QVERIFY(w);
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    QCOMPARE(fx.dialogs.asked[0].title, w->windowTitle());
+    Grid *g = w->current();
+    const QString journalPath = journal::pathFor(fx.categoryPath(3));
+    if (answer == Question::Answer::TakeBack) {
+        QCOMPARE(rowCells(g, 4), QStringList({"9", "Z", "", "", "", "1"}));
+        QCOMPARE(fx.readFile(3), kThree); // shown, not stored
+        QVERIFY(QFile::exists(journalPath));
+        QVERIFY(w->menuClick());
+        QVERIFY(!QFile::exists(journalPath));
+        QCOMPARE(fx.readFile(3).size(), 4 * 80);
+    } else {
+        QCOMPARE(g->Rows(), 5);
+        QVERIFY(!QFile::exists(journalPath));
+        const QStringList aside = QDir(recovery::folder()).entryList({"*.journal"});
+        QVERIFY2(!aside.isEmpty(), "the journal is set aside, never deleted");
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QVERIFY(fx.dialogs.messages[0].text.contains(QDir::toNativeSeparators(recovery::folder())));
+    }
 }
 
 QTEST_MAIN(TstNothingLost)

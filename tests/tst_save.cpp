@@ -98,7 +98,7 @@ void TstSave::blankedCardRemovesEntry()
     g->setCol(0);
     QTest::keyClick(g, Qt::Key_Delete); // the card number of the first entry
     // One entry fewer than loaded: asked, and stored on "Oui".
-    fx.dialogs.choices << QMessageBox::Yes;
+    fx.dialogs.choices << Question::Answer::Store;
     QVERIFY(w->menuClick());
     QCOMPARE(fx.dialogs.questions.size(), 1);
     QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("3 fiches chargées, 2 à enregistrer")),
@@ -166,7 +166,7 @@ void TstSave::failedSaveLosesNothing()
         QVERIFY(QFile::rename(fx.categoryPath(9), fx.categoryPath(9) + ".keep"));
         QVERIFY(QDir(fx.yearFolder()).mkdir("fpigeons9"));
         // The file is no longer there: storing anew is asked first.
-        fx.dialogs.choices << QMessageBox::Yes;
+        fx.dialogs.choices << Question::Answer::Store;
     }
     QVERIFY(!w->menuClick()); // answered "Revenir à la saisie"
     QVERIFY(w && w->isVisible());
@@ -195,13 +195,13 @@ void TstSave::removedFolderThenRetry()
     fillRow(w->current(), 1, {"5", "E", "", "", "", "1"});
     const QString folder = fx.yearFolder();
     QVERIFY(QDir(folder).removeRecursively());
-    fx.dialogs.choices << QMessageBox::Yes; // the file is gone: store anew
+    fx.dialogs.choices << Question::Answer::Store; // the file is gone: store anew
     QVERIFY(!w->menuClick());
     QCOMPARE(fx.dialogs.questions.size(), 2);
     QCOMPARE(w->current()->TextMatrix(1, 0), QString("5"));
     QVERIFY(QDir().mkpath(folder));
     // The file it was loaded from is gone: replacing it is asked too.
-    fx.dialogs.choices << QMessageBox::Yes;
+    fx.dialogs.choices << Question::Answer::Store;
     QVERIFY(w->menuClick());
     QCOMPARE(fx.readFile(11), record("5", "E", "", "", "", "1"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"fpigeons11"});

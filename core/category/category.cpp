@@ -3,6 +3,8 @@
 #include "core/category/categorybytes.h"
 #include "core/data/categoryfile.h"
 #include "core/data/recovery.h"
+#include "core/journal/journal.h"
+#include "core/journal/journalkeeper.h"
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 
@@ -26,6 +28,8 @@ Category::Category(const QString &path)
     m_rows.setFormatString(QString::fromUtf8(kFormat));
     m_rows.setRows(2);
 }
+
+Category::~Category() = default;
 
 QString Category::folder() const
 {
@@ -51,6 +55,7 @@ bool Category::load(QString *error)
     m_loaded.records = bytes.size() / FICHE::kSize;
     m_loaded.recordBytes = bytes;
     m_rows.setDataRows(rowsFromCategoryBytes(bytes, m_rows.decimalSeparator()));
+    m_storedGeneration = m_rows.generation();
     return true;
 }
 
@@ -82,10 +87,12 @@ void Category::sortBy(int column)
         return;
     }
     m_rows.Sort(column, 1);
-    // Drop the leading rows without card number, keeping one data row.
+    // Drop the leading rows whose every cell is blank, keeping one data
+    // row. A row with any text (typed name first, its card number not yet
+    // known) stays where the sort put it.
     const std::vector<GridRow> &rows = m_rows.dataRows();
     int blank = 0;
-    while (blank + 1 < static_cast<int>(rows.size()) && rows[static_cast<size_t>(blank)].isBlank(Column::Numero))
+    while (blank + 1 < static_cast<int>(rows.size()) && !GridModel::hasText(rows[static_cast<size_t>(blank)]))
         ++blank;
     m_rows.RemoveItems(1, blank);
     m_rows.setRows(m_rows.Rows() + 1);
@@ -131,6 +138,109 @@ qsizetype Category::entriesToStore() const
     return n;
 }
 
+QList<questions::UnnumberedRow> Category::unnumberedRows() const
+{
+    QList<questions::UnnumberedRow> out;
+    const std::vector<GridRow> &rows = m_rows.dataRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const GridRow &r = rows[i];
+        if (r.isBlank(Column::Numero) && GridModel::hasText(r))
+            out.append({static_cast<int>(i) + 1, r.cell(Column::Nom), r.cell(Column::Localite)});
+    }
+    return out;
+}
+
+std::optional<Question> Category::unnumberedQuestion(const QString &caption) const
+{
+    const QList<questions::UnnumberedRow> rows = unnumberedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return questions::unnumberedRows(caption, rows);
+}
+
+std::optional<Question> Category::fewerEntriesQuestion(const QString &caption, qsizetype storing) const
+{
+    // A slip (a column emptied) must not empty the file without a word.
+    if (storing >= m_loaded.records)
+        return std::nullopt;
+    return questions::fewerEntries(caption, m_loaded.records, storing);
+}
+
+std::optional<Question> Category::replaceQuestion(const QString &caption) const
+{
+    // Something else changed the file since it was loaded, or took it away.
+    switch (diskState()) {
+    case DiskState::Unchanged:
+        return std::nullopt;
+    case DiskState::Changed:
+        return questions::fileChanged(caption, m_path);
+    case DiskState::Gone:
+        return questions::fileGone(caption, m_path);
+    }
+    return std::nullopt;
+}
+
+std::optional<Question> Category::quitQuestion(const QString &caption) const
+{
+    if (!hasUnstoredChanges())
+        return std::nullopt;
+    return questions::quit(caption);
+}
+
+void Category::startJournal(const QString &caption)
+{
+    const QString path = journal::pathFor(m_path);
+    if (path.isEmpty())
+        return;
+    m_journal = std::make_unique<JournalKeeper>(m_rows, path, m_path, caption);
+    m_journal->setBase(m_loaded.size, m_loaded.recordBytes);
+    m_journal->needsJournal = [this] { return hasUnstoredChanges(); };
+}
+
+void Category::stopJournal()
+{
+    m_journal.reset();
+}
+
+std::optional<questions::JournalFound> Category::journalFound() const
+{
+    journal::Snapshot s;
+    QString error;
+    if (!journal::read(journal::pathFor(m_path), m_rows.decimalSeparator(), &s, &error))
+        return std::nullopt;
+    questions::JournalFound found;
+    found.rows = static_cast<qsizetype>(s.rows.size());
+    found.written = s.written;
+    found.fileChanged = s.baseSize != m_loaded.size || s.baseHash != journal::hashOf(m_loaded.recordBytes);
+    return found;
+}
+
+bool Category::takeBackJournal(QString *error)
+{
+    journal::Snapshot s;
+    if (!journal::read(journal::pathFor(m_path), m_rows.decimalSeparator(), &s, error)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("le journal n'existe plus");
+        return false;
+    }
+    s.rows.emplace_back(); // the blank row for a new entry
+    m_rows.setDataRows(std::move(s.rows));
+    return true;
+}
+
+bool Category::setJournalAside(const QString &caption, QString *movedTo, QString *error)
+{
+    return journal::setAside(journal::pathFor(m_path), caption, movedTo, error);
+}
+
+bool Category::flushJournal(QString *error)
+{
+    error->clear();
+    if (!m_journal || !hasUnstoredChanges())
+        return true;
+    return m_journal->flushNow(error);
+}
+
 bool Category::recordsToStore(QByteArray *records, int *badRow) const
 {
     qsizetype bad = -1;
@@ -142,7 +252,20 @@ bool Category::recordsToStore(QByteArray *records, int *badRow) const
 
 bool Category::store(const QByteArray &records, QString *error)
 {
-    return CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error);
+    if (!CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error))
+        return false;
+    // The file is now what the rows are.
+    const QFileInfo info(m_path);
+    m_loaded.size = info.size();
+    m_loaded.modified = info.lastModified();
+    m_loaded.records = records.size() / FICHE::kSize;
+    m_loaded.recordBytes = records;
+    m_storedGeneration = m_rows.generation();
+    if (m_journal) {
+        m_journal->discard();
+        m_journal->setBase(m_loaded.size, m_loaded.recordBytes);
+    }
+    return true;
 }
 
 RankingPage Category::rankingPage(const QString &caption) const

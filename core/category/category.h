@@ -1,12 +1,18 @@
 #pragma once
 
 #include "core/category/gridmodel.h"
+#include "core/category/questions.h"
 #include "core/data/categorylock.h"
 #include "core/print/pagelayout.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+class JournalKeeper;
 
 // What a category file was when it was loaded.
 struct LoadedFile {
@@ -26,6 +32,7 @@ struct LoadedFile {
 class Category {
 public:
     explicit Category(const QString &path);
+    ~Category();
     Category(const Category &) = delete;
     Category &operator=(const Category &) = delete;
 
@@ -38,10 +45,17 @@ public:
     // Returns false with the French refusal, naming who holds it and since
     // when, when another copy does. Where no lock file can be made (a folder
     // that cannot be written, where this program cannot store either), the
-    // category opens without one.
+    // category opens without one: cannotStore() then tells why, and the
+    // caller asks whether to open it only to consult it.
     bool lock(QString *refusal);
     // Gives the category back (also when the object goes).
     void unlock() { m_lock.unlock(); }
+    // After lock(): no lock file could be made, so nothing can be stored
+    // here either. Empty when the category is locked.
+    QString cannotStore() const { return m_lock.notCreated() ? m_lock.errorText() : QString(); }
+    // Opened to consult and print only: "Menu" leaves without storing.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
 
     // Reads the file (created empty when missing) into one row per whole
     // record, then one blank row. Returns false with a French error text
@@ -62,8 +76,9 @@ public:
     // Sorts the rows by a column: the points from the highest down by the
     // value each row is stored with (an empty cell last), which is the
     // ranking order; any other column ascending, after which the leading
-    // rows without card number are dropped (one data row always stays) and
-    // one blank row is added at the end.
+    // rows whose every cell is blank are dropped (one data row always
+    // stays; a row with any text keeps its sorted place) and one blank row
+    // is added at the end.
     void sortBy(int column);
     // The ranking order: sortBy(Column::Points).
     void rank() { sortBy(Column::Points); }
@@ -85,13 +100,47 @@ public:
     // one blank row is added.
     void pasteOwner(int first, int last);
 
+    // True when the rows changed since they were loaded or last stored (a
+    // text, the order, a row with text added or removed).
+    bool hasUnstoredChanges() const { return m_rows.generation() != m_storedGeneration; }
+
     // The rows that are stored: every row whose card number is not blank.
     qsizetype entriesToStore() const;
+    // The rows that hold text but no card number, which are not stored.
+    QList<questions::UnnumberedRow> unnumberedRows() const;
+
+    // The questions "Menu" asks before it stores, in this order; none when
+    // there is nothing to ask. The caption titles them.
+    std::optional<Question> unnumberedQuestion(const QString &caption) const;
+    std::optional<Question> fewerEntriesQuestion(const QString &caption, qsizetype storing) const;
+    std::optional<Question> replaceQuestion(const QString &caption) const;
+    // What "Quitter" asks while the rows are not stored.
+    std::optional<Question> quitQuestion(const QString &caption) const;
+
+    // The journal: the rows kept in the per-user data folder while they
+    // differ from the file (see JournalKeeper). Started after the loading,
+    // by the holder of the category.
+    void startJournal(const QString &caption);
+    JournalKeeper *journal() const { return m_journal.get(); }
+    // Stops keeping the journal (benchmarks compare typing without it).
+    void stopJournal();
+    // A journal of this category left by an earlier run: what it holds;
+    // nothing when there is none or it cannot be read.
+    std::optional<questions::JournalFound> journalFound() const;
+    // Takes the rows of that journal into the grid (not stored), then one
+    // blank row. False with a French error text when it cannot be read.
+    bool takeBackJournal(QString *error);
+    // Moves that journal into the recovery folder (never deletes it).
+    bool setJournalAside(const QString &caption, QString *movedTo, QString *error);
+    // Writes the journal at once when the rows differ from the file. False
+    // with a French error text when it could not be written.
+    bool flushJournal(QString *error);
     // Their records in row order, back to back. Returns false when a row's
     // region cannot be stored; *badRow is then that row (1 and up).
     bool recordsToStore(QByteArray *records, int *badRow) const;
     // Replaces the file by the records in one step, keeping the file it
-    // replaces in the year folder's "sauvegardes" (see CategoryStore).
+    // replaces in the year folder's "sauvegardes" (see CategoryStore). Once
+    // stored, the rows count as unchanged and the journal goes.
     bool store(const QByteArray &records, QString *error);
     // Writes the records into a recovery file of the per-user data folder,
     // for when the category file cannot be stored (see recovery.h).
@@ -106,4 +155,7 @@ private:
     CategoryLock m_lock;
     LoadedFile m_loaded;
     GridModel m_rows;
+    quint64 m_storedGeneration = 0;
+    bool m_readOnly = false;
+    std::unique_ptr<JournalKeeper> m_journal;
 };

@@ -20,10 +20,21 @@ void GridModel::setRows(int rows)
         m_rows.resize(static_cast<size_t>(rows - 1));
         endInsertRows();
     } else if (rows < have) {
+        const bool dropsText = std::any_of(m_rows.begin() + (rows - 1), m_rows.end(), hasText);
         beginRemoveRows(QModelIndex(), rows - 1, have - 2);
         m_rows.resize(static_cast<size_t>(rows - 1));
         endRemoveRows();
+        if (dropsText)
+            changed();
     }
+}
+
+bool GridModel::hasText(const GridRow &row)
+{
+    for (int c = 0; c < GridRow::kCells; ++c)
+        if (!row.isBlank(c))
+            return true;
+    return false;
 }
 
 void GridModel::setCols(int cols)
@@ -66,6 +77,7 @@ void GridModel::setTextMatrix(int row, int col, const QString &text)
     m_rows[static_cast<size_t>(row - 1)].setCell(col, text);
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    changed();
 }
 
 bool GridModel::appendByte(int row, int col, char byte)
@@ -74,16 +86,18 @@ bool GridModel::appendByte(int row, int col, char byte)
         return false;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    changed();
     return true;
 }
 
 void GridModel::chopByte(int row, int col)
 {
-    if (!validData(row, col))
+    if (!validData(row, col) || m_rows[static_cast<size_t>(row - 1)].isEmpty(col))
         return;
     m_rows[static_cast<size_t>(row - 1)].chopByte(col);
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    changed();
 }
 
 void GridModel::setColumnText(int first, int last, int col, const QString &text)
@@ -95,6 +109,7 @@ void GridModel::setColumnText(int first, int last, int col, const QString &text)
     for (int r = first; r <= last; ++r)
         m_rows[static_cast<size_t>(r - 1)].setCell(col, text);
     emit dataChanged(index(first - 1, col), index(last - 1, col), {Qt::DisplayRole});
+    changed();
 }
 
 void GridModel::setFormatString(const QString &format)
@@ -127,6 +142,9 @@ void GridModel::Sort(int col, int mode, SortRule rule)
     if (col < 0 || col >= m_cols || m_rows.size() < 2 || (mode != 1 && mode != 2))
         return;
     const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2, rule);
+    bool moved = false;
+    for (size_t i = 0; i < order.size() && !moved; ++i)
+        moved = order[i] != static_cast<int>(i);
     emit aboutToReorder();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Row i becomes old row order[i]: the rows are gathered into a new
@@ -144,15 +162,20 @@ void GridModel::Sort(int col, int mode, SortRule rule)
     }
     m_rows.swap(sorted);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (moved)
+        changed();
 }
 
 void GridModel::RemoveItem(int row)
 {
     if (row < 1 || row >= Rows())
         return;
+    const bool hadText = hasText(m_rows[static_cast<size_t>(row - 1)]);
     beginRemoveRows(QModelIndex(), row - 1, row - 1);
     m_rows.erase(m_rows.begin() + (row - 1));
     endRemoveRows();
+    if (hadText)
+        changed();
 }
 
 void GridModel::RemoveItems(int row, int count)
@@ -160,9 +183,13 @@ void GridModel::RemoveItems(int row, int count)
     count = std::min(count, Rows() - row);
     if (row < 1 || count <= 0)
         return;
+    const auto from = m_rows.begin() + (row - 1);
+    const bool hadText = std::any_of(from, from + count, hasText);
     beginRemoveRows(QModelIndex(), row - 1, row - 2 + count);
     m_rows.erase(m_rows.begin() + (row - 1), m_rows.begin() + (row - 1 + count));
     endRemoveRows();
+    if (hadText)
+        changed();
 }
 
 void GridModel::setDataRows(std::vector<GridRow> rows)
@@ -170,6 +197,7 @@ void GridModel::setDataRows(std::vector<GridRow> rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    changed();
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

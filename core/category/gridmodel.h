@@ -57,6 +57,13 @@ public:
     const GridRow &dataRow(int row) const { return m_rows[static_cast<size_t>(row - 1)]; }
     void setDataRows(std::vector<GridRow> rows);
 
+    // Counts the changes to what the rows hold: a cell's text, the order of
+    // the rows, a row with text added or removed. Blank rows added or taken
+    // off at the end (Enter, "Ajouter une ligne") are no change.
+    quint64 generation() const { return m_generation; }
+    // True when some data row has a cell that is not blank.
+    static bool hasText(const GridRow &row);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -68,6 +75,8 @@ signals:
     // layoutAboutToBeChanged: a view clears its selection here, so that no
     // persistent index is kept for each selected row through the sort.
     void aboutToReorder();
+    // Sent after each change counted by generation().
+    void contentChanged();
 
 private:
     bool validData(int row, int col) const
@@ -75,7 +84,14 @@ private:
         return row >= 1 && row < Rows() && col >= 0 && col < m_cols;
     }
 
+    void changed()
+    {
+        ++m_generation;
+        emit contentChanged();
+    }
+
     std::vector<GridRow> m_rows;
+    quint64 m_generation = 0;
     int m_cols = 0;
     QStringList m_headers;
     std::vector<bool> m_right;

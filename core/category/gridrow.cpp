@@ -182,22 +182,9 @@ void GridRow::makeOwn()
     }
     std::array<NumberBuffer, kCells> bufs;
     std::array<QByteArrayView, kCells> cells;
-    qsizetype total = 0;
-    for (int c = 0; c < kCells; ++c) {
+    for (int c = 0; c < kCells; ++c)
         cells[static_cast<size_t>(c)] = cellBytes(c, bufs[static_cast<size_t>(c)]);
-        total += cells[static_cast<size_t>(c)].size();
-    }
-    QByteArray own(kHeader + total, Qt::Uninitialized);
-    char *out = own.data() + kHeader;
-    quint32 end = 0;
-    for (int c = 0; c < kCells; ++c) {
-        const QByteArrayView v = cells[static_cast<size_t>(c)];
-        if (!v.isEmpty())
-            std::memcpy(out + end, v.data(), static_cast<size_t>(v.size()));
-        end += static_cast<quint32>(v.size());
-        std::memcpy(own.data() + c * sizeof(quint32), &end, sizeof end);
-    }
-    m_bytes = own;
+    *this = fromCells(cells);
     m_at = 0;
     m_sep = 0;
     m_loaded = false;
@@ -250,6 +237,26 @@ qsizetype GridRow::cellSize(int c) const
 {
     NumberBuffer buf;
     return cellBytes(c, buf).size();
+}
+
+GridRow GridRow::fromCells(const std::array<QByteArrayView, kCells> &cells)
+{
+    qsizetype total = 0;
+    for (const QByteArrayView &v : cells)
+        total += v.size();
+    QByteArray own(kHeader + total, Qt::Uninitialized);
+    char *out = own.data() + kHeader;
+    quint32 end = 0;
+    for (int c = 0; c < kCells; ++c) {
+        const QByteArrayView v = cells[static_cast<size_t>(c)];
+        if (!v.isEmpty())
+            std::memcpy(out + end, v.data(), static_cast<size_t>(v.size()));
+        end += static_cast<quint32>(v.size());
+        std::memcpy(own.data() + c * sizeof(quint32), &end, sizeof end);
+    }
+    GridRow row;
+    row.m_bytes = own;
+    return row;
 }
 
 void GridRow::assignFromRecord(const char *r, QChar sep)

@@ -53,6 +53,9 @@ public:
     // blank trimming, region and points in number writing.
     void assignFromRecord(const char *record, QChar decimalSeparator);
 
+    // A row of its own holding six cells' Windows-1252 bytes as they are.
+    static GridRow fromCells(const std::array<QByteArrayView, kCells> &cells);
+
     // One loaded row per whole record of records, which the rows share.
     static std::vector<GridRow> fromRecords(const QByteArray &records, QChar decimalSeparator,
                                             size_t blankRowsAfter);

@@ -2,10 +2,28 @@
 
 #include <QAbstractButton>
 #include <QInputDialog>
+#include <QPushButton>
 
 namespace {
+
 Dialogs *g_dialogs = nullptr;
+
+QMessageBox::Icon messageIcon(Question::Icon icon)
+{
+    switch (icon) {
+    case Question::Icon::Information:
+        return QMessageBox::Information;
+    case Question::Icon::Question:
+        return QMessageBox::Question;
+    case Question::Icon::Warning:
+        return QMessageBox::Warning;
+    case Question::Icon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
 }
+
+} // namespace
 
 Dialogs &Dialogs::instance()
 {
@@ -34,24 +52,29 @@ void Dialogs::message(QWidget *parent, const QString &text, const QString &title
     box.exec();
 }
 
-QMessageBox::StandardButton Dialogs::ask(QWidget *parent, const QString &text, const QString &title,
-                                         QMessageBox::Icon icon, const QList<Choice> &choices)
+Question::Answer Dialogs::ask(QWidget *parent, const Question &question)
 {
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
-    QAbstractButton *escape = nullptr;
-    for (const Choice &c : choices) {
-        box.addButton(c.button);
-        QAbstractButton *b = box.button(c.button);
-        b->setText(c.text);
-        escape = b;
+    QMessageBox box(messageIcon(question.icon), question.title, question.text, QMessageBox::NoButton, parent);
+    box.setAccessibleName(question.title);
+    QList<QPair<QAbstractButton *, Question::Answer>> buttons;
+    QAbstractButton *safe = nullptr;
+    for (const Question::Choice &c : question.choices) {
+        // The safe answer closes the box the way "Cancel" does; the others
+        // act.
+        QPushButton *b = box.addButton(c.text, c.answer == question.safe ? QMessageBox::RejectRole
+                                                                         : QMessageBox::AcceptRole);
+        b->setAccessibleName(QString(c.text).remove(QLatin1Char('&')));
+        buttons.append({b, c.answer});
+        if (c.answer == question.safe)
+            safe = b;
     }
-    if (!choices.isEmpty())
-        box.setDefaultButton(choices.first().button);
-    box.setEscapeButton(escape);
+    if (safe) {
+        box.setDefaultButton(qobject_cast<QPushButton *>(safe));
+        box.setEscapeButton(safe);
+    }
     box.exec();
-    QAbstractButton *clicked = box.clickedButton();
-    for (const Choice &c : choices)
-        if (box.button(c.button) == clicked)
-            return c.button;
-    return choices.isEmpty() ? QMessageBox::NoButton : choices.last().button;
+    for (const auto &[button, answer] : buttons)
+        if (button == box.clickedButton())
+            return answer;
+    return question.safe;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/category/question.h"
+
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -22,16 +24,10 @@ public:
     virtual void message(QWidget *parent, const QString &text, const QString &title,
                          QMessageBox::Icon icon);
 
-    // One button of a question: what it answers and its French text.
-    struct Choice {
-        QMessageBox::StandardButton button;
-        QString text;
-    };
-    // Modal question with the given buttons, the first being the default.
-    // Returns the button chosen; closing the box (Escape, the title bar)
-    // answers the last one, which callers make the one that changes nothing.
-    virtual QMessageBox::StandardButton ask(QWidget *parent, const QString &text, const QString &title,
-                                            QMessageBox::Icon icon, const QList<Choice> &choices);
+    // Modal question, as the core describes it: its buttons in order, the
+    // safe answer as the default button and as the answer of Escape and of
+    // closing the box. Returns the answer chosen.
+    virtual Question::Answer ask(QWidget *parent, const Question &question);
 
     static Dialogs &instance();
     // Installs a replacement (not owned); nullptr restores the real dialogs.

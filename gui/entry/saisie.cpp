@@ -1,6 +1,7 @@
 #include "gui/entry/saisie.h"
 
 #include "core/category/category.h"
+#include "core/category/questions.h"
 #include "core/data/categoryfile.h"
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
@@ -14,22 +15,6 @@
 #include <QMenuBar>
 
 #include <cmath>
-
-namespace {
-
-const QString kTitle = QStringLiteral("MERVANDES");
-
-// A question whose "Non" goes back to the grid with nothing changed.
-bool confirmed(QWidget *parent, const QString &text, QMessageBox::Icon icon)
-{
-    return Dialogs::instance().ask(parent, text + QStringLiteral("\n\n« Non » revient à la saisie sans rien changer."),
-                                   kTitle, icon,
-                                   {{QMessageBox::Yes, QStringLiteral("Oui, enregistrer")},
-                                    {QMessageBox::No, QStringLiteral("Non")}})
-        == QMessageBox::Yes;
-}
-
-} // namespace
 
 saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -100,17 +85,27 @@ bool saisie::load()
     QString error;
     if (!category->lock(&error)) {
         // Another copy of the program holds it: no entry window.
-        Dialogs::instance().message(this, error, kTitle, QMessageBox::Warning);
+        Dialogs::instance().message(this, error, m_caption, QMessageBox::Warning);
         return false;
+    }
+    if (const QString why = category->cannotStore(); !why.isEmpty()) {
+        // Said before any typing: nothing can be stored here.
+        const Question q = questions::cannotStore(m_caption, category->folder(), why);
+        if (Dialogs::instance().ask(this, q) != Question::Answer::Consult)
+            return false;
+        category->setReadOnly(true);
     }
     if (!category->load(&error)) {
         Dialogs::instance().message(
             this,
             QStringLiteral("Impossible d'ouvrir le fichier de la catégorie « %1 » :\n%2\n\n%3")
                 .arg(windowTitle(), QDir::toNativeSeparators(m_path), error),
-            kTitle, QMessageBox::Critical);
+            m_caption, QMessageBox::Critical);
         return false;
     }
+    if (!offerJournal(*category))
+        return false;
+    category->startJournal(m_caption);
     m_category = std::move(category);
     // 8, 9 and 11. The category's rows, one per whole record and one blank
     // row, under the column heads; then the widths.
@@ -198,74 +193,76 @@ bool saisie::menuClick()
                            "La région « %1 » de la fiche « %2 » n'est pas un numéro de région "
                            "valable (de -32768 à 32767). Corrigez-la puis choisissez de nouveau « Menu ».")
                 .arg(rows.TextMatrix(bad, Column::Region), trimBlanks(rows.TextMatrix(bad, Column::Numero))),
-            kTitle, QMessageBox::Warning);
+            m_caption, QMessageBox::Warning);
         return false;
     }
-    if (!confirmFewerEntries(records.size() / FICHE::kSize) || !confirmReplace())
+    if (m_category->readOnly()) {
+        // Opened to consult: nothing is stored; what was typed goes into a
+        // recovery file.
+        if (m_category->hasUnstoredChanges())
+            rescue(records);
+        else
+            leave();
+        return false;
+    }
+    const qsizetype storing = records.size() / FICHE::kSize;
+    if (!agreed(m_category->unnumberedQuestion(m_caption))
+        || !agreed(m_category->fewerEntriesQuestion(m_caption, storing))
+        || !agreed(m_category->replaceQuestion(m_caption)))
         return false;
     return storeOrRescue(records);
 }
 
-bool saisie::confirmFewerEntries(qsizetype storing)
+bool saisie::agreed(const std::optional<Question> &question)
 {
-    // A slip (a column emptied, rows without card number) must not empty
-    // the file without a word.
-    const qsizetype loaded = m_category->loaded().records;
-    return storing >= loaded
-        || confirmed(this,
-                     QStringLiteral("%1 fiche%2 chargée%2, %3 à enregistrer.\n\n"
-                                    "Les fiches sans numéro de fiche ne sont pas enregistrées. "
-                                    "Enregistrer quand même ?")
-                         .arg(loaded)
-                         .arg(loaded > 1 ? QStringLiteral("s") : QString())
-                         .arg(storing),
-                     QMessageBox::Question);
+    return !question || Dialogs::instance().ask(this, *question) != question->safe;
 }
 
-bool saisie::confirmReplace()
+bool saisie::offerJournal(Category &category)
 {
-    // Something else changed the file since it was loaded, or took it away.
-    const QString path = QDir::toNativeSeparators(m_path);
-    switch (m_category->diskState()) {
-    case Category::DiskState::Unchanged:
+    const std::optional<questions::JournalFound> found = category.journalFound();
+    if (!found)
         return true;
-    case Category::DiskState::Changed:
-        return confirmed(this,
-                         QStringLiteral("Le fichier de la catégorie a été modifié depuis son ouverture "
-                                        "(par un autre programme ou depuis un autre ordinateur) :\n%1\n\n"
-                                        "Le remplacer par les fiches de cette fenêtre ? Ce qu'il contient "
-                                        "maintenant sera gardé dans le dossier « sauvegardes ».")
-                             .arg(path),
-                         QMessageBox::Warning);
-    case Category::DiskState::Gone:
-        return confirmed(this,
-                         QStringLiteral("Le fichier de la catégorie n'est plus là où il a été ouvert :\n%1\n\n"
-                                        "L'enregistrer de nouveau à cet endroit avec les fiches de cette fenêtre ?")
-                             .arg(path),
-                         QMessageBox::Warning);
+    QString error;
+    if (Dialogs::instance().ask(this, questions::journalFound(m_caption, *found)) == Question::Answer::TakeBack) {
+        if (category.takeBackJournal(&error))
+            return true;
+        Dialogs::instance().message(
+            this, QStringLiteral("Les fiches du journal n'ont pas pu être reprises (%1).").arg(error), m_caption,
+            QMessageBox::Warning);
+        return false;
     }
-    return false;
+    QString movedTo;
+    if (!category.setJournalAside(m_caption, &movedTo, &error)) {
+        // Never deleted: without a place to put it aside the category stays
+        // closed, and the journal is offered again next time.
+        Dialogs::instance().message(
+            this,
+            QStringLiteral("Le journal des fiches non enregistrées n'a pas pu être mis de côté (%1). "
+                           "La catégorie n'est pas ouverte.")
+                .arg(error),
+            m_caption, QMessageBox::Warning);
+        return false;
+    }
+    Dialogs::instance().message(this,
+                                QStringLiteral("Les fiches non enregistrées ont été mises de côté dans le "
+                                               "fichier :\n%1")
+                                    .arg(QDir::toNativeSeparators(movedTo)),
+                                m_caption, QMessageBox::Information);
+    return true;
 }
 
 bool saisie::storeOrRescue(const QByteArray &records)
 {
     QString error;
     while (!m_category->store(records, &error)) {
-        const auto answer = Dialogs::instance().ask(
-            this,
-            QStringLiteral("Les fiches n'ont pas été enregistrées dans le fichier\n%1\n(%2).\n\n"
-                           "Rien n'est perdu : corrigez la cause puis réessayez, revenez à la "
-                           "saisie, ou quittez sans enregistrer : les fiches seront alors mises "
-                           "à l'abri dans un fichier de récupération de votre dossier personnel.")
-                .arg(QDir::toNativeSeparators(m_path), error),
-            kTitle, QMessageBox::Warning,
-            {{QMessageBox::Retry, QStringLiteral("Réessayer")},
-             {QMessageBox::Discard, QStringLiteral("Quitter sans enregistrer")},
-             {QMessageBox::Cancel, QStringLiteral("Revenir à la saisie")}});
-        if (answer == QMessageBox::Cancel)
-            return false;
-        if (answer == QMessageBox::Discard) {
+        switch (Dialogs::instance().ask(this, questions::storeFailed(m_caption, m_path, error))) {
+        case Question::Answer::Retry:
+            continue;
+        case Question::Answer::LeaveUnstored:
             rescue(records);
+            return false;
+        default:
             return false;
         }
     }
@@ -283,7 +280,7 @@ void saisie::rescue(const QByteArray &records)
             QStringLiteral("Les fiches n'ont pas pu être mises à l'abri non plus (%1).\n\n"
                            "Rien n'est perdu : la fenêtre reste ouverte avec tout ce qui a été saisi.")
                 .arg(why),
-            kTitle, QMessageBox::Critical);
+            m_caption, QMessageBox::Critical);
         return;
     }
     Dialogs::instance().message(
@@ -292,12 +289,16 @@ void saisie::rescue(const QByteArray &records)
                        "fichier. Elles ont été mises à l'abri dans le fichier :\n%2\n\n"
                        "Pour les reprendre, copiez ce fichier à la place de\n%3")
             .arg(windowTitle(), QDir::toNativeSeparators(saved), QDir::toNativeSeparators(m_path)),
-        kTitle, QMessageBox::Information);
+        m_caption, QMessageBox::Information);
     leave();
 }
 
 void saisie::leave()
 {
+    // Rows left without being stored (a recovery file, a category opened
+    // to consult) stay in the journal too, offered at the next opening.
+    QString journalError;
+    m_category->flushJournal(&journalError);
     // The category is given back at once, not when the window is deleted,
     // so that it can be opened again straight away.
     m_category->unlock();

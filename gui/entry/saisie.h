@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/category/question.h"
+
 #include <QMainWindow>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Category;
 class Grid;
@@ -73,8 +76,12 @@ protected:
     // The steps of "Menu" after the records are made: the two questions
     // that guard against losing entries, then the store, or the recovery
     // file when the user leaves without storing.
-    bool confirmFewerEntries(qsizetype storing);
-    bool confirmReplace();
+    // True when there is no question, or it was answered with anything but
+    // its safe answer (which goes back to the grid).
+    bool agreed(const std::optional<Question> &question);
+    // At opening: a journal left by an earlier run is offered back. False
+    // when the category is not to be opened.
+    bool offerJournal(Category &category);
     bool storeOrRescue(const QByteArray &records);
     void rescue(const QByteArray &records);
     void leave();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/category/question.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The questions asked before entries could be lost or replaced, each titled
+// with the category's caption and with the answer that changes nothing as
+// its safe answer.
+namespace questions {
+
+// A row that holds text but no card number: "Menu" does not store it.
+struct UnnumberedRow {
+    int row = 0; // grid row, 1 and up
+    QString name;
+    QString locality;
+};
+Question unnumberedRows(const QString &caption, const QList<UnnumberedRow> &rows);
+
+// Fewer entries to store than the file held when it was loaded.
+Question fewerEntries(const QString &caption, qsizetype loaded, qsizetype storing);
+
+// The file was changed by someone else since it was loaded, or is gone.
+Question fileChanged(const QString &caption, const QString &path);
+Question fileGone(const QString &caption, const QString &path);
+
+// The store failed: try again, go back, or leave with a recovery file.
+Question storeFailed(const QString &caption, const QString &path, const QString &error);
+
+// "Quitter" while the entry window holds entries not stored.
+Question quit(const QString &caption);
+
+// What a journal found at opening holds.
+struct JournalFound {
+    qsizetype rows = 0;     // rows with text
+    QDateTime written;      // when it was last written
+    bool fileChanged = false; // the file is not the one the entries were typed over
+};
+Question journalFound(const QString &caption, const JournalFound &found);
+
+// The category's folder or file cannot be written (no lock file could be
+// made; reason tells why): open it to consult and print, or not at all.
+Question cannotStore(const QString &caption, const QString &folder, const QString &reason);
+
+} // namespace questions

@@ -1,0 +1,282 @@
+#include "core/journal/journal.h"
+
+#include "core/data/categoryfile.h"
+#include "core/data/recovery.h"
+#include "core/platform/filesync.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+
+namespace journal {
+
+namespace {
+
+const QByteArray kFirstLine = "MERVANDES journal 1";
+constexpr int kHashSize = 20; // SHA-1
+
+QString failed(const QString &reason)
+{
+    return QStringLiteral("le journal n'a pas pu être écrit (%1)").arg(reason);
+}
+
+void putLength(QByteArray &out, qsizetype n)
+{
+    char b[4];
+    qToLittleEndian<quint32>(static_cast<quint32>(n), b);
+    out.append(b, 4);
+}
+
+} // namespace
+
+QString folder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("journal"));
+}
+
+QString pathFor(const QString &categoryPath)
+{
+    const QString where = folder();
+    if (where.isEmpty())
+        return QString();
+    const QFileInfo category(categoryPath);
+    const QByteArray key = QCryptographicHash::hash(category.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(8);
+    return QDir(where).filePath(QFileInfo(category.absolutePath()).fileName() + QLatin1Char('-')
+                                + category.fileName() + QLatin1Char('-') + QString::fromLatin1(key)
+                                + QStringLiteral(".journal"));
+}
+
+QByteArray hashOf(const QByteArray &recordBytes)
+{
+    return QCryptographicHash::hash(recordBytes, QCryptographicHash::Sha1);
+}
+
+QByteArray encode(const Snapshot &s)
+{
+    QByteArray out;
+    const auto line = [&out](const char *key, const QString &value) {
+        QString clean = value;
+        clean.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        out += key + QByteArray("=") + clean.toUtf8() + '\n';
+    };
+    qsizetype size = 256;
+    for (const GridRow &r : s.rows)
+        size += r.record() ? 1 + FICHE::kSize : 1 + 4 * GridRow::kCells + 64;
+    out.reserve(size);
+    out += kFirstLine + '\n';
+    line("chemin", s.categoryPath);
+    line("categorie", s.caption);
+    line("ecrit", s.written.toUTC().toString(Qt::ISODateWithMs));
+    line("fichier-longueur", QString::number(s.baseSize));
+    line("fichier-sha1", QString::fromLatin1(s.baseHash.toHex()));
+    line("lignes", QString::number(s.rows.size()));
+    out += '\n';
+    GridRow::NumberBuffer buf;
+    for (const GridRow &r : s.rows) {
+        if (const char *record = r.record()) {
+            out += 'R';
+            out.append(record, FICHE::kSize);
+            continue;
+        }
+        out += 'T';
+        for (int c = 0; c < GridRow::kCells; ++c) {
+            const QByteArrayView cell = r.cellBytes(c, buf);
+            putLength(out, cell.size());
+            out.append(cell.data(), cell.size());
+        }
+    }
+    out += QCryptographicHash::hash(out, QCryptographicHash::Sha1);
+    return out;
+}
+
+bool decode(const QByteArray &bytes, QChar sep, Snapshot *s, QString *error)
+{
+    const QString damaged = QStringLiteral("le journal est incomplet ou abîmé");
+    if (bytes.size() < kHashSize || !bytes.startsWith(kFirstLine + '\n')) {
+        *error = damaged;
+        return false;
+    }
+    const QByteArrayView body(bytes.constData(), bytes.size() - kHashSize);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Sha1) != bytes.right(kHashSize)) {
+        *error = damaged;
+        return false;
+    }
+    const qsizetype headerEnd = bytes.indexOf("\n\n");
+    if (headerEnd < 0 || headerEnd + 2 > body.size()) {
+        *error = damaged;
+        return false;
+    }
+    *s = Snapshot();
+    qint64 count = -1;
+    for (const QByteArray &raw : bytes.left(headerEnd).split('\n').mid(1)) {
+        const qsizetype eq = raw.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray key = raw.left(eq);
+        const QString value = QString::fromUtf8(raw.mid(eq + 1));
+        if (key == "chemin")
+            s->categoryPath = value;
+        else if (key == "categorie")
+            s->caption = value;
+        else if (key == "ecrit")
+            s->written = QDateTime::fromString(value, Qt::ISODateWithMs);
+        else if (key == "fichier-longueur")
+            s->baseSize = value.toLongLong();
+        else if (key == "fichier-sha1")
+            s->baseHash = QByteArray::fromHex(value.toLatin1());
+        else if (key == "lignes")
+            count = value.toLongLong();
+    }
+    const char *p = bytes.constData() + headerEnd + 2;
+    const char *end = body.data() + body.size();
+    while (p < end) {
+        if (*p == 'R' && end - p >= 1 + FICHE::kSize) {
+            GridRow row;
+            row.assignFromRecord(p + 1, sep);
+            s->rows.push_back(std::move(row));
+            p += 1 + FICHE::kSize;
+            continue;
+        }
+        if (*p != 'T') {
+            *error = damaged;
+            return false;
+        }
+        ++p;
+        std::array<QByteArrayView, GridRow::kCells> cells;
+        for (int c = 0; c < GridRow::kCells; ++c) {
+            if (end - p < 4) {
+                *error = damaged;
+                return false;
+            }
+            const quint32 n = qFromLittleEndian<quint32>(p);
+            p += 4;
+            if (quint64(end - p) < n) {
+                *error = damaged;
+                return false;
+            }
+            cells[static_cast<size_t>(c)] = QByteArrayView(p, n);
+            p += n;
+        }
+        s->rows.push_back(GridRow::fromCells(cells));
+    }
+    if (count != static_cast<qint64>(s->rows.size())) {
+        *error = damaged;
+        return false;
+    }
+    return true;
+}
+
+bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString where = QFileInfo(path).absolutePath();
+    errno = 0;
+    if (!QDir().mkpath(where)) {
+        *error = failed(categoryfile::describeErrno(errno ? errno : EACCES));
+        return false;
+    }
+    QSaveFile file(path);
+    QString why;
+    if (!categoryfile::openAndWrite(file, bytes, &why)) {
+        *error = failed(why);
+        return false;
+    }
+    int code = 0;
+    if (!platform::syncFile(file, &code)) {
+        file.cancelWriting();
+        *error = failed(categoryfile::describeErrno(code));
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        *error = failed(categoryfile::describeError(file));
+        return false;
+    }
+    if (!platform::syncFolder(where, &code)) {
+        *error = failed(categoryfile::describeErrno(code));
+        return false;
+    }
+    return true;
+}
+
+bool read(const QString &path, QChar sep, Snapshot *snapshot, QString *error)
+{
+    error->clear();
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = categoryfile::describeError(file);
+        return false;
+    }
+    return decode(file.readAll(), sep, snapshot, error);
+}
+
+bool remove(const QString &path)
+{
+    if (!QFile::exists(path))
+        return true;
+    if (!QFile::remove(path))
+        return false;
+    int code = 0;
+    platform::syncFolder(QFileInfo(path).absolutePath(), &code);
+    return true;
+}
+
+bool setAside(const QString &path, const QString &caption, QString *movedTo, QString *error)
+{
+    const QString where = recovery::folder();
+    errno = 0;
+    if (where.isEmpty() || !QDir().mkpath(where)) {
+        *error = QStringLiteral("le dossier de récupération n'a pas pu être créé (%1)")
+                     .arg(categoryfile::describeErrno(errno ? errno : EACCES));
+        return false;
+    }
+    // "<year folder>-<file>" without the journal's key.
+    QString name = QFileInfo(path).completeBaseName();
+    name = name.left(name.lastIndexOf(QLatin1Char('-')));
+    const QString base = QDir(where).filePath(name + QLatin1Char(' ') + categoryfile::nameTimeStamp());
+    QString target = base + QStringLiteral(".journal");
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".journal");
+    // Renamed within one data folder; copied where the two folders lie on
+    // different disks.
+    if (!QFile::rename(path, target)) {
+        if (!QFile::copy(path, target)) {
+            *error = QStringLiteral("le journal n'a pas pu être déplacé dans\n%1").arg(QDir::toNativeSeparators(where));
+            return false;
+        }
+        QFile::remove(path);
+    }
+    int code = 0;
+    platform::syncFolder(where, &code);
+    platform::syncFolder(QFileInfo(path).absolutePath(), &code);
+    *movedTo = target;
+    QSaveFile note(target + QStringLiteral(".txt"));
+    if (note.open(QIODevice::WriteOnly)) {
+        note.write(QStringLiteral("Journal des fiches saisies dans la catégorie « %1 » et non enregistrées, "
+                                  "mis de côté le %2 quand la catégorie a été ouverte sur son fichier "
+                                  "enregistré.\n\n"
+                                  "Pour le faire proposer de nouveau, remettez-le dans le dossier\n%3\n"
+                                  "sous le nom\n%4\npuis ouvrez la catégorie.\n")
+                       .arg(caption,
+                            QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")),
+                            QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                            QFileInfo(path).fileName())
+                       .toUtf8());
+        note.commit();
+    }
+    return true;
+}
+
+} // namespace journal

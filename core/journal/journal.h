@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/category/gridrow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+// The journal of an open category: what its grid holds while that differs
+// from the category file, kept in the person's data folder so that a crash,
+// a kill, a power cut or the end of the session loses nothing typed.
+//
+// One journal per category file, "journal/<year folder>-<file>-<key>.journal"
+// in the per-user data folder (beside "recuperation"), where <key> tells
+// apart two year folders of the same name in different places. It is a
+// snapshot, replaced whole each time (written beside, synced, renamed over,
+// the folder synced): it holds every row with any text, in grid order,
+// exactly as typed, and the identity of the file state the rows were typed
+// over (its length and SHA-1), so that opening the category can tell whether
+// the file changed since.
+//
+// Layout: a text header of "key=value" lines (UTF-8) ending with an empty
+// line, then the rows, then the SHA-1 of all that precedes it (20 bytes),
+// which tells a whole journal from a damaged one. A row is 'R' and the 80
+// bytes of the record it still is (a row loaded and left alone), or 'T' and
+// its six cells, each a 32-bit little-endian length and the Windows-1252
+// bytes.
+namespace journal {
+
+// "journal" in the per-user data folder; empty when none is known.
+QString folder();
+// The journal of the category file at categoryPath.
+QString pathFor(const QString &categoryPath);
+
+struct Snapshot {
+    QString categoryPath;
+    QString caption;
+    QDateTime written;
+    // The file state the rows were typed over: its length and the SHA-1 of
+    // its whole records.
+    qint64 baseSize = 0;
+    QByteArray baseHash;
+    // Rows with any text, in grid order.
+    std::vector<GridRow> rows;
+};
+
+// The SHA-1 that identifies a file state.
+QByteArray hashOf(const QByteArray &recordBytes);
+
+// The journal's bytes, and back. decode fails (false, a French error text)
+// on anything but a whole journal.
+QByteArray encode(const Snapshot &snapshot);
+bool decode(const QByteArray &bytes, QChar decimalSeparator, Snapshot *snapshot, QString *error);
+
+// Writes bytes as the file at path in one durable step. False with a French
+// error text on any failure (nothing then replaces the previous file).
+bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
+// Reads and decodes the journal at path. False when there is none or it
+// cannot be read (error then says why; empty when there is none).
+bool read(const QString &path, QChar decimalSeparator, Snapshot *snapshot, QString *error);
+// Removes the journal at path (and syncs its folder).
+bool remove(const QString &path);
+// Moves the journal at path into the recovery folder as
+// "<year folder>-<file> <yyyy-MM-dd HH-mm-ss>.journal", with a note beside
+// it. False with a French error text when it cannot be moved (it then
+// stays where it is).
+bool setAside(const QString &path, const QString &caption, QString *movedTo, QString *error);
+
+} // namespace journal

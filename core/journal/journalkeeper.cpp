@@ -1,0 +1,151 @@
+#include "core/journal/journalkeeper.h"
+
+#include "core/category/gridmodel.h"
+
+#include <algorithm>
+
+namespace {
+// The wait after a change before the rows are written.
+constexpr int kDelayMs = 1000;
+} // namespace
+
+JournalKeeper::JournalKeeper(GridModel &rows, const QString &journalPath, const QString &categoryPath,
+                             const QString &caption)
+    : m_rows(rows)
+    , m_path(journalPath)
+    , m_categoryPath(categoryPath)
+    , m_caption(caption)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &JournalKeeper::writeSoon);
+    connect(&m_rows, &GridModel::contentChanged, this, &JournalKeeper::changed);
+    m_thread = std::thread([this] { run(); });
+}
+
+JournalKeeper::~JournalKeeper()
+{
+    {
+        // A write planned is still made: the thread ends once idle.
+        std::unique_lock lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void JournalKeeper::setBase(qint64 size, const QByteArray &recordBytes)
+{
+    m_baseSize = size;
+    m_baseBytes = recordBytes;
+}
+
+void JournalKeeper::changed()
+{
+    if (!m_timer.isActive())
+        m_timer.start(std::max<qint64>(kDelayMs, 3 * m_lastWriteMs.load()));
+}
+
+void JournalKeeper::writeSoon()
+{
+    if (needsJournal && !needsJournal())
+        return;
+    post(makeJob());
+}
+
+JournalKeeper::Job JournalKeeper::makeJob() const
+{
+    Job job;
+    job.snapshot.categoryPath = m_categoryPath;
+    job.snapshot.caption = m_caption;
+    job.snapshot.written = QDateTime::currentDateTime();
+    job.snapshot.baseSize = m_baseSize;
+    // Every row: the thread leaves out those without text.
+    job.snapshot.rows = m_rows.dataRows();
+    job.baseBytes = m_baseBytes;
+    return job;
+}
+
+void JournalKeeper::post(Job job)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_pending = std::move(job);
+    }
+    m_wake.notify_all();
+}
+
+void JournalKeeper::waitIdle(std::unique_lock<std::mutex> &lock)
+{
+    m_idle.wait(lock, [this] { return !m_busy && !m_pending; });
+}
+
+bool JournalKeeper::flushNow(QString *error)
+{
+    m_timer.stop();
+    post(makeJob());
+    std::unique_lock lock(m_mutex);
+    waitIdle(lock);
+    *error = m_lastError;
+    return m_lastError.isEmpty();
+}
+
+void JournalKeeper::discard()
+{
+    m_timer.stop();
+    std::unique_lock lock(m_mutex);
+    m_pending.reset();
+    waitIdle(lock);
+    journal::remove(m_path);
+}
+
+QString JournalKeeper::lastError() const
+{
+    std::unique_lock lock(m_mutex);
+    return m_lastError;
+}
+
+int JournalKeeper::writes() const
+{
+    std::unique_lock lock(m_mutex);
+    return m_writes;
+}
+
+void JournalKeeper::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_pending.has_value(); });
+        if (!m_pending) {
+            if (m_stop)
+                return;
+            continue;
+        }
+        Job job = std::move(*m_pending);
+        m_pending.reset();
+        m_busy = true;
+        lock.unlock();
+
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<GridRow> &rows = job.snapshot.rows;
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const GridRow &r) { return !GridModel::hasText(r); }),
+                   rows.end());
+        // The base is hashed once, not at every write.
+        if (m_baseHash.isEmpty() || m_hashedBase.constData() != job.baseBytes.constData()
+            || m_hashedBase.size() != job.baseBytes.size()) {
+            m_baseHash = journal::hashOf(job.baseBytes);
+            m_hashedBase = job.baseBytes;
+        }
+        job.snapshot.baseHash = m_baseHash;
+        QString error;
+        const bool ok = journal::writeDurably(m_path, journal::encode(job.snapshot), &error);
+        job = Job(); // the rows let go here, not under the lock
+
+        lock.lock();
+        m_lastError = ok ? QString() : error;
+        m_writes += ok ? 1 : 0;
+        m_lastWriteMs = clock.elapsed();
+        m_busy = false;
+        m_idle.notify_all();
+    }
+}

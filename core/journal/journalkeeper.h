@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/journal/journal.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class GridModel;
+
+// Keeps the journal of one open category up to date without making typing
+// wait: a change starts a short timer (about a second; longer when the last
+// write took long, as for a category of a million rows); when it fires, the
+// rows are copied (cheap: a row shares its bytes) and a thread of its own
+// writes them durably. Changes made meanwhile start the timer again, so the
+// journal is never more than about two seconds behind the grid.
+//
+// The keeper writes only while needsJournal() says the rows differ from the
+// file; flushNow() writes at once and waits (the end of the program, the end
+// of the session, a termination signal); discard() removes the journal once
+// the rows are stored.
+class JournalKeeper : public QObject {
+    Q_OBJECT
+public:
+    JournalKeeper(GridModel &rows, const QString &journalPath, const QString &categoryPath,
+                  const QString &caption);
+    ~JournalKeeper() override;
+
+    const QString &path() const { return m_path; }
+
+    // The file state the rows are typed over (after a load or a store).
+    void setBase(qint64 size, const QByteArray &recordBytes);
+    // Tells whether the rows differ from the file; nothing is written while
+    // it answers false. Unset: always.
+    std::function<bool()> needsJournal;
+
+    // Writes the rows now and waits for the write. False with a French error
+    // text when it failed.
+    bool flushNow(QString *error);
+    // Waits for a write under way, cancels the one planned, and removes the
+    // journal.
+    void discard();
+
+    // The last write's failure, empty after a success.
+    QString lastError() const;
+    // How many journals were written (tests, benchmarks).
+    int writes() const;
+
+private:
+    struct Job {
+        journal::Snapshot snapshot;
+        QByteArray baseBytes;
+    };
+    void changed();
+    void writeSoon();
+    Job makeJob() const;
+    void run();
+    // Hands a job to the thread (replacing one not yet started).
+    void post(Job job);
+    // Waits until nothing is planned or under way.
+    void waitIdle(std::unique_lock<std::mutex> &lock);
+
+    GridModel &m_rows;
+    QString m_path;
+    QString m_categoryPath;
+    QString m_caption;
+    qint64 m_baseSize = 0;
+    QByteArray m_baseBytes;
+    QTimer m_timer;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::optional<Job> m_pending;
+    bool m_busy = false;
+    bool m_stop = false;
+    QString m_lastError;
+    int m_writes = 0;
+    std::atomic<qint64> m_lastWriteMs{0};
+    // The SHA-1 of the base, made once by the thread.
+    QByteArray m_hashedBase;
+    QByteArray m_baseHash;
+    std::thread m_thread;
+};

@@ -1,0 +1,335 @@
+// The journal of an open category, without a window: what it keeps (every
+// row with text, exactly as typed), when it is written, what reading it
+// gives back, and what a damaged one gives (nothing). Then the category's
+// side: a journal found at opening, taken back or set aside, and gone after
+// a store.
+
+#include "core/category/category.h"
+#include "core/data/recovery.h"
+#include "core/journal/journal.h"
+#include "core/journal/journalkeeper.h"
+#include "core/state/module1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray recordOf(const QString &numero, const QString &nom, const QString &points)
+{
+    FICHE f;
+    cellsToRecord(RowCells{numero, nom, QString(), QString(), QString(), points}, &f);
+    QByteArray out(FICHE::kSize, '\0');
+    encodeFiche(f, out.data());
+    return out;
+}
+
+QStringList cellsOf(const GridRow &r)
+{
+    QStringList out;
+    for (int c = 0; c < GridRow::kCells; ++c)
+        out << r.cell(c);
+    return out;
+}
+
+QList<QStringList> gridOf(const GridModel &m)
+{
+    QList<QStringList> out;
+    for (const GridRow &r : m.dataRows())
+        out << cellsOf(r);
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TstJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void roundTrip_data();
+    void roundTrip();
+    void damagedJournalRefused_data();
+    void damagedJournalRefused();
+    void keptWhileChangedOnly();
+    void flushWritesAtOnce();
+    void offeredAndTakenBack();
+    void fileChangedSinceIsSaid();
+    void setAsideNeverDeleted();
+    void storeRemovesJournal();
+    void journalPerFolder();
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_year;
+    QString categoryPath(int n) const { return QDir(m_year.path()).filePath(QStringLiteral("fpigeons%1").arg(n)); }
+};
+
+void TstJournal::initTestCase()
+{
+    // The journal lives in the per-user data folder: a throwaway one.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+    QCoreApplication::setApplicationName(QStringLiteral("MERVANDES"));
+    QVERIFY(journal::folder().startsWith(m_home.path()));
+}
+
+void TstJournal::roundTrip_data()
+{
+    QTest::addColumn<QList<QStringList>>("typed");
+    QTest::addColumn<QByteArray>("loaded");
+    QTest::newRow("nothing") << QList<QStringList>{} << QByteArray();
+    QTest::newRow("a row typed name first, no card number")
+        << QList<QStringList>{{"", QString::fromUtf8("DUPONT Jean"), "Anvers", "", "", ""}} << QByteArray();
+    QTest::newRow("texts exactly as typed: spaces, accents, comma, a number not yet one")
+        << QList<QStringList>{{" 12 ", QString::fromUtf8("NOËL  Benoît "), QString::fromUtf8("Liège"), "BE-1",
+                               "-3", "12,5"},
+                              {"7", "", "", "", "abc", "1e999"}}
+        << QByteArray();
+    QTest::newRow("loaded rows left alone, and rows of their own")
+        << QList<QStringList>{{"9", "Z", "", "", "", "1"}}
+        << recordOf("1", "A", "30") + recordOf("2", QString::fromUtf8("Bé"), "20,25");
+}
+
+void TstJournal::roundTrip()
+{
+    QFETCH(QList<QStringList>, typed);
+    QFETCH(QByteArray, loaded);
+    journal::Snapshot s;
+    s.categoryPath = QStringLiteral("/somewhere/2026/fpigeons6");
+    s.caption = QString::fromUtf8("SPORT VIEUX MÄLES");
+    s.written = QDateTime(QDate(2026, 12, 15), QTime(14, 3, 22, 500));
+    s.baseSize = loaded.size() + 7;
+    s.baseHash = journal::hashOf(loaded);
+    s.rows = GridRow::fromRecords(loaded, QLatin1Char(','), 0);
+    for (const QStringList &cells : typed) {
+        GridRow r;
+        for (int c = 0; c < cells.size(); ++c)
+            r.setCell(c, cells[c]);
+        s.rows.push_back(r);
+    }
+    const QByteArray bytes = journal::encode(s);
+    journal::Snapshot back;
+    QString error;
+    QVERIFY2(journal::decode(bytes, QLatin1Char(','), &back, &error), qPrintable(error));
+    QCOMPARE(back.categoryPath, s.categoryPath);
+    QCOMPARE(back.caption, s.caption);
+    QCOMPARE(back.written, s.written);
+    QCOMPARE(back.baseSize, s.baseSize);
+    QCOMPARE(back.baseHash, s.baseHash);
+    QCOMPARE(back.rows.size(), s.rows.size());
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        QCOMPARE(cellsOf(back.rows[i]), cellsOf(s.rows[i]));
+}
+
+void TstJournal::damagedJournalRefused_data()
+{
+    QTest::addColumn<int>("cut");   // bytes kept, -1: all
+    QTest::addColumn<int>("flip");  // byte changed, -1: none
+    QTest::newRow("cut short") << 100 << -1;
+    QTest::newRow("cut by its last byte") << -2 << -1;
+    QTest::newRow("one byte changed in a row") << -1 << 200;
+    QTest::newRow("empty") << 0 << -1;
+}
+
+void TstJournal::damagedJournalRefused()
+{
+    QFETCH(int, cut);
+    QFETCH(int, flip);
+    journal::Snapshot s;
+    s.categoryPath = QStringLiteral("/x/fpigeons1");
+    s.rows = GridRow::fromRecords(recordOf("1", "A", "3") + recordOf("2", "B", "4"), QLatin1Char(','), 0);
+    QByteArray bytes = journal::encode(s);
+    if (cut == -2)
+        bytes.chop(1);
+    else if (cut >= 0)
+        bytes.truncate(cut);
+    if (flip >= 0)
+        bytes[flip] = char(bytes[flip] ^ 0x20);
+    journal::Snapshot back;
+    QString error;
+    QVERIFY(!journal::decode(bytes, QLatin1Char(','), &back, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TstJournal::keptWhileChangedOnly()
+{
+    writeFile(categoryPath(1), recordOf("1", "A", "30"));
+    Category c(categoryPath(1));
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    const QString path = c.journal()->path();
+    // Blank rows added at the end (Enter, "Ajouter une ligne") are no
+    // change: nothing is written.
+    c.rows().setRows(c.rows().Rows() + 3);
+    QVERIFY(!c.hasUnstoredChanges());
+    QTest::qWait(1500);
+    QVERIFY(!QFile::exists(path));
+    // A character typed is: written within about two seconds.
+    QVERIFY(c.typeCharacter(2, Column::Nom, 'Z'));
+    QVERIFY(c.hasUnstoredChanges());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 2500);
+    journal::Snapshot s;
+    QVERIFY(journal::read(path, QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows.size(), size_t(2)); // the loaded row and the typed one
+    QCOMPARE(s.rows[1].cell(Column::Nom), QString("Z"));
+    QCOMPARE(s.baseSize, qint64(80));
+    QCOMPARE(s.baseHash, journal::hashOf(recordOf("1", "A", "30")));
+}
+
+void TstJournal::flushWritesAtOnce()
+{
+    Category c(categoryPath(2));
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    // Nothing to keep: nothing written.
+    QVERIFY(c.flushJournal(&error));
+    QVERIFY(!QFile::exists(c.journal()->path()));
+    for (char ch : QByteArray("DUPONT"))
+        QVERIFY(c.typeCharacter(1, Column::Nom, static_cast<unsigned char>(ch)));
+    QVERIFY(c.flushJournal(&error)); // no waiting for the timer
+    journal::Snapshot s;
+    QVERIFY(journal::read(c.journal()->path(), QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows.size(), size_t(1));
+    QCOMPARE(s.rows[0].cell(Column::Nom), QString("DUPONT"));
+    QCOMPARE(s.rows[0].cell(Column::Numero), QString());
+}
+
+void TstJournal::offeredAndTakenBack()
+{
+    writeFile(categoryPath(3), recordOf("1", "A", "30") + recordOf("2", "B", "20"));
+    QList<QStringList> typed;
+    {
+        Category c(categoryPath(3));
+        QString error;
+        QVERIFY(c.load(&error));
+        QVERIFY(!c.journalFound());
+        c.startJournal(QStringLiteral("CAT"));
+        c.rows().setRows(c.rows().Rows() + 1);
+        c.rows().setTextMatrix(3, Column::Nom, QString::fromUtf8("Zoé"));
+        c.rows().setTextMatrix(1, Column::Points, QStringLiteral("31,5"));
+        c.sortBy(Column::Nom);
+        typed = gridOf(c.rows());
+        QVERIFY(c.flushJournal(&error));
+    } // the program ends without storing
+    Category again(categoryPath(3));
+    QString error;
+    QVERIFY(again.load(&error));
+    const std::optional<questions::JournalFound> found = again.journalFound();
+    QVERIFY(found);
+    QCOMPARE(found->rows, qsizetype(3));
+    QVERIFY(!found->fileChanged);
+    QVERIFY(qAbs(found->written.secsTo(QDateTime::currentDateTime())) < 60);
+    QVERIFY(again.takeBackJournal(&error));
+    // The rows with text, in their order, then one blank row; not stored.
+    QList<QStringList> shown = gridOf(again.rows());
+    QCOMPARE(shown.takeLast(), QStringList(6, QString()));
+    typed.removeIf([](const QStringList &cells) { return cells.join(QString()).trimmed().isEmpty(); });
+    QCOMPARE(shown, typed);
+    QVERIFY(again.hasUnstoredChanges());
+    QCOMPARE(again.loaded().records, qsizetype(2));
+}
+
+void TstJournal::fileChangedSinceIsSaid()
+{
+    writeFile(categoryPath(4), recordOf("1", "A", "30"));
+    {
+        Category c(categoryPath(4));
+        QString error;
+        QVERIFY(c.load(&error));
+        c.startJournal(QStringLiteral("CAT"));
+        QVERIFY(c.typeCharacter(1, Column::Nom, 'X'));
+        QVERIFY(c.flushJournal(&error));
+    }
+    // Same length, other bytes: stored from elsewhere meanwhile.
+    writeFile(categoryPath(4), recordOf("1", "B", "30"));
+    Category again(categoryPath(4));
+    QString error;
+    QVERIFY(again.load(&error));
+    const std::optional<questions::JournalFound> found = again.journalFound();
+    QVERIFY(found);
+    QVERIFY(found->fileChanged);
+    const Question q = questions::journalFound(QStringLiteral("CAT"), *found);
+    QVERIFY2(q.text.contains(QString::fromUtf8("a changé")), qPrintable(q.text));
+    // Still offered: taken back, the typed rows show.
+    QVERIFY(again.takeBackJournal(&error));
+    QCOMPARE(again.rows().TextMatrix(1, Column::Nom), QString("AX"));
+}
+
+void TstJournal::setAsideNeverDeleted()
+{
+    {
+        Category c(categoryPath(5));
+        QString error;
+        QVERIFY(c.load(&error));
+        c.startJournal(QString::fromUtf8("BEAUTÉ"));
+        QVERIFY(c.typeCharacter(1, Column::Numero, '7'));
+        QVERIFY(c.flushJournal(&error));
+    }
+    Category again(categoryPath(5));
+    QString error;
+    QVERIFY(again.load(&error));
+    const QString journalPath = journal::pathFor(categoryPath(5));
+    QFile before(journalPath);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    QString movedTo;
+    QVERIFY2(again.setJournalAside(QString::fromUtf8("BEAUTÉ"), &movedTo, &error), qPrintable(error));
+    QVERIFY(!QFile::exists(journalPath));
+    QVERIFY(!again.journalFound());
+    QCOMPARE(QFileInfo(movedTo).absolutePath(), QFileInfo(recovery::folder()).absoluteFilePath());
+    QVERIFY2(QFileInfo(movedTo).fileName().startsWith(QFileInfo(m_year.path()).fileName() + "-fpigeons5 "),
+             qPrintable(movedTo));
+    QFile after(movedTo);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+    QVERIFY(QFile::exists(movedTo + ".txt"));
+}
+
+void TstJournal::storeRemovesJournal()
+{
+    Category c(categoryPath(6));
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    QVERIFY(c.typeCharacter(1, Column::Numero, '5'));
+    QVERIFY(c.flushJournal(&error));
+    QVERIFY(QFile::exists(c.journal()->path()));
+    QByteArray records;
+    int bad = 0;
+    QVERIFY(c.recordsToStore(&records, &bad));
+    QVERIFY(c.store(records, &error));
+    QVERIFY(!QFile::exists(c.journal()->path()));
+    QVERIFY(!c.hasUnstoredChanges());
+    // Nothing left to keep: the timer that was running writes nothing.
+    QTest::qWait(1500);
+    QVERIFY(!QFile::exists(c.journal()->path()));
+}
+
+void TstJournal::journalPerFolder()
+{
+    // Two year folders of the same name in different places: two journals.
+    QTemporaryDir a;
+    QTemporaryDir b;
+    QVERIFY(QDir(a.path()).mkdir("2026") && QDir(b.path()).mkdir("2026"));
+    const QString one = journal::pathFor(QDir(a.path()).filePath("2026/fpigeons6"));
+    const QString two = journal::pathFor(QDir(b.path()).filePath("2026/fpigeons6"));
+    QVERIFY(one != two);
+    QVERIFY(QFileInfo(one).fileName().startsWith("2026-fpigeons6-"));
+    QCOMPARE(journal::pathFor(QDir(a.path()).filePath("2026/fpigeons6")), one);
+}
+
+QTEST_GUILESS_MAIN(TstJournal)
+#include "tst_journal.moc"

@@ -1,0 +1,110 @@
+// Every question that can lose or replace entries: titled with the
+// category, and its default button and its Escape answer are the answer
+// that changes nothing. First as the core describes them, then once through
+// the real message box, answered with Enter and with Escape.
+
+#include "core/category/questions.h"
+#include "gui/dialogs/dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using Answer = Question::Answer;
+Q_DECLARE_METATYPE(Question)
+
+namespace {
+
+const QString kCaption = QString::fromUtf8("SPORT VIEUX MÄLES");
+
+} // namespace
+
+class TstQuestions : public QObject {
+    Q_OBJECT
+private slots:
+    void safeAnswerChangesNothing_data();
+    void safeAnswerChangesNothing();
+    void realBoxAnswersSafe_data();
+    void realBoxAnswersSafe();
+    void unnumberedRowsNamed();
+};
+
+void TstQuestions::safeAnswerChangesNothing_data()
+{
+    QTest::addColumn<Question>("question");
+    QTest::addColumn<Answer>("nothingChanged");
+    const QString path = QStringLiteral("/club/2026/fpigeons6");
+    QTest::newRow("rows without card number") << questions::unnumberedRows(kCaption, {{4, "DUPONT Jean", "Anvers"}})
+                                              << Answer::Back;
+    QTest::newRow("fewer entries than loaded") << questions::fewerEntries(kCaption, 3, 0) << Answer::Back;
+    QTest::newRow("file changed by someone else") << questions::fileChanged(kCaption, path) << Answer::Back;
+    QTest::newRow("file gone") << questions::fileGone(kCaption, path) << Answer::Back;
+    QTest::newRow("store failed") << questions::storeFailed(kCaption, path, "le disque est plein") << Answer::Back;
+    QTest::newRow("Quitter with entries not stored") << questions::quit(kCaption) << Answer::Back;
+    QTest::newRow("journal found at opening")
+        << questions::journalFound(kCaption, {12, QDateTime::currentDateTime(), true}) << Answer::TakeBack;
+    QTest::newRow("folder that cannot be written")
+        << questions::cannotStore(kCaption, "/club/2026", "le disque est en lecture seule") << Answer::DontOpen;
+}
+
+void TstQuestions::safeAnswerChangesNothing()
+{
+    QFETCH(Question, question);
+    QFETCH(Answer, nothingChanged);
+    QCOMPARE(question.safe, nothingChanged);
+    QVERIFY(question.offers(question.safe));
+    QCOMPARE(question.title, kCaption);
+    QVERIFY(question.choices.size() >= 2);
+    // Every other answer is taken by a click or its access key.
+    for (const Question::Choice &c : question.choices)
+        QVERIFY2(c.text.count(QLatin1Char('&')) == 1, qPrintable(c.text));
+}
+
+void TstQuestions::realBoxAnswersSafe_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TstQuestions::realBoxAnswersSafe()
+{
+    QFETCH(int, key);
+    for (const Question &q : {questions::fewerEntries(kCaption, 3, 0), questions::quit(kCaption),
+                              questions::cannotStore(kCaption, "/x", "y")}) {
+        QString title;
+        QString defaultText;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        const Answer a = Dialogs::instance().ask(nullptr, q);
+        QCOMPARE(a, q.safe);
+        QCOMPARE(title, kCaption);
+        for (const Question::Choice &c : q.choices)
+            if (c.answer == q.safe)
+                QCOMPARE(defaultText, c.text);
+    }
+}
+
+void TstQuestions::unnumberedRowsNamed()
+{
+    QList<questions::UnnumberedRow> rows;
+    rows.append({3, QString::fromUtf8("DUPONT Jean"), QStringLiteral("Anvers")});
+    rows.append({5, QString(), QString()});
+    for (int i = 0; i < 12; ++i)
+        rows.append({10 + i, QStringLiteral("N%1").arg(i), QString()});
+    const QString text = questions::unnumberedRows(kCaption, rows).text;
+    QVERIFY2(text.contains(QString::fromUtf8("ligne 3 : DUPONT Jean, Anvers")), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromUtf8("ligne 5 : (sans nom ni localité)")), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromUtf8("14 lignes n'ont pas de numéro")), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromUtf8("et 4 autres lignes")), qPrintable(text));
+}
+
+QTEST_MAIN(TstQuestions)
+#include "tst_questions.moc"
