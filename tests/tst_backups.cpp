@@ -110,11 +110,18 @@ void TstBackups::cleanup()
     platform::testing::setSyncFailure(0);
 }
 
-void TstBackups::saveKeepsOldFile_data()
+// The two ways a copy is kept: a hard link, or a copy where links are
+// refused.
+static void addKeepingWays()
 {
     QTest::addColumn<bool>("linksRefused");
     QTest::newRow("hard link") << false;
     QTest::newRow("copy where links are refused") << true;
+}
+
+void TstBackups::saveKeepsOldFile_data()
+{
+    addKeepingWays();
 }
 
 void TstBackups::saveKeepsOldFile()
@@ -152,9 +159,7 @@ void TstBackups::saveKeepsOldFile()
 
 void TstBackups::takenNameMovesToNextSequence_data()
 {
-    QTest::addColumn<bool>("linksRefused");
-    QTest::newRow("hard link") << false;
-    QTest::newRow("copy where links are refused") << true;
+    addKeepingWays();
 }
 
 // Another saver that takes the name between the listing of the copies and
