@@ -76,8 +76,10 @@ QString describeError(const QFileDevice &file)
         return QStringLiteral("un dossier porte ce nom");
     case EIO:
         return QStringLiteral("le disque signale une erreur d'entrée-sortie");
+#ifdef EDQUOT
     case EDQUOT:
         return QStringLiteral("le quota de disque est dépassé");
+#endif
     default:
         break;
     }
