@@ -1,9 +1,12 @@
 // The previous version of a category file kept by each save in the year
 // folder's "sauvegardes": its name, its content, that it shares the old
-// file's data where hard links work, the five newest kept per category, and
-// no copy left by a save that did not happen.
+// file's data where hard links work, the five newest kept per category in
+// the order of their sequence whatever the clock said, no new version for
+// the same records, and no copy left by a save that did not happen (a
+// failed sync included).
 
 #include "core/data/categoryfile.h"
+#include "core/platform/filesync.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -32,6 +36,14 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
 }
 
 ino_t inode(const QString &path)
@@ -75,9 +87,16 @@ private slots:
     void cleanup();
     void saveKeepsOldFile_data();
     void saveKeepsOldFile();
-    void takenNameGetsSuffix();
+    void takenNameMovesToNextSequence_data();
+    void takenNameMovesToNextSequence();
     void fiveNewestKeptOthersUntouched();
+    void clockSetBackKeepsNewest_data();
+    void clockSetBackKeepsNewest();
     void manySavesInOneSecond();
+    void visitsMakeNoVersion();
+    void whatCountsAsTheSameRecords_data();
+    void whatCountsAsTheSameRecords();
+    void sameRecordsSyncedAgain();
     void noCopyOfNothing_data();
     void noCopyOfNothing();
     void failedSaveLeavesNoCopy_data();
@@ -88,13 +107,21 @@ void TstBackups::cleanup()
 {
     categoryfile::testing::setHardLinksRefused(false);
     categoryfile::testing::setBeforeReplace(nullptr);
+    platform::testing::setSyncFailure(0);
 }
 
-void TstBackups::saveKeepsOldFile_data()
+// The two ways a copy is kept: a hard link, or a copy where links are
+// refused.
+static void addKeepingWays()
 {
     QTest::addColumn<bool>("linksRefused");
     QTest::newRow("hard link") << false;
     QTest::newRow("copy where links are refused") << true;
+}
+
+void TstBackups::saveKeepsOldFile_data()
+{
+    addKeepingWays();
 }
 
 void TstBackups::saveKeepsOldFile()
@@ -116,7 +143,7 @@ void TstBackups::saveKeepsOldFile()
     const QStringList kept = names(year.backups);
     QCOMPARE(kept.size(), 1);
     const QRegularExpressionMatch m =
-        QRegularExpression("^fpigeons6 (\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)$").match(kept[0]);
+        QRegularExpression("^fpigeons6 0001 (\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)$").match(kept[0]);
     QVERIFY2(m.hasMatch(), qPrintable(kept[0]));
     const QDateTime stamp = QDateTime::fromString(m.captured(1), "yyyy-MM-dd HH-mm-ss");
     QVERIFY2(stamp >= before && stamp <= after, qPrintable(kept[0]));
@@ -130,19 +157,30 @@ void TstBackups::saveKeepsOldFile()
         QCOMPARE(inode(backup), oldInode); // the old data, not a copy of it
 }
 
-void TstBackups::takenNameGetsSuffix()
+void TstBackups::takenNameMovesToNextSequence_data()
 {
+    addKeepingWays();
+}
+
+// Another saver that takes the name between the listing of the copies and
+// the making of this one: its copy stays, this one takes the next sequence.
+// The other's copy is stood in for by a folder of that name, which the
+// listing does not count but which takes the name all the same.
+void TstBackups::takenNameMovesToNextSequence()
+{
+    QFETCH(bool, linksRefused);
+    categoryfile::testing::setHardLinksRefused(linksRefused);
     YearFolder year;
     QVERIFY(writeAll(year.path, records('o', 1)));
-    // The names of this second and the next ones are taken, so that the save
-    // falls on a taken name whenever it runs.
-    QVERIFY(QDir().mkpath(year.backups));
+    // The first sequence is taken for this second and the next ones, so
+    // that the save falls on a taken name whenever it runs.
     const QDateTime now = QDateTime::currentDateTime();
     QStringList taken;
     for (int s = 0; s < 3; ++s) {
-        const QString name = "fpigeons6 " + now.addSecs(s).toString("yyyy-MM-dd HH-mm-ss");
-        taken << name;
-        QVERIFY(writeAll(QDir(year.backups).filePath(name), "taken"));
+        const QString name = categoryfile::backupName(year.backups, "fpigeons6", 1,
+                                                      now.addSecs(s).toString("yyyy-MM-dd HH-mm-ss"));
+        taken << QFileInfo(name).fileName();
+        QVERIFY(QDir().mkpath(name + "/autre"));
     }
     QString error;
     QVERIFY2(year.save(records('n', 1), &error), qPrintable(error));
@@ -151,10 +189,11 @@ void TstBackups::takenNameGetsSuffix()
         made.removeOne(t);
     QCOMPARE(made.size(), 1);
     const QString name = made[0];
-    QVERIFY2(taken.contains(name.chopped(2)) && name.endsWith("-2"), qPrintable(name));
+    QVERIFY2(name.startsWith("fpigeons6 0002 ") && taken.contains(QString(name).replace(" 0002 ", " 0001 ")),
+             qPrintable(name));
     QCOMPARE(readAll(QDir(year.backups).filePath(name)), records('o', 1));
     for (const QString &t : taken)
-        QCOMPARE(readAll(QDir(year.backups).filePath(t)), QByteArray("taken"));
+        QVERIFY(QFileInfo::exists(QDir(year.backups).filePath(t + "/autre")));
 }
 
 void TstBackups::fiveNewestKeptOthersUntouched()
@@ -184,12 +223,68 @@ void TstBackups::fiveNewestKeptOthersUntouched()
     for (const QString &path : categoryfile::listBackups(year.backups, "fpigeons6"))
         kept << QFileInfo(path).fileName();
     QCOMPARE(kept.size(), 5);
-    QVERIFY(kept[0].startsWith("fpigeons6 " + QDate::currentDate().toString("yyyy-MM-dd")));
+    QVERIFY2(kept[0].startsWith("fpigeons6 0001 " + QDate::currentDate().toString("yyyy-MM-dd")),
+             qPrintable(kept[0]));
     QCOMPARE(kept.mid(1), (QStringList{"fpigeons6 2021-03-01 08-00-00", "fpigeons6 2020-01-01 10-00-00-10",
                                        "fpigeons6 2020-01-01 10-00-00-9", "fpigeons6 2020-01-01 10-00-00-2"}));
     for (const QString &name : others)
         QCOMPARE(readAll(QDir(year.backups).filePath(name)), name.toUtf8());
     QCOMPARE(names(year.backups).size(), 5 + others.size());
+}
+
+void TstBackups::clockSetBackKeepsNewest_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<qint64>("sequence"); // of the copy the save makes
+    QTest::addColumn<QStringList>("olderKept");
+    QTest::newRow("numbered copies made with the clock ahead")
+        << QStringList{"fpigeons6 0001 2099-01-01 00-00-05", "fpigeons6 0002 2099-01-01 00-00-04",
+                       "fpigeons6 0003 2099-01-01 00-00-03", "fpigeons6 0004 2099-01-01 00-00-02",
+                       "fpigeons6 0005 2099-01-01 00-00-01"}
+        << qint64(6)
+        << QStringList{"fpigeons6 0005 2099-01-01 00-00-01", "fpigeons6 0004 2099-01-01 00-00-02",
+                       "fpigeons6 0003 2099-01-01 00-00-03", "fpigeons6 0002 2099-01-01 00-00-04"};
+    QTest::newRow("time-named copies from the future")
+        << QStringList{"fpigeons6 2099-01-01 00-00-00", "fpigeons6 2099-01-01 00-00-00-2",
+                       "fpigeons6 2098-06-01 00-00-00", "fpigeons6 2099-01-01 00-00-01",
+                       "fpigeons6 2097-01-01 00-00-00"}
+        << qint64(1)
+        << QStringList{"fpigeons6 2099-01-01 00-00-01", "fpigeons6 2099-01-01 00-00-00-2",
+                       "fpigeons6 2099-01-01 00-00-00", "fpigeons6 2098-06-01 00-00-00"};
+    // Sequences far apart, times in any order, time-named ones older than
+    // all: the sequence alone orders them.
+    QTest::newRow("mixed, with wide sequences")
+        << QStringList{"fpigeons6 0007 2030-01-01 00-00-00", "fpigeons6 2099-12-31 23-59-59",
+                       "fpigeons6 0099 2001-01-01 00-00-00", "fpigeons6 12345 1999-01-01 00-00-00",
+                       "fpigeons6 0008 2025-01-01 00-00-00", "fpigeons6 0100 2001-01-01 00-00-00"}
+        << qint64(12346)
+        << QStringList{"fpigeons6 12345 1999-01-01 00-00-00", "fpigeons6 0100 2001-01-01 00-00-00",
+                       "fpigeons6 0099 2001-01-01 00-00-00", "fpigeons6 0008 2025-01-01 00-00-00"};
+}
+
+// Copies whose names say a later time than now (a clock that was ahead, a
+// dead battery since, another computer on the share): the copy just made is
+// the newest all the same and is never removed.
+void TstBackups::clockSetBackKeepsNewest()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(qint64, sequence);
+    QFETCH(QStringList, olderKept);
+    YearFolder year;
+    QVERIFY(writeAll(year.path, records('o', 1)));
+    QVERIFY(QDir().mkpath(year.backups));
+    for (const QString &name : existing)
+        QVERIFY(writeAll(QDir(year.backups).filePath(name), name.toUtf8()));
+
+    QString error;
+    QVERIFY2(year.save(records('n', 1), &error), qPrintable(error));
+    const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
+    QCOMPARE(kept.size(), 5);
+    const QString prefix = QStringLiteral("fpigeons6 %1 ").arg(sequence, 4, 10, QLatin1Char('0'));
+    QVERIFY2(QFileInfo(kept[0]).fileName().startsWith(prefix), qPrintable(kept[0]));
+    QCOMPARE(readAll(kept[0]), records('o', 1));
+    QCOMPARE(fileNames(kept.mid(1)), olderKept);
+    QCOMPARE(names(year.backups).size(), 5);
 }
 
 // More saves than copies kept, most within one second: each one's copy is
@@ -206,6 +301,89 @@ void TstBackups::manySavesInOneSecond()
         for (int i = 0; i < kept.size(); ++i)
             QCOMPARE(readAll(kept[i]), records(char(c - 1 - i), 1));
     }
+}
+
+// Visits that only look store the same records again: however many, they
+// push no version out of the five kept and do not even rewrite the file.
+void TstBackups::visitsMakeNoVersion()
+{
+    YearFolder year;
+    QVERIFY(writeAll(year.path, records('a', 1)));
+    QString error;
+    for (char c = 'b'; c <= 'g'; ++c)
+        QVERIFY2(year.save(records(c, 1), &error), qPrintable(error));
+    const QStringList before = categoryfile::listBackups(year.backups, "fpigeons6");
+    QCOMPARE(before.size(), 5);
+    QCOMPARE(readAll(before[0]), records('f', 1)); // the version before the last change
+    const ino_t fileInode = inode(year.path);
+
+    for (int visit = 0; visit < 6; ++visit)
+        QVERIFY2(year.save(records('g', 1), &error), qPrintable(error));
+    QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), before);
+    QCOMPARE(names(year.backups).size(), 5);
+    QCOMPARE(inode(year.path), fileInode); // not replaced by a copy of itself
+    QCOMPARE(readAll(year.path), records('g', 1));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(readAll(before[i]), records(char('f' - i), 1));
+
+    // The next change keeps the version the visits left alone.
+    QVERIFY2(year.save(records('h', 1), &error), qPrintable(error));
+    const QStringList after = categoryfile::listBackups(year.backups, "fpigeons6");
+    QCOMPARE(after.size(), 5);
+    QCOMPARE(readAll(after[0]), records('g', 1));
+    QCOMPARE(after.mid(1), before.mid(0, 4));
+}
+
+void TstBackups::whatCountsAsTheSameRecords_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<bool>("newVersion");
+    const QByteArray three = records('r', 2) + records('s', 1);
+    QByteArray lastByte = three;
+    lastByte[lastByte.size() - 1] = 't';
+    QTest::newRow("the same records") << three << three << false;
+    QTest::newRow("no records, an empty file") << QByteArray() << QByteArray() << false;
+    QTest::newRow("one byte differs, the last") << three << lastByte << true;
+    QTest::newRow("the same records, a trailing piece on disk") << three + "piece" << three << true;
+    QTest::newRow("one record fewer") << three << three.left(160) << true;
+    QTest::newRow("one record more") << three.left(160) << three << true;
+    QTest::newRow("the records emptied") << three << QByteArray() << true;
+}
+
+void TstBackups::whatCountsAsTheSameRecords()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, newVersion);
+    YearFolder year;
+    QVERIFY(writeAll(year.path, onDisk));
+    const ino_t fileInode = inode(year.path);
+    QString error;
+    QVERIFY2(year.save(saved, &error), qPrintable(error));
+    QCOMPARE(readAll(year.path), saved);
+    QCOMPARE(inode(year.path) != fileInode, newVersion);
+    const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
+    QCOMPARE(kept.size(), newVersion && !onDisk.isEmpty() ? 1 : 0);
+    if (!kept.isEmpty())
+        QCOMPARE(readAll(kept[0]), onDisk);
+}
+
+// A save whose sync failed is retried with the same records, now already in
+// the file: the retry syncs again and tells whether that worked.
+void TstBackups::sameRecordsSyncedAgain()
+{
+    YearFolder year;
+    QVERIFY(writeAll(year.path, records('s', 2)));
+    platform::testing::setSyncFailure(EIO);
+    QString error;
+    QVERIFY(!year.save(records('s', 2), &error));
+    QCOMPARE(error, QString::fromUtf8("les données n'ont pas pu être écrites sur le disque "
+                                      "(le disque signale une erreur d'entrée-sortie)"));
+    platform::testing::setSyncFailure(0);
+    QVERIFY2(year.save(records('s', 2), &error), qPrintable(error));
+    QCOMPARE(readAll(year.path), records('s', 2));
+    QVERIFY(names(year.backups).isEmpty());
 }
 
 void TstBackups::noCopyOfNothing_data()
@@ -235,6 +413,10 @@ void TstBackups::failedSaveLeavesNoCopy_data()
     QTest::newRow("sauvegardes is a file")
         << "backup folder" << QStringLiteral("la copie de sauvegarde n'a pas pu être faite (");
     QTest::newRow("rename over the file fails") << "replace" << QString();
+    QTest::newRow("the disk fails the sync of the new file")
+        << "sync" << QString::fromUtf8("les données n'ont pas pu être écrites sur le disque (le disque signale");
+    QTest::newRow("the disk is full at the sync")
+        << "sync full" << QString::fromUtf8("les données n'ont pas pu être écrites sur le disque (le disque est plein)");
 }
 
 void TstBackups::failedSaveLeavesNoCopy()
@@ -251,6 +433,10 @@ void TstBackups::failedSaveLeavesNoCopy()
     if (fault == "backup folder") {
         QVERIFY(QDir(year.backups).removeRecursively());
         QVERIFY(writeAll(year.backups, "not a folder"));
+    } else if (fault == "sync") {
+        platform::testing::setSyncFailure(EIO);
+    } else if (fault == "sync full") {
+        platform::testing::setSyncFailure(ENOSPC);
     } else {
         categoryfile::testing::setBeforeReplace(folderInTheWay);
     }
@@ -264,6 +450,11 @@ void TstBackups::failedSaveLeavesNoCopy()
     } else {
         QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), QStringList{earlier});
         QCOMPARE(names(year.backups), QStringList{QFileInfo(earlier).fileName()});
+    }
+    if (fault.startsWith("sync")) {
+        // The old file byte for byte, nothing half-written beside it.
+        QCOMPARE(readAll(year.path), old);
+        QCOMPARE(names(year.dir.path()), (QStringList{"fpigeons6", "sauvegardes"}));
     }
 }
 

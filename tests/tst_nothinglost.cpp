@@ -23,6 +23,7 @@ private slots:
     void changedOnDiskAsked_data();
     void changedOnDiskAsked();
     void previousVersionKeptNeverLoaded();
+    void visitsKeepTheVersions();
     void neverTrapped_data();
     void neverTrapped();
     void categoryHeldElsewhere();
@@ -166,6 +167,29 @@ void TstNothingLost::previousVersionKeptNeverLoaded()
     QVERIFY(newest.open(QIODevice::ReadOnly));
     QCOMPARE(newest.size(), (3 + 6) * 80);
     QVERIFY(QFileInfo(kept.first()).fileName().startsWith("fpigeons2 "));
+}
+
+// Six visits that only look ("Menu" without a change) keep the version the
+// first "Menu" replaced, and the category file is not even rewritten.
+void TstNothingLost::visitsKeepTheVersions()
+{
+    EntryFixture fx;
+    // Not in points order: the first "Menu" stores it ranked.
+    const QByteArray unranked = record("3", "C", "", "", "", "10") + record("1", "A", "", "", "", "30")
+                              + record("2", "B", "", "", "", "20");
+    fx.writeFile(4, unranked);
+    const QString backups = categoryfile::backupFolderFor(fx.categoryPath(4));
+    for (int visit = 0; visit < 7; ++visit) {
+        QVERIFY(fx.open(4)->menuClick());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(fx.readFile(4), kThree);
+        const QStringList kept = categoryfile::listBackups(backups, "fpigeons4");
+        QCOMPARE(kept.size(), 1);
+        QFile f(kept.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), unranked);
+    }
+    QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TstNothingLost::neverTrapped_data()

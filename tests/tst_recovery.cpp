@@ -3,6 +3,7 @@
 // folder made when missing, and a French error when even that fails.
 
 #include "core/data/recovery.h"
+#include "core/platform/filesync.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 
@@ -30,6 +33,7 @@ private slots:
     void recordsPutInSafety();
     void dataFolderUnusable_data();
     void dataFolderUnusable();
+    void diskRefusesTheSync();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -47,6 +51,7 @@ void TstRecovery::cleanup()
 {
     qputenv("XDG_DATA_HOME", m_oldDataHome);
     m_home.reset();
+    platform::testing::setSyncFailure(0);
 }
 
 void TstRecovery::recordsPutInSafety()
@@ -99,6 +104,28 @@ void TstRecovery::dataFolderUnusable()
     QVERIFY(written.isEmpty());
     QVERIFY2(error.startsWith("les fiches n'ont pas pu être mises à l'abri dans "), qPrintable(error));
     QVERIFY(QFileInfo(path).isFile());
+}
+
+// Records the disk did not take are not reported as put in safety, and
+// leave nothing that could be taken for them.
+void TstRecovery::diskRefusesTheSync()
+{
+    platform::testing::setSyncFailure(EIO);
+    QString written = "untouched", error;
+    QVERIFY(!recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", &written,
+                                         &error));
+    QVERIFY(written.isEmpty());
+    QVERIFY2(error.startsWith(QString::fromUtf8("les fiches n'ont pas pu être mises à l'abri dans "))
+                 && error.contains(QString::fromUtf8("(les données n'ont pas pu être écrites sur le disque")),
+             qPrintable(error));
+    QCOMPARE(QDir(recovery::folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+
+    platform::testing::setSyncFailure(0);
+    QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", &written,
+                                         &error),
+             qPrintable(error));
+    QCOMPARE(readAll(written), QByteArray(80, 'x'));
 }
 
 int main(int argc, char **argv)

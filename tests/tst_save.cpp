@@ -1,5 +1,8 @@
 #include "core/data/categoryfile.h"
+#include "core/platform/filesync.h"
 #include "entryfixture.h"
+
+#include <cerrno>
 
 // "Menu": storing the grid into the category file and returning.
 class TstSave : public QObject {
@@ -148,6 +151,7 @@ void TstSave::failedSaveLosesNothing_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("store refuses") << "store";
     QTest::newRow("file replaced by a folder") << "folder";
+    QTest::newRow("the disk fails the sync") << "sync";
 }
 
 void TstSave::failedSaveLosesNothing()
@@ -160,8 +164,15 @@ void TstSave::failedSaveLosesNothing()
     Grid *g = w->current();
     fillRow(g, 3, {"3", "Nouveau", "Lieu", "P", "1", "5"});
     std::unique_ptr<FailingStore> store;
+    struct SyncFailure {
+        SyncFailure() { platform::testing::setSyncFailure(EIO); }
+        ~SyncFailure() { platform::testing::setSyncFailure(0); }
+    };
+    std::unique_ptr<SyncFailure> syncFailure;
     if (fault == "store") {
         store = std::make_unique<FailingStore>();
+    } else if (fault == "sync") {
+        syncFailure = std::make_unique<SyncFailure>();
     } else {
         QVERIFY(QFile::rename(fx.categoryPath(9), fx.categoryPath(9) + ".keep"));
         QVERIFY(QDir(fx.yearFolder()).mkdir("fpigeons9"));
@@ -171,16 +182,22 @@ void TstSave::failedSaveLosesNothing()
     QVERIFY(!w->menuClick()); // answered "Revenir à la saisie"
     QVERIFY(w && w->isVisible());
     QVERIFY(fx.program->entry());
-    QCOMPARE(fx.dialogs.questions.size(), fault == "store" ? 1 : 2);
+    QCOMPARE(fx.dialogs.questions.size(), fault == "folder" ? 2 : 1);
     const QString text = fx.dialogs.questions.last().text;
     QVERIFY2(text.contains(QString::fromUtf8("n'ont pas été enregistrées")), qPrintable(text));
     QVERIFY(text.contains("fpigeons9"));
+    if (fault == "sync")
+        QVERIFY2(text.contains(QString::fromUtf8("(les données n'ont pas pu être écrites sur le disque")),
+                 qPrintable(text));
     // Everything typed is still there, sorted by points.
     QCOMPARE(g->TextMatrix(1, 1), QString("B"));
     QCOMPARE(g->TextMatrix(2, 1), QString("Nouveau"));
     QCOMPARE(g->TextMatrix(3, 1), QString("A"));
-    if (fault == "store") {
+    if (fault != "folder") {
         QCOMPARE(fx.readFile(9), old);
+        QCOMPARE(QDir(fx.yearFolder()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"fpigeons9", "fpigeons9.verrou"}));
+        QVERIFY(categoryfile::listBackups(categoryfile::backupFolderFor(fx.categoryPath(9)), "fpigeons9").isEmpty());
     } else {
         QFile keep(fx.categoryPath(9) + ".keep");
         QVERIFY(keep.open(QIODevice::ReadOnly));

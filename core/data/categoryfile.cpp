@@ -1,6 +1,7 @@
 #include "core/data/categoryfile.h"
 
 #include "core/data/largepages.h"
+#include "core/platform/filesync.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +74,12 @@ QString describeError(const QFileDevice &file)
         return QStringLiteral("le fichier dépasse la taille permise");
     case EISDIR:
         return QStringLiteral("un dossier porte ce nom");
+    case EIO:
+        return QStringLiteral("le disque signale une erreur d'entrée-sortie");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("le quota de disque est dépassé");
+#endif
     default:
         break;
     }
@@ -98,6 +106,11 @@ QString describeErrno(int code)
     const QFile none;
     errno = code;
     return describeError(none);
+}
+
+QString describeSyncFailure(int code)
+{
+    return QStringLiteral("les données n'ont pas pu être écrites sur le disque (%1)").arg(describeErrno(code));
 }
 
 bool linksUnsupported(int code)
@@ -137,54 +150,77 @@ namespace {
 bool g_linksRefused = false;
 void (*g_beforeReplace)(const QString &) = nullptr;
 
-// "<file> <yyyy-MM-dd HH-mm-ss>" with an optional "-<n>": the stamp and n
-// (1 without a suffix).
+// A kept copy found in the backup folder. Numbered names
+// "<file> <sequence> <yyyy-MM-dd HH-mm-ss>" are ordered by their sequence;
+// names of earlier versions of the program, "<file> <yyyy-MM-dd HH-mm-ss>"
+// with an optional "-<n>", have no sequence (-1), count as older than any
+// numbered one and are ordered among themselves by their time, then n (1
+// without a suffix).
 struct BackupName {
     QString path;
+    qint64 sequence = -1;
     QString stamp;
     int n = 1;
 };
+
+bool newerBackup(const BackupName &a, const BackupName &b)
+{
+    if (a.sequence != b.sequence)
+        return a.sequence > b.sequence;
+    if (a.stamp != b.stamp)
+        return a.stamp > b.stamp;
+    if (a.n != b.n)
+        return a.n > b.n;
+    return a.path > b.path; // two savers that took one number: any fixed order
+}
+
+// The kept copies of fileName in folder, newest first.
+std::vector<BackupName> findBackups(const QString &folder, const QString &fileName)
+{
+    const QString file = QRegularExpression::escape(fileName);
+    const QString stamp = QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)");
+    const QRegularExpression numbered(QStringLiteral("^%1 (\\d{4,15}) %2$").arg(file, stamp));
+    const QRegularExpression dated(QStringLiteral("^%1 %2(?:-(\\d{1,6}))?$").arg(file, stamp));
+    const QDir dir(folder);
+    std::vector<BackupName> found;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QRegularExpressionMatch m = numbered.match(name);
+        if (m.hasMatch()) {
+            found.push_back({dir.filePath(name), m.captured(1).toLongLong(), m.captured(2), 1});
+            continue;
+        }
+        m = dated.match(name);
+        if (m.hasMatch())
+            found.push_back({dir.filePath(name), -1, m.captured(1),
+                             m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
+    }
+    std::sort(found.begin(), found.end(), newerBackup);
+    return found;
+}
 
 } // namespace
 
 QStringList listBackups(const QString &folder, const QString &fileName)
 {
-    const QRegularExpression pattern(
-        QStringLiteral("^%1 (\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)(?:-(\\d{1,6}))?$")
-            .arg(QRegularExpression::escape(fileName)));
-    const QDir dir(folder);
-    std::vector<BackupName> found;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = pattern.match(name);
-        if (!m.hasMatch())
-            continue;
-        found.push_back({dir.filePath(name), m.captured(1),
-                         m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
-    }
-    std::sort(found.begin(), found.end(), [](const BackupName &a, const BackupName &b) {
-        return a.stamp != b.stamp ? a.stamp > b.stamp : a.n > b.n;
-    });
     QStringList paths;
-    for (const BackupName &b : found)
+    for (const BackupName &b : findBackups(folder, fileName))
         paths << b.path;
     return paths;
 }
 
-// The first number after those of the copies named base, base-2, ... so
-// that a new copy sorts after every copy of the same second, even when older
-// ones of that second were removed.
-static int nextBackupNumber(const QString &base)
+QString backupName(const QString &folder, const QString &fileName, qint64 sequence, const QString &stamp)
 {
-    const QFileInfo info(base);
-    int last = 0;
-    for (const QString &path : listBackups(info.path(), info.fileName().section(QLatin1Char(' '), 0, 0))) {
-        const QString name = QFileInfo(path).fileName();
-        if (name == info.fileName())
-            last = std::max(last, 1);
-        else if (name.startsWith(info.fileName() + QLatin1Char('-')))
-            last = std::max(last, name.mid(info.fileName().size() + 1).toInt());
-    }
-    return last + 1;
+    return QDir(folder).filePath(fileName + QLatin1Char(' ')
+                                 + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'))
+                                 + QLatin1Char(' ') + stamp);
+}
+
+// The sequence of the next copy: one more than the highest kept, whatever
+// the clock says.
+static qint64 nextBackupSequence(const QString &folder, const QString &fileName)
+{
+    const std::vector<BackupName> found = findBackups(folder, fileName);
+    return found.empty() || found.front().sequence < 0 ? 1 : found.front().sequence + 1;
 }
 
 namespace testing {
@@ -204,22 +240,30 @@ void setBeforeReplace(void (*hook)(const QString &path))
 namespace {
 CategoryStore *g_store = nullptr;
 
-// The n-th copy of one second: base itself, then base-2, base-3, ...
-QString backupName(const QString &base, int n)
-{
-    return n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
-}
-
 QString backupFailed(const QString &reason)
 {
     return QStringLiteral("la copie de sauvegarde n'a pas pu être faite (%1)").arg(reason);
 }
 
+// Puts the entries of folder on the disk; false with the French error.
+bool syncFolder(const QString &folder, QString *error)
+{
+    int code = 0;
+    if (platform::syncFolder(folder, &code))
+        return true;
+    *error = categoryfile::describeSyncFailure(code);
+    return false;
+}
+
+// The names a new copy tries, in turn: the next sequence, then the ones
+// after it when another saver took that name in between.
+constexpr int kNameTries = 1000;
+
 // Copies the file at from into a new file of folder, first under a hidden
-// temporary name, then renamed to the first free candidate name. The copy
-// appears whole or not at all.
-bool copyBackup(const QString &from, const QString &folder, const QString &fileName,
-                const QString &base, QString *backupPath, QString *error)
+// temporary name, synced, then renamed to the first free name of the next
+// sequence. The copy appears whole or not at all.
+bool copyBackup(const QString &from, const QString &folder, const QString &fileName, const QString &stamp,
+                QString *backupPath, QString *error)
 {
     QFile source(from);
     QTemporaryFile copy(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral("-XXXXXX")));
@@ -247,14 +291,14 @@ bool copyBackup(const QString &from, const QString &folder, const QString &fileN
             return false;
         }
     }
-    errno = 0;
-    if (!copy.flush() || ::fsync(copy.handle()) != 0) {
-        *error = backupFailed(categoryfile::describeError(copy));
+    int code = 0;
+    if (!platform::syncFile(copy, &code)) {
+        *error = categoryfile::describeSyncFailure(code);
         return false;
     }
-    const int first = categoryfile::nextBackupNumber(base);
-    for (int n = first; n < first + 1000; ++n) {
-        const QString candidate = backupName(base, n);
+    const qint64 first = categoryfile::nextBackupSequence(folder, fileName);
+    for (qint64 sequence = first; sequence < first + kNameTries; ++sequence) {
+        const QString candidate = categoryfile::backupName(folder, fileName, sequence, stamp);
         if (QFileInfo::exists(candidate))
             continue;
         // QFile::rename never replaces an existing file: a name taken in
@@ -274,8 +318,40 @@ bool copyBackup(const QString &from, const QString &folder, const QString &fileN
     return false;
 }
 
-// Keeps the file at path, as it is now, in folder. No copy (and an empty
-// backupPath) when there is no file or it is empty.
+// Makes a link to the file at path in folder under the first free name of
+// the next sequence. False with linksRefused set when the file system makes
+// no hard links at all (the caller copies instead).
+bool linkBackup(const QString &path, const QString &folder, const QString &fileName, const QString &stamp,
+                QString *backupPath, bool *linksRefused, QString *error)
+{
+    *linksRefused = false;
+    const QByteArray from = QFile::encodeName(path);
+    const qint64 first = categoryfile::nextBackupSequence(folder, fileName);
+    for (qint64 sequence = first; sequence < first + kNameTries; ++sequence) {
+        const QString candidate = categoryfile::backupName(folder, fileName, sequence, stamp);
+        const QByteArray to = QFile::encodeName(candidate);
+        // Never replaces a name that exists (another saver's copy); follows
+        // a symbolic link: the copy is of the file's content.
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            *backupPath = candidate;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (categoryfile::linksUnsupported(errno)) {
+            *linksRefused = true;
+            return false;
+        }
+        *error = backupFailed(categoryfile::describeErrno(errno));
+        return false;
+    }
+    *error = backupFailed(QStringLiteral("trop de copies portent ce nom"));
+    return false;
+}
+
+// Keeps the file at path, as it is now, in folder, and puts the copy on the
+// disk. No copy (and an empty backupPath) when there is no file or it is
+// empty.
 bool makeBackup(const QString &path, const QString &folder, QString *backupPath, QString *error)
 {
     backupPath->clear();
@@ -289,51 +365,80 @@ bool makeBackup(const QString &path, const QString &folder, QString *backupPath,
     }
     if (st.st_size == 0)
         return true;
+    const bool folderExisted = QFileInfo(folder).isDir();
     errno = 0;
     if (!QDir().mkpath(folder)) {
         *error = backupFailed(categoryfile::describeErrno(errno ? errno : EACCES));
         return false;
     }
+    // A new folder's own entry reaches the disk before anything relies on it.
+    if (!folderExisted && !syncFolder(QFileInfo(folder).absolutePath(), error))
+        return false;
     const QString fileName = QFileInfo(path).fileName();
-    const QString base = QDir(folder).filePath(
-        fileName + QLatin1Char(' ')
-        + categoryfile::nameTimeStamp());
-    if (!categoryfile::g_linksRefused) {
-        const int first = categoryfile::nextBackupNumber(base);
-        for (int n = first; n < first + 1000; ++n) {
-            const QString candidate = backupName(base, n);
-            const QByteArray to = QFile::encodeName(candidate);
-            // Follows a symbolic link: the copy is of the file's content.
-            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) {
-                *backupPath = candidate;
-                return true;
-            }
-            if (errno == EEXIST)
-                continue;
-            if (categoryfile::linksUnsupported(errno))
-                break; // no links here: copy
-            *error = backupFailed(categoryfile::describeErrno(errno));
-            return false;
-        }
+    const QString stamp = categoryfile::nameTimeStamp();
+    bool linksRefused = categoryfile::g_linksRefused;
+    if (!linksRefused && !linkBackup(path, folder, fileName, stamp, backupPath, &linksRefused, error)
+        && !linksRefused)
+        return false;
+    if (linksRefused && !copyBackup(path, folder, fileName, stamp, backupPath, error))
+        return false;
+    if (!syncFolder(folder, error)) {
+        QFile::remove(*backupPath);
+        backupPath->clear();
+        return false;
     }
-    return copyBackup(path, folder, fileName, base, backupPath, error);
+    return true;
 }
 
-// Removes the oldest copies of the category beyond keep, and temporary
-// copies left over by an interrupted save more than an hour ago.
-void pruneBackups(const QString &folder, const QString &fileName, int keep)
+// Removes the oldest copies of the category beyond keep (never the one
+// just made, which is kept whatever the names of the others say), and
+// temporary copies left over by an interrupted save more than an hour ago.
+// Returns false with the French error when the removals cannot be put on the
+// disk.
+bool pruneBackups(const QString &folder, const QString &fileName, int keep, const QString &justMade,
+                  QString *error)
 {
-    const QStringList backups = categoryfile::listBackups(folder, fileName);
-    for (qsizetype i = keep; i < backups.size(); ++i)
-        QFile::remove(backups[i]);
+    QStringList others = categoryfile::listBackups(folder, fileName);
+    others.removeAll(justMade);
+    bool removed = false;
+    for (qsizetype i = std::max(keep - 1, 0); i < others.size(); ++i)
+        removed |= QFile::remove(others[i]);
     const QDir dir(folder);
     const QRegularExpression temporary(QStringLiteral("^\\.%1-[A-Za-z0-9]{6}$")
                                            .arg(QRegularExpression::escape(fileName)));
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
     for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
         if (temporary.match(info.fileName()).hasMatch() && info.lastModified() < hourAgo)
-            QFile::remove(info.filePath());
+            removed |= QFile::remove(info.filePath());
     }
+    return !removed || syncFolder(folder, error);
+}
+
+enum class OnDisk { Different, Same, SameNotSynced };
+
+// Whether the file at path holds exactly bytes (same length, same bytes,
+// read back); when it does, it is put on the disk too, so that a save
+// repeated after a failed sync makes it durable. SameNotSynced with the
+// French error when that fails.
+OnDisk compareOnDisk(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return OnDisk::Different;
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray chunk;
+    for (qint64 done = 0; done < bytes.size();) {
+        chunk = file.read(std::min(kChunk, bytes.size() - done));
+        if (chunk.isEmpty() || std::memcmp(chunk.constData(), bytes.constData() + done, size_t(chunk.size())) != 0)
+            return OnDisk::Different;
+        done += chunk.size();
+    }
+    int code = 0;
+    if (!platform::syncFile(file, &code)) {
+        *error = categoryfile::describeSyncFailure(code);
+        return OnDisk::SameNotSynced;
+    }
+    return syncFolder(QFileInfo(path).absolutePath(), error) ? OnDisk::Same : OnDisk::SameNotSynced;
 }
 
 } // namespace
@@ -380,11 +485,30 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, con
         *error = QStringLiteral("un dossier porte ce nom");
         return false;
     }
+    // The same records again (a category opened only to look at it) are no
+    // new version: nothing is written and no copy pushes an older one out.
+    switch (compareOnDisk(path, recordBytes, error)) {
+    case OnDisk::Same:
+        return true;
+    case OnDisk::SameNotSynced:
+        return false;
+    case OnDisk::Different:
+        break;
+    }
     QSaveFile file(path);
     if (!categoryfile::openAndWrite(file, recordBytes, error))
         return false;
-    // The old file is kept only now that the new content is whole, just
-    // before it takes the old one's place.
+    // The commit syncs the new file too, but does not tell when that fails:
+    // a disk that reports an error only now would leave a short file in the
+    // old one's place.
+    int code = 0;
+    if (!platform::syncFile(file, &code)) {
+        *error = categoryfile::describeSyncFailure(code);
+        file.cancelWriting();
+        return false;
+    }
+    // The old file is kept only now that the new content is whole and on
+    // the disk, just before it takes the old one's place.
     QString backup;
     if (!options.backupFolder.isEmpty() && !makeBackup(path, options.backupFolder, &backup, error)) {
         file.cancelWriting();
@@ -399,7 +523,10 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, con
             QFile::remove(backup);
         return false;
     }
+    // The new name in the year folder, then the copies kept.
+    if (!syncFolder(QFileInfo(path).absolutePath(), error))
+        return false;
     if (!backup.isEmpty() && options.keepBackups > 0)
-        pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups);
+        return pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups, backup, error);
     return true;
 }

@@ -28,6 +28,9 @@ bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error);
 QString describeError(const QFileDevice &file);
 // The same for an errno of a call made outside a QFile.
 QString describeErrno(int code);
+// The error of data the disk did not take when asked to keep it (a failed
+// sync), with the errno-like code's description.
+QString describeSyncFailure(int code);
 // True for the errno of a hard link that the file system does not make at
 // all (rather than one that failed there): callers then copy instead.
 bool linksUnsupported(int code);
@@ -45,8 +48,17 @@ bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error);
 // folder.
 QString backupFolderFor(const QString &path);
 
+// The path of a kept copy of the category file named fileName in folder:
+// "<file> <sequence> <stamp>", the sequence written with at least four
+// digits, e.g. "fpigeons6 0012 2026-12-15 14-03-22".
+QString backupName(const QString &folder, const QString &fileName, qint64 sequence, const QString &stamp);
+
 // The kept copies of the category file named fileName (e.g. "fpigeons6") in
-// folder, newest first, as full paths. Other files are not listed.
+// folder, newest first, as full paths: the numbered ones by their sequence
+// (the clock plays no part), then those named by time alone
+// ("fpigeons6 2026-12-15 14-03-22", "-2", "-3" within one second, made by
+// earlier versions of the program), by their time. Other files are not
+// listed.
 QStringList listBackups(const QString &folder, const QString &fileName);
 
 namespace testing {
@@ -79,20 +91,32 @@ public:
     virtual bool load(const QString &path, QByteArray *recordBytes, QString *error);
 
     // Replaces the content of the file at path by the records, in one step:
-    // the new content is written beside the file and renamed over it, so a
-    // failure or a crash leaves the old file or the new one, never a mix.
+    // the new content is written beside the file, put on the disk (a failed
+    // sync fails the save: "les données n'ont pas pu être écrites sur le
+    // disque (...)") and renamed over it, then the folder's entries are put
+    // on the disk. A failure or a crash before the rename leaves the old
+    // file, never a mix. A failure of the folder's sync after the rename is
+    // reported too (the new file is in place but may not survive a power
+    // cut); saving the same records again then syncs once more.
+    //
+    // Records byte for byte the same as the file (same length, same bytes,
+    // read back) are no new version: the file and its kept copies stay
+    // untouched and only their being on the disk is made sure of.
     //
     // With a backup folder, the file being replaced (when it exists and is
-    // not empty) is kept there as "<file> <yyyy-MM-dd HH-mm-ss>" (the moment
-    // of the save; "-2", "-3" added when that name is taken), and only the
-    // newest options.keepBackups of that category stay. The copy is a hard
-    // link to the old file, made once the new content is fully written and
-    // just before the rename, so it costs no copy of the data and a crash
-    // leaves at most one whole copy; where links are refused the old file is
-    // copied under a temporary name in the folder and renamed. When the copy
-    // cannot be kept the save is refused ("la copie de sauvegarde n'a pas pu
-    // être faite (...)") and the file is left as it was: the person can retry
-    // or take the recovery path, and no save ever drops the previous version
+    // not empty) is kept there as "<file> <sequence> <yyyy-MM-dd HH-mm-ss>"
+    // (see backupName: the sequence one more than the highest kept, the
+    // next one when another saver took that name in between), and only
+    // options.keepBackups copies of that category stay: the one just made
+    // and the newest others. The copy is a hard link to the old file, made
+    // once the new content is fully written and synced and just before the
+    // rename, so it costs no copy of the data and a crash leaves at most one
+    // whole copy; where links are refused the old file is copied under a
+    // temporary name in the folder, synced and renamed. The backup folder is
+    // synced after the copy and after the removals. When the copy cannot be
+    // kept the save is refused ("la copie de sauvegarde n'a pas pu être
+    // faite (...)") and the file is left as it was: the person can retry or
+    // take the recovery path, and no save ever drops the previous version
     // silently. A copy whose save then fails is removed again.
     virtual bool save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
                       QString *error);

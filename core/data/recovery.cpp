@@ -1,6 +1,7 @@
 #include "core/data/recovery.h"
 
 #include "core/data/categoryfile.h"
+#include "core/platform/filesync.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -77,9 +78,24 @@ bool writeRecoveryFile(const QByteArray &records, const QString &categoryPath, c
         *error = failed(where, why);
         return false;
     }
+    // As for the category file: the records on the disk, checked, before
+    // the file takes its name, and its name on the disk after.
+    int code = 0;
+    if (!platform::syncFile(file, &code)) {
+        file.cancelWriting();
+        *error = failed(where, categoryfile::describeSyncFailure(code));
+        return false;
+    }
     errno = 0;
     if (!file.commit()) {
         *error = failed(where, categoryfile::describeError(file));
+        return false;
+    }
+    if (!platform::syncFolder(where, &code)) {
+        // Its records are whole, but its name may not survive a power cut:
+        // not reported as put in safety (the window keeps the entries), and
+        // left where it is, as nothing is gained by removing it.
+        *error = failed(where, categoryfile::describeSyncFailure(code));
         return false;
     }
     writeNote(path, categoryPath, caption);

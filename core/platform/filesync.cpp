@@ -15,46 +15,117 @@
 
 namespace platform {
 
+namespace {
+
+int g_syncFailure = 0;
+
+#ifdef Q_OS_WIN
+// The errno of a Windows error, for the program's French descriptions.
+int errnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    default:
+        return EIO;
+    }
+}
+#endif
+
+} // namespace
+
 bool syncFile(QFileDevice &file, int *code)
 {
+    *code = 0;
+    const int fd = file.handle();
+    if (fd < 0) {
+        *code = EBADF;
+        return false;
+    }
+    errno = 0;
     if (!file.flush()) {
-        *code = EIO;
+        *code = errno ? errno : EIO;
+        return false;
+    }
+    if (g_syncFailure != 0) {
+        *code = g_syncFailure;
         return false;
     }
 #ifdef Q_OS_WIN
-    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) {
-        *code = EIO;
+    // A handle opened for reading only cannot be flushed, and has written
+    // nothing of its own.
+    if (!(file.openMode() & QIODevice::WriteOnly))
+        return true;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        *code = EBADF;
         return false;
     }
+    if (!FlushFileBuffers(handle)) {
+        *code = errnoOf(GetLastError());
+        return false;
+    }
+    return true;
 #else
-    if (::fsync(file.handle()) != 0) {
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
         *code = errno;
         return false;
     }
-#endif
     return true;
+#endif
 }
 
 bool syncFolder(const QString &path, int *code)
 {
+    *code = 0;
 #ifdef Q_OS_WIN
+    // Windows puts a folder's entries on the disk with the files' own
+    // metadata; a folder cannot be opened to be flushed.
     Q_UNUSED(path);
-    Q_UNUSED(code);
-    return true; // NTFS makes a rename durable with the file's own flush
+    return true;
 #else
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *code = errno;
         return false;
     }
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    if (!ok)
-        *code = errno;
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int error = rc == 0 ? 0 : errno;
     ::close(fd);
-    return ok;
+    // Some file systems do not sync folders at all: nothing more can be done.
+    if (error == 0 || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP)
+        return true;
+    *code = error;
+    return false;
 #endif
 }
+
+namespace testing {
+void setSyncFailure(int code)
+{
+    g_syncFailure = code;
+}
+} // namespace testing
 
 } // namespace platform

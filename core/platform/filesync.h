@@ -4,15 +4,23 @@
 
 class QFileDevice;
 
-// Making what was written durable: the file's data on the disk, and a
-// folder's entries (a rename, a new link) too.
+// Making written data durable: a file's content and a folder's entries
+// reach the disk before the program goes on, and a disk that reports an
+// error at that moment is heard (a failed sync is a failed write).
 namespace platform {
 
-// Flushes the file's buffers to the disk. False with an errno-like code when
-// the system reports a failure.
+// Flushes the file's buffers and asks the system to put its content on the
+// disk. Returns false with an errno-like code when either fails.
 bool syncFile(QFileDevice &file, int *code);
-// Makes the entries of a folder durable. A system or file system that has
-// no such thing counts as success.
+
+// Puts the entries of the folder at path (files created, renamed, linked or
+// removed in it) on the disk. A file system that cannot sync a folder at all
+// counts as success. Returns false with an errno-like code otherwise.
 bool syncFolder(const QString &path, int *code);
+
+namespace testing {
+// Makes every syncFile fail with that errno-like code; 0: no failure.
+void setSyncFailure(int code);
+} // namespace testing
 
 } // namespace platform
