@@ -623,11 +623,18 @@ void BM_SaveRows(benchmark::State &state)
             return f.readAll();
         }(), g_setup->sep);
     const QString path = categoryPath(index);
+    // A store of the same records writes nothing: every other iteration
+    // changes one byte of the first card number, so each one writes.
+    char flip = 1;
     for (auto _ : state) {
         QByteArray bytes;
         qsizetype bad = -1;
         QString error;
-        if (!buildCategoryBytes(rows, &bytes, &bad) || !CategoryStore::instance().save(path, bytes, &error))
+        if (!buildCategoryBytes(rows, &bytes, &bad))
+            state.SkipWithError("not stored");
+        bytes[0] = static_cast<char>(bytes[0] ^ flip);
+        flip ^= 1;
+        if (!CategoryStore::instance().save(path, bytes, &error))
             state.SkipWithError("not stored");
     }
 }
