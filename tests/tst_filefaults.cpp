@@ -335,7 +335,9 @@ void TstFileFaults::cannotStoreToldAtOpening()
         QVERIFY2(!rescued.filter(QRegularExpression("\\d$")).isEmpty(), qPrintable(rescued.join(',')));
     }
     noOverride.reset();
-    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    if (fault == "read-only folder")
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner));
     QVERIFY(fx.readFile(6) == old);
 }
 

@@ -358,8 +358,10 @@ void TstHostile::secondMenuChangesNothing()
     fx.writeFile(6, file);
     saisie *w = fx.open(6);
     QVERIFY(w);
-    fx.dialogs.choices << Question::Answer::Store; // fewer entries than records: store anyway
+    // Rows without card number, fewer entries than records: store anyway.
+    fx.dialogs.choices << Question::Answer::Store << Question::Answer::Store;
     QVERIFY(w->menuClick());
+    fx.dialogs.choices.clear();
     const QByteArray once = fx.readFile(6);
 
     w = fx.open(6);

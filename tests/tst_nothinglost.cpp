@@ -71,14 +71,16 @@ void TstNothingLost::initTestCase()
 
 void TstNothingLost::fewerEntriesAsked_data()
 {
-    QTest::addColumn<Question::Answer>("answer");
-    QTest::newRow("Revenir à la saisie keeps the file and the grid") << Question::Answer::Back;
-    QTest::newRow("Enregistrer quand même stores what is left") << Question::Answer::Store;
+    QTest::addColumn<QList<Question::Answer>>("answers");
+    QTest::newRow("Enter goes back: the file and the grid kept") << QList<Question::Answer>{};
+    QTest::newRow("Enter at the second question goes back too") << QList<Question::Answer>{Question::Answer::Store};
+    QTest::newRow("stored when told so twice")
+        << QList<Question::Answer>{Question::Answer::Store, Question::Answer::Store};
 }
 
 void TstNothingLost::fewerEntriesAsked()
 {
-    QFETCH(Question::Answer, answer);
+    QFETCH(QList<Question::Answer>, answers);
     EntryFixture fx;
     fx.writeFile(5, kThree);
     QPointer<saisie> w = fx.open(5);
@@ -89,12 +91,16 @@ void TstNothingLost::fewerEntriesAsked()
                       QPoint(g->columnViewportPosition(0) + 5, 5));
     QTest::keyClick(g, Qt::Key_Escape);
     QCOMPARE(g->TextMatrix(1, 0), QString());
-    fx.dialogs.choices << answer;
+    fx.dialogs.choices = answers;
     const bool stored = w->menuClick();
-    QCOMPARE(fx.dialogs.questions.size(), 1);
-    QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("3 fiches chargées, 0 à enregistrer")),
+    // First the rows left without card number, named; then the count.
+    QCOMPARE(fx.dialogs.questions.size(), std::min<qsizetype>(answers.size() + 1, 2));
+    QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("3 lignes n'ont pas de numéro de fiche")),
              qPrintable(fx.dialogs.questions[0].text));
-    if (answer == Question::Answer::Back) {
+    if (fx.dialogs.questions.size() > 1)
+        QVERIFY2(fx.dialogs.questions[1].text.contains(QString::fromUtf8("3 fiches chargées, 0 à enregistrer")),
+                 qPrintable(fx.dialogs.questions[1].text));
+    if (answers.size() < 2) {
         QVERIFY(!stored);
         QVERIFY(w && w->isVisible());
         QCOMPARE(fx.readFile(5), kThree);

@@ -84,7 +84,12 @@ void TstSave::whichRowsAreStored()
     fillRow(g, 2, {"   ", "Blancs", "Lieu", "P", "1", "98"});
     fillRow(g, 3, {"7"});
     fillRow(g, 4, {"  8", "N", "", "", "", "1"});
+    // The rows that hold text without card number are named first.
+    fx.dialogs.choices << Question::Answer::Store;
     QVERIFY(w->menuClick());
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    QVERIFY(fx.dialogs.questions[0].text.contains("Sans carte, Lieu"));
+    QVERIFY(fx.dialogs.questions[0].text.contains("Blancs, Lieu"));
     const QByteArray onlyCard = QByteArray("7") + QByteArray(9 + 28 + 20, ' ') + QByteArray(2, '\0')
                               + QByteArray(12, ' ') + QByteArray(8, '\0');
     QCOMPARE(fx.readFile(3), record("  8", "N", "", "", "", "1") + onlyCard);
@@ -100,12 +105,13 @@ void TstSave::blankedCardRemovesEntry()
     g->setRow(1);
     g->setCol(0);
     QTest::keyClick(g, Qt::Key_Delete); // the card number of the first entry
-    // One entry fewer than loaded: asked, and stored on "Oui".
-    fx.dialogs.choices << Question::Answer::Store;
+    // A row without card number, then one entry fewer than loaded: both
+    // asked, and stored when told so.
+    fx.dialogs.choices << Question::Answer::Store << Question::Answer::Store;
     QVERIFY(w->menuClick());
-    QCOMPARE(fx.dialogs.questions.size(), 1);
-    QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("3 fiches chargées, 2 à enregistrer")),
-             qPrintable(fx.dialogs.questions[0].text));
+    QCOMPARE(fx.dialogs.questions.size(), 2);
+    QVERIFY2(fx.dialogs.questions[1].text.contains(QString::fromUtf8("3 fiches chargées, 2 à enregistrer")),
+             qPrintable(fx.dialogs.questions[1].text));
     QCOMPARE(fx.readFile(5), record("2", "B", "", "", "", "20") + record("3", "C", "", "", "", "10"));
     QCOMPARE(fx.open(5)->current()->Rows(), 4);
 }

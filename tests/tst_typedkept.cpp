@@ -4,6 +4,8 @@
 // next opening of the category exactly as they were typed, and the category
 // file is untouched until "Menu".
 
+#include "entryfixture.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -54,8 +56,7 @@ void TstTypedKept::typedRowsComeBack()
     const QString file = QDir(program.path()).filePath(year + "/fpigeons6");
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    QByteArray stored(80, ' ');
-    stored.replace(0, 2, "77");
+    const QByteArray stored = record("77", "STOCKÉ", "", "", "", "4,5");
     f.write(stored);
     f.close();
 
@@ -87,7 +88,7 @@ void TstTypedKept::typedRowsComeBack()
     QVERIFY2(err.contains(QString::fromUtf8("n'ont pas été enregistrées")), qPrintable(err));
     const QStringList rows = QString::fromUtf8(showing.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 4); // the stored entry, the two typed, one blank row
-    QCOMPARE(rows[0], QString("77||||0|0"));
+    QCOMPARE(rows[0], QString::fromUtf8("77|STOCKÉ|||0|4,5"));
     QCOMPARE(rows[1], kTyped.mid(0, 6).join('|'));
     QCOMPARE(rows[2], kTyped.mid(6, 6).join('|'));
 }
