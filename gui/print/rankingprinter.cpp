@@ -1,5 +1,6 @@
 #include "gui/print/rankingprinter.h"
 
+#include "core/platform/replacefile.h"
 #include "gui/dialogs/dialogs.h"
 
 #include <QByteArray>
@@ -19,7 +20,6 @@
 #include <QRawFont>
 #include <QTemporaryFile>
 
-#include <cstdio>
 
 #ifdef MERVANDES_HAVE_CUPS
 #include <cups/cups.h>
@@ -45,9 +45,10 @@ bool looksComplete(const QString &path)
 // place where the system allows it.
 bool replaceFile(const QString &from, const QString &to)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    int code = 0;
+    if (platform::replaceFile(from, to, &code))
         return true;
-    // Systems whose rename does not replace an existing file.
+    // File systems that cannot replace a file in one step.
     return QFile::exists(to) && QFile::remove(to) && QFile::rename(from, to);
 }
 
