@@ -16,8 +16,9 @@ build="${MERVANDES_WINDOWS_BUILD:-$here/build-windows}"
 
 # What the Windows side needs from Debian besides what windows-qt.sh brings:
 # NSIS for the installer, zip for the archive, and for the tests Wine (64
-# bits), an X server of their own and xdotool to find a window.
-need=(nsis zip wine64 xvfb xdotool mingw-w64-tools binutils-mingw-w64-x86-64)
+# bits), an X server of their own, xdotool to find a window, unzip, and xwd
+# with netpbm for a picture of the start window.
+need=(nsis zip unzip wine64 xvfb xdotool x11-apps netpbm mingw-w64-tools binutils-mingw-w64-x86-64)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
