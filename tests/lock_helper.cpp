@@ -30,7 +30,7 @@ int main(int argc, char **argv)
     }
     CategoryLock lock;
     if (!lock.tryLock(QString::fromLocal8Bit(argv[1]))) {
-        std::printf("refused %s\n", qPrintable(lock.errorText().replace('\n', ' ')));
+        std::printf("refused %s\n", lock.errorText().replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());
         std::fflush(stdout);
         return 1;
     }

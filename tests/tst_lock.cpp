@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -261,8 +262,9 @@ void TstLock::refusalNamesHolder()
                             "15 décembre 2026 à 14:03.\n\n"
                             "Attendez qu'elle soit refermée (bouton « Menu » de sa fenêtre de saisie), "
                             "puis ouvrez-la de nouveau.\n\n"
-                            "Si cet ordinateur est éteint, le fichier\n/annees/2026/fpigeons6.verrou\n"
-                            "peut être supprimé."));
+                            "Si cet ordinateur est éteint, le fichier\n%1\n"
+                            "peut être supprimé.")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path + ".verrou").absoluteFilePath())));
 }
 
 void TstLock::folderNotWritable()

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -70,8 +71,17 @@ bool syncFolder(const QString &path, int *code)
     *code = 0;
 #ifdef Q_OS_WIN
     // Windows puts a folder's entries on the disk with the files' own
-    // metadata; a folder cannot be opened to be flushed.
-    Q_UNUSED(path);
+    // metadata; a folder cannot be opened to be flushed. It must still be
+    // there, as a folder.
+    const QFileInfo folder(path);
+    if (!folder.exists()) {
+        *code = ENOENT;
+        return false;
+    }
+    if (!folder.isDir()) {
+        *code = ENOTDIR;
+        return false;
+    }
     return true;
 #else
     const QByteArray name = QFile::encodeName(path);

@@ -47,19 +47,26 @@ ProcessState processState(qint64 pid)
 {
     if (pid <= 0 || pid > qint64(MAXDWORD))
         return ProcessState::Gone;
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, DWORD(pid));
     if (!process) {
         // No process with that id; any other refusal (another user's
         // process) says that one is there.
         return GetLastError() == ERROR_INVALID_PARAMETER ? ProcessState::Gone : ProcessState::Running;
     }
-    // A handle held open by someone keeps an ended process's id: its exit
-    // code tells.
-    DWORD code = 0;
+    // A handle held open by someone keeps an ended process's id: an ended
+    // process is signalled (its exit code may be anything, even the one
+    // that reads as still active).
     ProcessState state = ProcessState::Unknown;
-    if (GetExitCodeProcess(process, &code))
-        state = code == STILL_ACTIVE && WaitForSingleObject(process, 0) == WAIT_TIMEOUT ? ProcessState::Running
-                                                                                        : ProcessState::Gone;
+    switch (WaitForSingleObject(process, 0)) {
+    case WAIT_OBJECT_0:
+        state = ProcessState::Gone;
+        break;
+    case WAIT_TIMEOUT:
+        state = ProcessState::Running;
+        break;
+    default:
+        break;
+    }
     CloseHandle(process);
     return state;
 }
