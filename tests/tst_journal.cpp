@@ -9,6 +9,7 @@
 #include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"
 #include "core/state/module1.h"
+#include "platformskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,7 @@ private:
 
 void TstJournal::initTestCase()
 {
+    SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     // The journal lives in the per-user data folder: a throwaway one.
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
     QCoreApplication::setApplicationName(QStringLiteral("MERVANDES"));

@@ -4,6 +4,7 @@
 #include "core/category/gridrow.h"
 #include "core/category/sortkey.h"
 #include "core/text/cp1252.h"
+#include "platformskip.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -136,6 +137,7 @@ void TstLoadedRows::sortSameAsTextKeys_data()
 
 void TstLoadedRows::sortSameAsTextKeys()
 {
+    SKIP_UNDER_WINE("its collation keys and its comparisons of mixed texts disagree");
     QFETCH(QChar, sep);
     std::mt19937 rng(11);
     const QByteArray records = randomRecords(2000, rng);

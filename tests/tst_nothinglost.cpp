@@ -9,6 +9,7 @@
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "entryfixture.h"
+#include "platformskip.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -65,6 +66,7 @@ const QByteArray kThree = record("1", "A", "", "", "", "30") + record("2", "B", 
 
 void TstNothingLost::initTestCase()
 {
+    SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     // Recovery files go to the per-user data folder: a throwaway one.
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
 }

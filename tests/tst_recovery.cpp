@@ -4,6 +4,7 @@
 
 #include "core/data/recovery.h"
 #include "core/platform/filesync.h"
+#include "platformskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,7 @@ private:
 
 void TstRecovery::init()
 {
+    SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     m_home = std::make_unique<QTemporaryDir>();
     m_oldDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath("data")));

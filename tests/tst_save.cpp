@@ -1,6 +1,7 @@
 #include "core/data/categoryfile.h"
 #include "core/platform/filesync.h"
 #include "entryfixture.h"
+#include "platformskip.h"
 
 #include <cerrno>
 
@@ -213,6 +214,7 @@ void TstSave::failedSaveLosesNothing()
 
 void TstSave::removedFolderThenRetry()
 {
+    SKIP_ON_WINDOWS("Windows refuses to remove a folder while a file in it is open");
     EntryFixture fx;
     saisie *w = fx.open(11);
     fillRow(w->current(), 1, {"5", "E", "", "", "", "1"});

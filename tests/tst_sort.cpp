@@ -1,5 +1,6 @@
 #include "core/category/gridmodel.h"
 #include "core/category/sortkey.h"
+#include "platformskip.h"
 
 #include <QTest>
 
@@ -76,6 +77,8 @@ void TstSort::sort()
     QFETCH(int, mode);
     QFETCH(QStringList, keys);
     QFETCH(QStringList, sorted);
+    if (QByteArray(QTest::currentDataTag()).startsWith("mixed"))
+        SKIP_UNDER_WINE("it puts \"abc\" before \"1a\", Windows and ICU put digits first");
     std::unique_ptr<GridModel> m(modelOf(keys, sep.at(0)));
     m->Sort(1, mode);
     for (int i = 0; i < sorted.size(); ++i) {
@@ -93,6 +96,7 @@ void TstSort::sort()
 // (irreflexive, asymmetric, transitive incomparability) over every triple.
 void TstSort::strictWeakOrderingOnMixedCells()
 {
+    SKIP_UNDER_WINE("its collation keys and its comparisons of mixed texts disagree");
     const QStringList pool{"", " ", "2", "10", "1a", "a", "A", "-1", "1,5", "1.5", "1E+3", "é", "0", "-0", "Z9", "9Z"};
     std::vector<SortKey> keys;
     for (const QString &s : pool)

@@ -2,6 +2,7 @@
 #include "scripteddialogs.h"
 #include "gui/start/depart.h"
 #include "core/year/yearfolder.h"
+#include "platformskip.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -180,6 +181,18 @@ void TestStart::safeYearText_data()
     QTest::newRow("slash") << "a/b1" << false;
     QTest::newRow("backslash") << "a\\b1" << false;
     QTest::newRow("nul") << QString(QStringLiteral("ab") + QChar(0) + QStringLiteral("c")) << false;
+#ifdef Q_OS_WIN
+    // Names Windows cannot keep as typed.
+    QTest::newRow("four blanks") << "    " << false;
+    QTest::newRow("trailing dot") << "202." << false;
+    QTest::newRow("colon") << "20:5" << false;
+    QTest::newRow("question mark") << "20?5" << false;
+    QTest::newRow("device") << "COM1" << false;
+    QTest::newRow("device, lower case") << "lpt9" << false;
+    QTest::newRow("like a device") << "COMA" << true;
+#else
+    QTest::newRow("four blanks") << "    " << true;
+#endif
 }
 
 void TestStart::safeYearText()
@@ -207,6 +220,7 @@ void TestStart::baseFolderFallsBackWhenProgramFolderCannotBeWritten_data()
 
 void TestStart::baseFolderFallsBackWhenProgramFolderCannotBeWritten()
 {
+    SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     QFETCH(bool, forced);
     const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
     const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
@@ -307,9 +321,14 @@ void TestStart::yearFoldersFound_data()
     QTest::newRow("a file named like a year") << QStringList{"2025"} << QStringList{};
     QTest::newRow("names not of 4 characters")
         << QStringList{"20255/fpigeons1", "202/fpigeons1", "app/fpigeons1"} << QStringList{};
+#ifdef Q_OS_WIN // no name of blanks alone there
+    QTest::newRow("4 characters, not digits")
+        << QStringList{QStringLiteral("été1/fpigeons3")} << QStringList{QStringLiteral("été1")};
+#else
     QTest::newRow("4 characters, not digits")
         << QStringList{QStringLiteral("été1/fpigeons3"), "    /fpigeons7"}
         << QStringList{"    ", QStringLiteral("été1")};
+#endif
     QTest::newRow("sorted, among other entries")
         << QStringList{"2025/fpigeons0", "2019/fpigeons5", "abcd/fpigeons12", "mervandes",
                        "lib/"}
@@ -356,6 +375,7 @@ void TestStart::sharedProgramFolder_data()
 
 void TestStart::sharedProgramFolder()
 {
+    SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     QFETCH(bool, programWritable);
     QFETCH(QStringList, shared);
     QFETCH(bool, yearWritable);
@@ -396,6 +416,7 @@ void TestStart::sharedProgramFolder()
 
 void TestStart::installedProgramFolderNeverReceivesYears()
 {
+    SKIP_ON_WINDOWS("the installed folder is the one named at build time (Windows: beside uninstall.exe)");
     // Even for a user who can write there (root, /usr/bin), and without
     // writing anything into it.
     const QString installed = installedProgramFolder();
@@ -413,6 +434,7 @@ void TestStart::installedProgramFolderNeverReceivesYears()
 
 void TestStart::windowAndLabel()
 {
+    SKIP_UNDER_WINE("without a window manager the client area may lose a pixel");
     depart w;
     QCOMPARE(w.windowTitle(), QStringLiteral("MERVANDES"));
 
@@ -589,6 +611,7 @@ void TestStart::loadStepFailureIsReported()
 
 void TestStart::loadStepTellsOnceWhereSharedYearsGo()
 {
+    SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     // A read-only club folder beside the program, holding last year.
     ScriptedDialogs &dialogs = *m_dialogs;
     DataHome home(m_tmp->filePath(QStringLiteral("data")));
@@ -624,7 +647,9 @@ void TestStart::yearDialog_data()
     const QString previous = QString::number(QDate::currentDate().year() - 1);
     QTest::newRow("previous year") << QStringList{previous} << 1 << previous;
     QTest::newRow("four letters") << QStringList{"abcd"} << 1 << "abcd";
+#ifndef Q_OS_WIN // refused there: Windows would drop the blanks
     QTest::newRow("four blanks") << QStringList{"    "} << 1 << "    ";
+#endif
     QTest::newRow("wrong lengths and cancel come back")
         << QStringList{"20", "20255", "", "", "a", "2019"} << 6 << "2019";
     QTest::newRow("accented") << QStringList{QStringLiteral("été1")} << 1 << QStringLiteral("été1");

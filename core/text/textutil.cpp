@@ -132,10 +132,23 @@ double toDouble(const std::string &buf)
         // up to 1.79769313486232E+308, a hair above the largest double. Such
         // a text reads as the largest double, so that what is shown for any
         // finite value reads back finite and shows the same again.
-        long double wide = 0;
-        if (v == HUGE_VAL && std::from_chars(b, e, wide).ec == std::errc()
-            && wide <= 1.79769313486232e308L)
-            v = DBL_MAX;
+        // Compared digit by digit: long double is no wider than double on
+        // every system (nor read by every from_chars).
+        if (v == HUGE_VAL && ex + mantExp == 309) {
+            std::string digits;
+            for (const char c : mant) {
+                if (c >= '0' && c <= '9' && !(digits.empty() && c == '0'))
+                    digits += c;
+            }
+            while (!digits.empty() && digits.back() == '0')
+                digits.pop_back();
+            std::string limit = "179769313486232";
+            const size_t width = std::max(digits.size(), limit.size());
+            digits.resize(width, '0');
+            limit.resize(width, '0');
+            if (digits <= limit)
+                v = DBL_MAX;
+        }
     }
     return negative ? -v : v;
 }

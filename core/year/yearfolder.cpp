@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -155,8 +156,24 @@ bool isSafeYearText(const QString &year)
 {
     if (year.isEmpty() || year == QLatin1String(".") || year == QLatin1String(".."))
         return false;
-    return !year.contains(QLatin1Char('/')) && !year.contains(QLatin1Char('\\'))
-        && !year.contains(QChar(0));
+    if (year.contains(QLatin1Char('/')) || year.contains(QLatin1Char('\\')) || year.contains(QChar(0)))
+        return false;
+#ifdef Q_OS_WIN
+    // Windows drops trailing blanks and dots from a name ("    " would be
+    // the program folder itself), refuses a few characters, and keeps the
+    // names of its devices (COM1, LPT1, CON, ...) for them.
+    if (year.endsWith(QLatin1Char(' ')) || year.endsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : year) {
+        if (c.unicode() < 32 || QStringView(u"<>:\"|?*").contains(c))
+            return false;
+    }
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(year).hasMatch())
+        return false;
+#endif
+    return true;
 }
 
 bool enterYearFolder(const QString &year, QString *folder, QString *error, QString *notice)

@@ -59,7 +59,9 @@ struct YearFolderPlace {
 YearFolderPlace yearFolderPlace(const QString &year);
 
 // False for a year text that cannot name one folder level: empty, "." or
-// "..", or holding '/', '\\' or a NUL character.
+// "..", or holding '/', '\\' or a NUL character; on Windows also one that
+// ends with a blank or a dot, holds a control character or one of <>:"|?*,
+// or is the name of a device (CON, COM1, LPT1, ...).
 bool isSafeYearText(const QString &year);
 
 // Builds yearFolderPlace(year).base joined with the year, creates that one
