@@ -85,18 +85,19 @@ category="$share/fpigeons6"
 windows_helper=("$wine" "$build/tests/lock_helper.exe" "$(winpath "$category")")
 # A helper that should be refused; one that takes the lock instead would
 # wait until killed.
-refused_by() { timeout 60 "$@" | head -1 || true; }
-# Starts a holder in the background and waits for its "locked".
+refused_by() { timeout 60 "$@" | head -1 | tr -d '\r' || true; }
+# Starts a holder in the background (its process in $holder) and puts its
+# first line, "locked" when it holds the category, in $said.
 hold() {
   local out="$work/holder.out"
   : >"$out"
   "$@" >"$out" 2>/dev/null &
   holder=$!
   for _ in $(seq 300); do grep -q . "$out" && break; sleep 0.1; done
-  head -1 "$out"
+  said="$(head -1 "$out" | tr -d '\r')"
 }
 stop_holder() { kill -9 "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; }
-said="$(hold "$linux_helper" "$category")"
+hold "$linux_helper" "$category"
 if [ "$said" = locked ]; then
   said="$(refused_by "${windows_helper[@]}")"
   case "$said" in refused*) pass "catégorie tenue sous Linux refusée sous Windows" ;;
@@ -110,7 +111,7 @@ said="$(refused_by "${windows_helper[@]}")"
 case "$said" in refused*) pass "verrou d'un programme Linux arrêté laissé par Windows" ;;
                 *) fail "verrou d'un programme Linux arrêté, Windows dit : $said" ;; esac
 rm -f "$category.verrou"
-said="$(hold "${windows_helper[@]}")"
+hold "${windows_helper[@]}"
 if [ "$said" = locked ]; then
   said="$(refused_by "$linux_helper" "$category")"
   case "$said" in refused*) pass "catégorie tenue sous Windows refusée sous Linux" ;;
@@ -123,7 +124,7 @@ WINEPREFIX="$WINEPREFIX" "$wineserver" -k 2>/dev/null || true
 said="$(refused_by "$linux_helper" "$category")"
 case "$said" in refused*) pass "verrou d'un programme Windows arrêté laissé par Linux" ;;
                 *) fail "verrou d'un programme Windows arrêté, Linux dit : $said" ;; esac
-said="$(hold "${windows_helper[@]}")"
+hold "${windows_helper[@]}"
 case "$said" in locked) pass "verrou d'un programme Windows arrêté repris par Windows" ;;
                 *) fail "verrou d'un programme Windows arrêté, Windows dit : $said" ;; esac
 stop_holder
@@ -163,7 +164,8 @@ newprefix "$install_prefix"
     pass "programme installé lancé depuis le menu Démarrer : fenêtre de départ affichée"
     if command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; then
       sleep 1
-      xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$build/windows-start.png" 2>/dev/null || true
+      wid="$(xdotool search --onlyvisible --name '^MERVANDES$' | head -1)"
+      xwd -id "$wid" -silent | xwdtopnm 2>/dev/null | pnmtopng > "$build/windows-start.png" 2>/dev/null || true
     fi
   else
     fail "programme installé : pas de fenêtre de départ"
