@@ -416,7 +416,22 @@ void TestStart::sharedProgramFolder()
 
 void TestStart::installedProgramFolderNeverReceivesYears()
 {
-    SKIP_ON_WINDOWS("the installed folder is the one named at build time (Windows: beside uninstall.exe)");
+#ifdef Q_OS_WIN
+    // The installer's uninstaller beside the program marks its folder; a
+    // portable copy has none and keeps its years beside it.
+    setProgramFolderWritableOverride(std::nullopt);
+    QCOMPARE(installedProgramFolder(), QString());
+    QCOMPARE(baseFolder(), m_program);
+    QFile uninstaller(QDir(m_program).filePath(QStringLiteral("uninstall.exe")));
+    QVERIFY(uninstaller.open(QIODevice::WriteOnly));
+    uninstaller.close();
+    QCOMPARE(installedProgramFolder(), m_program);
+    QVERIFY(baseFolder() != m_program);
+    QVERIFY(yearFolderPlace(QStringLiteral("2025")).base != m_program);
+    // %APPDATA%\<program>
+    QCOMPARE(baseFolder(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return;
+#endif
     // Even for a user who can write there (root, /usr/bin), and without
     // writing anything into it.
     const QString installed = installedProgramFolder();
