@@ -9,10 +9,13 @@
 #      program on one folder: each refuses what the other holds;
 #   3. the installer, silent, in a fresh Wine prefix: the program started
 #      from its Start-menu entry until its start window shows (a picture of
-#      it goes to build-windows/windows-start.png), then uninstalled
-#      silently, the year folders left in place;
+#      it goes to build-windows/windows-start.png), a category typed into
+#      and stored with "Menu" (the same bytes as the Linux program stores,
+#      tests/fixtures/store/fpigeons-fenetre), then uninstalled silently,
+#      the year folders left in place;
 #   4. the portable archive unpacked into a folder with spaces and accents:
-#      the program shows its start window and keeps its year folder beside it.
+#      the program shows its start window, stores a category the same way
+#      and keeps its year folder beside it.
 #
 # Builds first with scripts/windows.sh (Qt for Windows from the cache). The
 # Linux half of step 2 uses build/tests/lock_helper (built when missing).
@@ -140,6 +143,46 @@ window_shows() {
 }
 year="$(date +%Y)"
 
+# Opens a category from the start window (a click on a button), types the
+# entries of tests/fixtures/store/window-entries.txt through the X server,
+# chooses "Menu", and compares the one category file that appears in the
+# year folder $1 with fpigeons-fenetre, which the Linux program stores for
+# the same entries. Prints what went wrong; nothing when it is the same.
+store_through_window() {
+  local start entry X Y WIDTH HEIGHT SCREEN WINDOW
+  start="$(xdotool search --onlyvisible --name '^MERVANDES$' | head -1)"
+  eval "$(xdotool getwindowgeometry --shell "$start")"
+  xdotool mousemove $((X + 160)) $((Y + 60)) click 1
+  entry=""
+  for _ in $(seq 100); do
+    entry="$(xdotool search --onlyvisible --name '.' | grep -vx "$start" | head -1 || true)"
+    [ -n "$entry" ] && break
+    sleep 0.1
+  done
+  [ -n "$entry" ] || { echo "pas de fenêtre de saisie"; return; }
+  sleep 0.5
+  while IFS= read -r line; do
+    case "$line" in '' | '#'*) continue ;; esac
+    IFS='|' read -ra cells <<<"$line"
+    for cell in "${cells[@]}"; do
+      [ -z "$cell" ] || xdotool type --delay 20 -- "$cell"
+      xdotool key Return
+    done
+  done <"$here/tests/fixtures/store/window-entries.txt"
+  # "Menu", the first entry of the menu bar, under the caption Wine draws.
+  eval "$(xdotool getwindowgeometry --shell "$entry")"
+  xdotool mousemove $((X + 20)) $((Y + 31)) click 1
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '.' | grep -qx "$entry" || break
+    sleep 0.1
+  done
+  local stored
+  stored="$(find "$1" -maxdepth 1 -name 'fpigeons*' -size +0 | head -1)"
+  [ -n "$stored" ] || { echo "aucun fichier de catégorie enregistré dans $1"; return; }
+  cmp "$stored" "$here/tests/fixtures/store/fpigeons-fenetre" >/dev/null 2>&1 \
+    || echo "$(basename "$stored") diffère de tests/fixtures/store/fpigeons-fenetre"
+}
+
 # 3. The installer in a fresh prefix.
 setup="$build/mervandes-$version-setup.exe"
 install_prefix="$work/prefix-installation"
@@ -169,6 +212,12 @@ newprefix "$install_prefix"
     fi
   else
     fail "programme installé : pas de fenêtre de départ"
+  fi
+  problem="$(store_through_window "$data/$year")"
+  if [ -z "$problem" ]; then
+    pass "programme installé : catégorie saisie, « Menu », fichier identique à celui du programme Linux"
+  else
+    fail "programme installé, saisie et « Menu » : $problem"
   fi
   if [ -d "$data/$year" ] && [ ! -e "$folder/$year" ]; then
     pass "données de l'année dans %APPDATA%\\MERVANDES, rien dans Program Files"
@@ -201,6 +250,12 @@ if window_shows; then
   pass "archive portable : fenêtre de départ affichée"
 else
   fail "archive portable : pas de fenêtre de départ"
+fi
+problem="$(store_through_window "$portable/MERVANDES/$year")"
+if [ -z "$problem" ]; then
+  pass "archive portable : catégorie saisie, « Menu », fichier identique à celui du programme Linux"
+else
+  fail "archive portable, saisie et « Menu » : $problem"
 fi
 if [ -d "$portable/MERVANDES/$year" ]; then
   pass "archive portable : dossier de l'année à côté du programme"

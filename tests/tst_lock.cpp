@@ -129,7 +129,8 @@ void TstLock::heldByAnotherProgramThenKilled()
     // And the other way round: held here, refused to a second program.
     auto second = startHelper(path, &said);
     QVERIFY2(said.startsWith("refused La catégorie est déjà ouverte par"), said.constData());
-    QVERIFY(second->waitForFinished());
+    // It may have ended while its answer was read.
+    QVERIFY(second->state() == QProcess::NotRunning || second->waitForFinished());
     QCOMPARE(second->exitCode(), 1);
 }
 

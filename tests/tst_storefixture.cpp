@@ -1,11 +1,12 @@
 // One shared fixture for Linux and Windows: the entries of
 // fixtures/store/entries.txt typed into category 6, stored with "Menu",
 // give exactly the bytes of fixtures/store/fpigeons6, which the Linux
-// program stored. The same test runs in the Windows build under Wine, so the
+// program stored; those of window-entries.txt give fpigeons-fenetre, which
+// scripts/windows-test.sh also gets from the Windows program's own window. The same test runs in the Windows build under Wine, so the
 // two programs store the same file for the same entries (accents in the
 // Windows code page, the decimal comma, padding and the ranking order).
 //
-// MERVANDES_WRITE_FIXTURE=1 writes fpigeons6 anew instead of comparing (on
+// MERVANDES_WRITE_FIXTURE=1 writes the stored files anew instead of comparing (on
 // Linux, after a deliberate change of the file format).
 
 #include "entryfixture.h"
@@ -16,14 +17,15 @@
 class TstStoreFixture : public QObject {
     Q_OBJECT
 private slots:
+    void storedBytesMatchTheSharedFixture_data();
     void storedBytesMatchTheSharedFixture();
 };
 
 namespace {
 
-QList<QStringList> fixtureRows()
+QList<QStringList> fixtureRows(const QString &name)
 {
-    QFile f(QStringLiteral(STORE_FIXTURE "/entries.txt"));
+    QFile f(QStringLiteral(STORE_FIXTURE "/") + name);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QList<QStringList> rows;
@@ -53,10 +55,20 @@ QString firstDifference(const QByteArray &got, const QByteArray &want)
 
 } // namespace
 
+void TstStoreFixture::storedBytesMatchTheSharedFixture_data()
+{
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("typed entries") << "entries.txt" << "fpigeons6";
+    QTest::newRow("typed on the window") << "window-entries.txt" << "fpigeons-fenetre";
+}
+
 void TstStoreFixture::storedBytesMatchTheSharedFixture()
 {
-    const QList<QStringList> rows = fixtureRows();
-    QCOMPARE(rows.size(), 6);
+    QFETCH(QString, entries);
+    QFETCH(QString, stored);
+    const QList<QStringList> rows = fixtureRows(entries);
+    QVERIFY(rows.size() >= 4);
     EntryFixture fx;
     QPointer<saisie> w = fx.open(6);
     Grid *g = w->current();
@@ -64,19 +76,19 @@ void TstStoreFixture::storedBytesMatchTheSharedFixture()
         typeRow(g, cells);
     QVERIFY(w->menuClick());
     QVERIFY(fx.dialogs.messages.isEmpty());
-    const QByteArray stored = fx.readFile(6);
+    const QByteArray written = fx.readFile(6);
 
-    const QString expectedPath = QStringLiteral(STORE_FIXTURE "/fpigeons6");
+    const QString expectedPath = QStringLiteral(STORE_FIXTURE "/") + stored;
     if (qEnvironmentVariableIntValue("MERVANDES_WRITE_FIXTURE") == 1) {
         QFile out(expectedPath);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(out.write(stored), stored.size());
-        QSKIP("fixtures/store/fpigeons6 written");
+        QCOMPARE(out.write(written), written.size());
+        QSKIP("fixture written");
     }
     QFile expectedFile(expectedPath);
     QVERIFY2(expectedFile.open(QIODevice::ReadOnly), qPrintable(expectedPath));
     const QByteArray expected = expectedFile.readAll();
-    QVERIFY2(stored == expected, qPrintable(firstDifference(stored, expected)));
+    QVERIFY2(written == expected, qPrintable(firstDifference(written, expected)));
 
     // Opened again and stored without a change: still the same bytes.
     QVERIFY(fx.open(6)->menuClick());
