@@ -585,11 +585,10 @@ void keystroke(benchmark::State &state, bool journalOn)
         waitForPaint();
         add = !add;
     }
-    state.PauseTiming();
+    // After the loop nothing is timed any more.
     if (journalOn)
         state.counters["journal_writes"] = w->category()->journal()->writes();
     closeEntry(w);
-    state.ResumeTiming();
 }
 void BM_KeystrokeJournal(benchmark::State &state) { keystroke(state, true); }
 void BM_KeystrokeBare(benchmark::State &state) { keystroke(state, false); }
