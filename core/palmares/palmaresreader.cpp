@@ -1,0 +1,202 @@
+#include "core/palmares/palmaresreader.h"
+
+#include "core/category/categorynames.h"
+#include "core/category/sortkey.h"
+#include "core/data/categoryfile.h"
+#include "core/data/categorylock.h"
+#include "core/text/textutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+
+#include <vector>
+
+namespace {
+
+// Record numbers for a check line: "3 et 7", "3, 5 et 7"; at most a few,
+// then "…".
+QString recordList(const QList<int> &records)
+{
+    constexpr int kShown = 10;
+    QStringList shown;
+    for (int i = 0; i < records.size() && i < kShown; ++i)
+        shown << QString::number(records.at(i));
+    if (records.size() > kShown)
+        return shown.join(QStringLiteral(", ")) + QStringLiteral("…");
+    if (shown.size() == 1)
+        return shown.first();
+    const QString last = shown.takeLast();
+    return shown.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
+
+// Lines of the checks for texts found more than once: key -> records, in
+// the order the first of each was found.
+void addRepeats(const QString &category, const QList<QPair<QString, QList<int>>> &found,
+                const QString &what, const QString &verb, QStringList *checks)
+{
+    for (const auto &[text, records] : found) {
+        if (records.size() < 2)
+            continue;
+        *checks << QStringLiteral("%1 : %2 « %3 » %4 %5 fois (fiches %6).")
+                       .arg(category, what, text, verb)
+                       .arg(records.size())
+                       .arg(recordList(records));
+    }
+}
+
+// Groups records by a key, keeping the first text of each key.
+class Repeats {
+public:
+    void add(const QString &key, const QString &text, int record)
+    {
+        auto it = m_index.constFind(key);
+        if (it == m_index.cend()) {
+            m_index.insert(key, m_found.size());
+            m_found.append({text, {record}});
+        } else {
+            m_found[*it].second.append(record);
+        }
+    }
+    const QList<QPair<QString, QList<int>>> &found() const { return m_found; }
+
+private:
+    QHash<QString, qsizetype> m_index;
+    QList<QPair<QString, QList<int>>> m_found;
+};
+
+} // namespace
+
+namespace palmares {
+
+PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks)
+{
+    PalmaresCategory cat;
+    cat.index = index;
+    cat.name = categories::name(index);
+
+    const qsizetype count = recordBytes.size() / FICHE::kSize;
+    QList<PalmaresEntry> entries;
+    entries.reserve(count);
+    QList<int> unnumbered;
+    Repeats cards;
+    Repeats pigeons;
+    for (qsizetype r = 0; r < count; ++r) {
+        const FICHE fiche = decodeFiche(recordBytes.constData() + r * FICHE::kSize);
+        PalmaresEntry entry;
+        entry.record = int(r + 1);
+        entry.cells = recordToCells(fiche, QLatin1Char(','));
+        if (entry.cells[Column::Numero].isEmpty()) {
+            unnumbered << entry.record;
+            continue;
+        }
+        entry.points = pointsValue(entry.cells[Column::Points]);
+        cards.add(entry.cells[Column::Numero], entry.cells[Column::Numero], entry.record);
+        const QString &pigeon = entry.cells[Column::Pigeon];
+        if (!pigeon.isEmpty())
+            pigeons.add(pigeon.toCaseFolded(), pigeon, entry.record);
+        entries.append(entry);
+    }
+
+    // The printout's order: points as stored, highest first, a stable sort.
+    std::vector<SortKey> keys;
+    keys.reserve(entries.size());
+    for (const PalmaresEntry &e : entries)
+        keys.push_back(SortKey::ofStoredPoints(e.cells[Column::Points]));
+    const std::vector<int> order = sortOrder(keys, true);
+    cat.entries.reserve(entries.size());
+    for (int i : order)
+        cat.entries.append(entries.at(i));
+
+    cat.page = layoutRankingPage(cat.name, int(cat.entries.size()) + 1, [&cat](int row, int col) {
+        return cat.entries.at(row - 1).cells[col];
+    });
+    for (int i = 0; i < cat.page.entries; ++i)
+        cat.entries[i].place = i + 1;
+
+    if (checks) {
+        addRepeats(cat.name, cards.found(), QStringLiteral("le numéro de carte"),
+                   QStringLiteral("est utilisé"), checks);
+        addRepeats(cat.name, pigeons.found(), QStringLiteral("le pigeon"),
+                   QStringLiteral("est inscrit"), checks);
+        if (!unnumbered.isEmpty()) {
+            *checks << (unnumbered.size() == 1
+                            ? QStringLiteral("%1 : une fiche sans numéro de carte (fiche %2) "
+                                             "n'est pas publiée.")
+                                  .arg(cat.name, recordList(unnumbered))
+                            : QStringLiteral("%1 : %2 fiches sans numéro de carte (fiches %3) "
+                                             "ne sont pas publiées.")
+                                  .arg(cat.name)
+                                  .arg(unnumbered.size())
+                                  .arg(recordList(unnumbered)));
+        }
+    }
+    return cat;
+}
+
+QString lockHolder(const QString &categoryPath)
+{
+    QFile file(CategoryLock::lockFilePath(categoryPath));
+    if (!file.exists())
+        return QString();
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("un utilisateur inconnu");
+    const CategoryLock::Holder holder = CategoryLock::parse(file.read(64 * 1024));
+    if (!holder.known || holder.user.isEmpty())
+        return QStringLiteral("un utilisateur inconnu");
+    if (CategoryLock::isStale(holder))
+        return QString();
+    QString text = QStringLiteral("%1 sur l'ordinateur %2").arg(holder.user, holder.machine);
+    if (holder.since.isValid()) {
+        const QLocale french(QLocale::French, QLocale::France);
+        const QDateTime local = holder.since.toLocalTime();
+        text += QStringLiteral(" depuis le %1 à %2")
+                    .arg(french.toString(local.date(), QStringLiteral("d MMMM yyyy")),
+                         local.time().toString(QStringLiteral("HH:mm")));
+    }
+    return text;
+}
+
+PalmaresData readYear(const QString &year, const QString &yearFolder)
+{
+    PalmaresData data;
+    data.year = year;
+    const QDir dir(yearFolder);
+    for (int index = 0; index < categories::kCount; ++index) {
+        const QString path = dir.filePath(categoryfile::fileName(index));
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue; // never opened in that year
+        const QString name = categories::name(index);
+        const QString shown = QDir::toNativeSeparators(path);
+        QFile file(path);
+        QByteArray bytes;
+        QString error;
+        if (info.isDir()) {
+            error = QStringLiteral("un dossier porte ce nom");
+        } else if (!file.open(QIODevice::ReadOnly)) {
+            error = categoryfile::describeError(file);
+        } else if (!categoryfile::readRecordBytes(file, &bytes, &error)) {
+            error = categoryfile::describeError(file);
+        }
+        if (!error.isEmpty()) {
+            data.unreadable << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; "
+                                              "la catégorie n'est pas publiée.")
+                                   .arg(name, shown, error);
+            continue;
+        }
+        PalmaresCategory cat = readCategory(index, bytes, &data.checks);
+        cat.holder = lockHolder(path);
+        if (!cat.holder.isEmpty()) {
+            data.holders << QStringLiteral("%1 : la catégorie est ouverte par %2 ; le palmarès "
+                                           "reprend les fiches enregistrées.")
+                                .arg(name, cat.holder);
+        }
+        data.categories.append(cat);
+    }
+    return data;
+}
+
+} // namespace palmares
