@@ -159,22 +159,22 @@ QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &
     lines.append(emptyLine(kTableSize));
     appendRow(lines, kTableSize,
               {text(0, kRightEdgeMm,
-                    QStringLiteral("Engag. : pigeons engag\u00e9s ; Class. : pigeons class\u00e9s "
+                    QStringLiteral("Eng. : pigeons engag\u00e9s ; Cl. : pigeons class\u00e9s "
                                    "(points au-dessus de 0) ; Meill. : meilleure place."))});
     lines.append(emptyLine(kTableSize));
     appendRow(lines, kTableSize,
               {text(0, 26, QStringLiteral("Place")), text(26, 86, QStringLiteral("NOM et Pr\u00e9nom")),
-               text(86, 129, QStringLiteral("Localit\u00e9")), number(129, 6, QStringLiteral("Engag.")),
-               number(142, 6, QStringLiteral("Class.")), number(155, 9, QStringLiteral("Points")),
-               number(175, 6, QStringLiteral("Meill."))});
+               text(86, 129, QStringLiteral("Localit\u00e9")), number(129, 6, QStringLiteral("Eng.")),
+               number(143, 6, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
+               number(176, 6, QStringLiteral("Meill."))});
     lines.append(emptyLine(kTableSize));
     for (const ExhibitorLine &e : exhibitors) {
         appendRow(lines, kTableSize,
                   {text(0, 26, placeText(e.place, e.exAequo)), text(26, 86, e.name),
                    text(86, 129, e.locality), number(129, 6, QString::number(e.entered)),
-                   number(142, 6, QString::number(e.placed)),
-                   number(155, 9, writeNumber(e.total, QLatin1Char(','))),
-                   number(175, 6, e.bestPlace ? QString::number(e.bestPlace) : QString())});
+                   number(143, 6, QString::number(e.placed)),
+                   number(156, 9, writeNumber(e.total, QLatin1Char(','))),
+                   number(176, 6, e.bestPlace ? QString::number(e.bestPlace) : QString())});
     }
     return lines;
 }
