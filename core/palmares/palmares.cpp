@@ -1,5 +1,6 @@
 #include "core/palmares/palmares.h"
 
+#include "core/category/categorynames.h"
 #include "core/palmares/bestpigeons.h"
 #include "core/palmares/exhibitorranking.h"
 #include "core/palmares/palmarescsv.h"
@@ -56,7 +57,8 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
                                const QString &outFolder, const Progress &progress)
 {
     PalmaresResult result;
-    const int steps = 5;
+    // One step per category, one for the summaries, one per file.
+    const int steps = categories::kCount + 4;
     const auto step = [&](int done) {
         if (progress)
             progress(done, steps);
@@ -72,7 +74,8 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     result.folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
     step(0);
 
-    const PalmaresData data = palmares::readYear(year, yearFolder);
+    const PalmaresData data =
+        palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
     result.unreadable = data.unreadable;
     result.holders = data.holders;
     result.checks = data.checks;
@@ -83,7 +86,8 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     }
     const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
     const QList<FamilyBest> best = bestPigeons(data.categories);
-    step(1);
+    int done = categories::kCount + 1;
+    step(done);
 
     if (!QDir().mkpath(folder)) {
         result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
@@ -104,17 +108,16 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     put(QStringLiteral("pdf"), [&](QIODevice &device) {
         return palmares::writePdf(device, data, exhibitors, best);
     });
-    step(2);
+    step(++done);
     put(QStringLiteral("csv"), [&](QIODevice &device) {
         const QByteArray bytes = palmares::csv(data);
         return device.write(bytes) == bytes.size();
     });
-    step(3);
+    step(++done);
     put(QStringLiteral("html"), [&](QIODevice &device) {
         const QByteArray bytes = palmares::html(data, exhibitors, best);
         return device.write(bytes) == bytes.size();
     });
-    step(4);
-    step(5);
+    step(++done);
     return result;
 }

@@ -159,12 +159,22 @@ QString lockHolder(const QString &categoryPath)
     return text;
 }
 
-PalmaresData readYear(const QString &year, const QString &yearFolder)
+PalmaresData readYear(const QString &year, const QString &yearFolder,
+                      const std::function<void(int index)> &afterCategory)
 {
     PalmaresData data;
     data.year = year;
     const QDir dir(yearFolder);
     for (int index = 0; index < categories::kCount; ++index) {
+        struct Done {
+            const std::function<void(int)> &call;
+            int index;
+            ~Done()
+            {
+                if (call)
+                    call(index);
+            }
+        } done{afterCategory, index};
         const QString path = dir.filePath(categoryfile::fileName(index));
         const QFileInfo info(path);
         if (!info.exists())

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Reads the category files of a year folder for the palmarès, and only
 // reads them: no file is created, locked, written or backed up, and a lock
 // file beside a category is read to name its holder, never taken. A file
@@ -17,7 +19,10 @@
 // category.
 namespace palmares {
 
-PalmaresData readYear(const QString &year, const QString &yearFolder);
+// afterCategory, when given, is called after each of the 24 category
+// indexes, with the index.
+PalmaresData readYear(const QString &year, const QString &yearFolder,
+                      const std::function<void(int index)> &afterCategory = {});
 
 // One category from the bytes of its whole records (tests and readYear).
 // Adds the category's checks to *checks.

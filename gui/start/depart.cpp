@@ -1,6 +1,7 @@
 #include "gui/start/depart.h"
 
 #include "gui/dialogs/dialogs.h"
+#include "gui/start/palmaresrun.h"
 #include "core/category/categorynames.h"
 #include "core/state/module1.h"
 #include "core/year/yearfolder.h"
@@ -111,9 +112,14 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
 
     an = menuBar()->addAction(QStringLiteral("Changer l'année"));
     an->setObjectName(QStringLiteral("an"));
+    palm = menuBar()->addAction(QStringLiteral("Palmarès"));
+    palm->setObjectName(QStringLiteral("palm"));
     quitte = menuBar()->addAction(QStringLiteral("Quitter"));
     quitte->setObjectName(QStringLiteral("quitte"));
     connect(an, &QAction::triggered, this, &depart::changeYear);
+    connect(palm, &QAction::triggered, this, [this] {
+        runPalmares(this, m_yearFolder.isEmpty() ? Module1::ANNEE : m_year, m_yearFolder);
+    });
     connect(quitte, &QAction::triggered, this, [this] {
         if (quitHook)
             quitHook();
