@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <future>
+#include <utility>
+
 namespace {
 
 QString describeSaveError(const QSaveFile &file)
@@ -105,19 +108,19 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
                                  .arg(QDir::toNativeSeparators(path), error);
         }
     };
+    // The spreadsheet and the web page are made on another thread while
+    // the PDF is painted on this one (its fonts belong to this thread).
+    std::future<std::pair<QByteArray, QByteArray>> texts = std::async(std::launch::async, [&] {
+        return std::make_pair(palmares::csv(data), palmares::html(data, exhibitors, best));
+    });
     put(QStringLiteral("pdf"), [&](QIODevice &device) {
         return palmares::writePdf(device, data, exhibitors, best);
     });
     step(++done);
-    put(QStringLiteral("csv"), [&](QIODevice &device) {
-        const QByteArray bytes = palmares::csv(data);
-        return device.write(bytes) == bytes.size();
-    });
+    const auto [csv, html] = texts.get();
+    put(QStringLiteral("csv"), [&](QIODevice &device) { return device.write(csv) == csv.size(); });
     step(++done);
-    put(QStringLiteral("html"), [&](QIODevice &device) {
-        const QByteArray bytes = palmares::html(data, exhibitors, best);
-        return device.write(bytes) == bytes.size();
-    });
+    put(QStringLiteral("html"), [&](QIODevice &device) { return device.write(html) == html.size(); });
     step(++done);
     return result;
 }

@@ -2,6 +2,8 @@
 
 #include "core/text/textutil.h"
 
+#include <algorithm>
+
 namespace {
 
 const char *const kStyle = R"(
@@ -49,6 +51,13 @@ namespace palmares {
 
 QString htmlEscape(const QString &text)
 {
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>')
+            || c == QLatin1Char('"') || c == QLatin1Char('\'') || c.unicode() < 0x20
+            || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text; // most texts: shared, not copied
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

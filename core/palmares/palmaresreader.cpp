@@ -12,6 +12,11 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +55,7 @@ void addRepeats(const QString &category, const QList<QPair<QString, QList<int>>>
 // Groups records by a key, keeping the first text of each key.
 class Repeats {
 public:
+    explicit Repeats(qsizetype expected) { m_index.reserve(expected); }
     void add(const QString &key, const QString &text, int record)
     {
         auto it = m_index.constFind(key);
@@ -81,8 +87,8 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     QList<PalmaresEntry> entries;
     entries.reserve(count);
     QList<int> unnumbered;
-    Repeats cards;
-    Repeats pigeons;
+    Repeats cards(count);
+    Repeats pigeons(count);
     for (qsizetype r = 0; r < count; ++r) {
         const FICHE fiche = decodeFiche(recordBytes.constData() + r * FICHE::kSize);
         PalmaresEntry entry;
@@ -165,18 +171,24 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
     PalmaresData data;
     data.year = year;
     const QDir dir(yearFolder);
+
+    // The files are read here, one after the other; ranking and laying out
+    // each category (most of the work) runs on worker threads, while this
+    // thread reports each category done, in index order.
+    struct Job {
+        int index = 0;
+        QByteArray bytes;
+        QString holder;
+        PalmaresCategory category;
+        QStringList checks;
+        bool done = false;
+    };
+    std::vector<Job> jobs;
+    std::vector<int> reportAfter(categories::kCount, -1); // index -> last job needed
     for (int index = 0; index < categories::kCount; ++index) {
-        struct Done {
-            const std::function<void(int)> &call;
-            int index;
-            ~Done()
-            {
-                if (call)
-                    call(index);
-            }
-        } done{afterCategory, index};
         const QString path = dir.filePath(categoryfile::fileName(index));
         const QFileInfo info(path);
+        reportAfter[index] = int(jobs.size()) - 1;
         if (!info.exists())
             continue; // never opened in that year
         const QString name = categories::name(index);
@@ -197,14 +209,66 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
                                    .arg(name, shown, error);
             continue;
         }
-        PalmaresCategory cat = readCategory(index, bytes, &data.checks);
-        cat.holder = lockHolder(path);
+        Job job;
+        job.index = index;
+        job.bytes = std::move(bytes);
+        job.holder = lockHolder(path);
+        jobs.push_back(std::move(job));
+        reportAfter[index] = int(jobs.size()) - 1;
+    }
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t j = next++; j < jobs.size(); j = next++) {
+            Job &job = jobs[j];
+            QStringList checks;
+            PalmaresCategory cat = readCategory(job.index, job.bytes, &checks);
+            std::lock_guard<std::mutex> lock(mutex);
+            job.category = std::move(cat);
+            job.checks = std::move(checks);
+            job.bytes.clear();
+            job.done = true;
+            finished.notify_all();
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::min<size_t>(cores, jobs.size());
+    std::vector<std::thread> threads;
+    if (workers > 1) {
+        for (size_t w = 0; w < workers; ++w)
+            threads.emplace_back(work);
+    }
+
+    // With one worker, this thread does the work itself, at the first
+    // category to report.
+    for (int index = 0; index < categories::kCount; ++index) {
+        const int needed = reportAfter[index];
+        if (needed >= 0) {
+            if (workers <= 1) {
+                work();
+            } else {
+                std::unique_lock<std::mutex> lock(mutex);
+                finished.wait(lock, [&] { return jobs[size_t(needed)].done; });
+            }
+        }
+        if (afterCategory)
+            afterCategory(index);
+    }
+    for (std::thread &t : threads)
+        t.join();
+
+    for (Job &job : jobs) {
+        PalmaresCategory &cat = job.category;
+        cat.holder = job.holder;
+        data.checks += job.checks;
         if (!cat.holder.isEmpty()) {
             data.holders << QStringLiteral("%1 : la catégorie est ouverte par %2 ; le palmarès "
                                            "reprend les fiches enregistrées.")
-                                .arg(name, cat.holder);
+                                .arg(cat.name, cat.holder);
         }
-        data.categories.append(cat);
+        data.categories.append(std::move(cat));
     }
     return data;
 }
