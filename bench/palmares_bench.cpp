@@ -152,6 +152,14 @@ void printBreakdown()
     const qint64 csvMs = t.restart();
     const QByteArray html = palmares::html(data, exhibitors, best);
     const qint64 htmlMs = t.restart();
+    // The same through Palmares::write, its steps timed by its progress.
+    QList<qint64> at;
+    t.restart();
+    Palmares::write(kYear, g_yearFolder, g_outFolder, [&](int, int) { at << t.elapsed(); });
+    const qint64 total = t.elapsed();
+    std::printf("\nPalmares::write (ms from its start): categories read %lld, summaries %lld, "
+                "PDF written %lld, CSV %lld, web page %lld, returned %lld\n",
+                at.value(24), at.value(25), at.value(26), at.value(27), at.value(28), total);
     std::printf("\nOne palmarès, part by part (ms): read and lay out %lld, exhibitors %lld, "
                 "best pigeons %lld, PDF %lld (%.1f MB), CSV %lld, web page %lld\n",
                 read, ranking, bestMs, pdf, buffer.size() / 1048576.0, csvMs, htmlMs);
