@@ -37,7 +37,8 @@ const char *const kUsage =
 bool isOption(const char *arg)
 {
     return std::strcmp(arg, "--palmares") == 0 || std::strcmp(arg, "--help") == 0
-        || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--version") == 0;
+        || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--version") == 0
+        || std::strcmp(arg, "--dossier") == 0 || std::strncmp(arg, "--dossier=", 10) == 0;
 }
 
 void say(std::FILE *stream, const QString &text)
@@ -127,6 +128,16 @@ int runPalmares(const Request &r)
     return result.complete() ? 0 : 1;
 }
 
+// Standard error carries the palmarès's own French messages: Qt's notice
+// about a missing runtime folder (usual without a desktop session) and its
+// debug output stay out of it.
+void quietQtNotices(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || msg.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    say(stderr, msg);
+}
+
 } // namespace
 
 namespace commandline {
@@ -162,6 +173,7 @@ int run(int argc, char **argv)
 
     // The PDF needs fonts, which need a GUI application; the offscreen
     // platform needs no display.
+    qInstallMessageHandler(quietQtNotices);
     std::unique_ptr<QGuiApplication> app;
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -91,6 +91,9 @@ void TestPalmaresCli::writesWithoutDisplay()
                                            "carte « 2 » est utilisé 2 fois")),
              qPrintable(r.err));
     QVERIFY(!r.err.contains(QStringLiteral("écran")));
+    // Nothing but the program's own French lines.
+    for (const QString &line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QStringLiteral("À vérifier : ")), qPrintable(line));
 }
 
 void TestPalmaresCli::intoAnotherFolder()
@@ -140,6 +143,8 @@ void TestPalmaresCli::helpVersionAndErrors_data()
                                     << "mervandes : l'option --dossier demande un dossier";
     QTest::newRow("two years") << QStringList{"--palmares", "2025", "2026"} << 2 << ""
                                << "mervandes : argument inattendu « 2026 »";
+    QTest::newRow("folder without palmares") << QStringList{"--dossier=x"} << 2 << ""
+                                             << "mervandes : l'option --dossier va avec --palmares";
     QTest::newRow("not a year") << QStringList{"--palmares", "../x"} << 1 << ""
                                 << "« ../x » ne peut pas être une année";
 }
