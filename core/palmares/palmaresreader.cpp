@@ -1,6 +1,7 @@
 #include "core/palmares/palmaresreader.h"
 
 #include "core/category/categorynames.h"
+#include "core/category/gridrow.h"
 #include "core/category/sortkey.h"
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
@@ -89,16 +90,20 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     QList<int> unnumbered;
     Repeats cards(count);
     Repeats pigeons(count);
+    // The rows as the entry window loads them: cell texts made from the
+    // records in place.
+    const std::vector<GridRow> rows = GridRow::fromRecords(recordBytes, QLatin1Char(','), 0);
     for (qsizetype r = 0; r < count; ++r) {
-        const FICHE fiche = decodeFiche(recordBytes.constData() + r * FICHE::kSize);
+        const GridRow &row = rows[size_t(r)];
         PalmaresEntry entry;
         entry.record = int(r + 1);
-        entry.cells = recordToCells(fiche, QLatin1Char(','));
-        if (entry.cells[Column::Numero].isEmpty()) {
+        if (row.isEmpty(Column::Numero)) {
             unnumbered << entry.record;
             continue;
         }
-        entry.points = pointsValue(entry.cells[Column::Points]);
+        for (int c = 0; c < Column::Count; ++c)
+            entry.cells[c] = row.cell(c);
+        entry.points = row.storedPoints(Column::Points);
         cards.add(entry.cells[Column::Numero], entry.cells[Column::Numero], entry.record);
         const QString &pigeon = entry.cells[Column::Pigeon];
         if (!pigeon.isEmpty())
