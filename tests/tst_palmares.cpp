@@ -126,6 +126,8 @@ private slots:
     void csvQuoting_data();
     void csvQuoting();
     void htmlValidAndRendered();
+    void htmlValidForAnEmptyYear();
+    void progressStepByStep();
 
     void readsOnly();
     void unreadableCategoryNamed();
@@ -577,6 +579,43 @@ void TestPalmares::htmlValidAndRendered()
              qPrintable(tables.at(4)));
     // ALAIRE has its pigeon in this year.
     QVERIFY2(tables.at(5).contains(QStringLiteral("ALAIRE|ALAIRE VIEUX MÄLES|1|")), qPrintable(tables.at(5)));
+}
+
+// A year whose only category file is empty: every table still has a row.
+void TestPalmares::htmlValidForAnEmptyYear()
+{
+    for (int i : {0, 6, 18})
+        QVERIFY(QFile::remove(QDir(yearFolder()).filePath(categoryfile::fileName(i))));
+    QVERIFY(fx::writeFile(QDir(yearFolder()).filePath(categoryfile::fileName(3)), QByteArray()));
+    const PalmaresResult result = Palmares::write(kYear, yearFolder());
+    QVERIFY(result.complete());
+    QCOMPARE(result.categories, 0);
+    QByteArray tidyOut, tidyErr;
+    QCOMPARE(runTool(QStringLiteral("tidy"), {QStringLiteral("-q"), QStringLiteral("-e"),
+                                              QStringLiteral("-utf8"), out(QStringLiteral("html"))},
+                     &tidyOut, &tidyErr),
+             0);
+    int pages = 0;
+    const QList<Word> words = readWords(out(QStringLiteral("pdf")), &pages);
+    QCOMPARE(pages, 4); // the first page and the three summaries
+}
+
+// The progress a window shows: every step once, in order, up to the total.
+void TestPalmares::progressStepByStep()
+{
+    QList<int> steps;
+    int last = -1;
+    const PalmaresResult result =
+        Palmares::write(kYear, yearFolder(), QString(), [&](int done, int total) {
+            steps << done;
+            last = total;
+        });
+    QVERIFY(result.complete());
+    QList<int> want;
+    for (int i = 0; i <= last; ++i)
+        want << i;
+    QCOMPARE(steps, want);
+    QVERIFY(last > categories::kCount); // a step per category, then the files
 }
 
 // Nothing in the year folder changes but the palmarès folder: no category

@@ -131,6 +131,8 @@ QByteArray html(const PalmaresData &data, const QList<ExhibitorLine> &exhibitors
             + cell(line.bestPlace ? QString::number(line.bestPlace) : QString(), true)
             + QStringLiteral("</tr>\n");
     }
+    if (exhibitors.isEmpty())
+        out += QStringLiteral("<tr><td colspan=\"7\">Aucun engagement</td></tr>\n");
     out += QStringLiteral("</tbody>\n</table>\n</div>\n");
 
     out += QStringLiteral("<h2>Meilleurs pigeons</h2>\n<div class=\"table\">\n<table>\n"

@@ -168,6 +168,8 @@ QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &
                number(143, 6, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
                number(176, 6, QStringLiteral("Meill."))});
     lines.append(emptyLine(kTableSize));
+    if (exhibitors.isEmpty())
+        appendRow(lines, kTableSize, {text(26, kRightEdgeMm, QStringLiteral("Aucun engagement."))});
     for (const ExhibitorLine &e : exhibitors) {
         appendRow(lines, kTableSize,
                   {text(0, 26, placeText(e.place, e.exAequo)), text(26, 86, e.name),
