@@ -152,6 +152,18 @@ void printBreakdown()
     const qint64 csvMs = t.restart();
     const QByteArray html = palmares::html(data, exhibitors, best);
     const qint64 htmlMs = t.restart();
+    // What "Impression" does before painting, for the 24 categories.
+    t.restart();
+    qsizetype lines = 0;
+    for (int c = 0; c < categories::kCount; ++c) {
+        Category category(QDir(g_yearFolder).filePath(categoryfile::fileName(c)));
+        QString error;
+        category.load(&error);
+        category.rank();
+        lines += category.rankingPage(categories::name(c)).lines.size();
+    }
+    const qint64 printLayout = t.restart();
+
     // The same through Palmares::write, its steps timed by its progress.
     QList<qint64> at;
     t.restart();
@@ -160,6 +172,8 @@ void printBreakdown()
     std::printf("\nPalmares::write (ms from its start): categories read %lld, summaries %lld, "
                 "PDF written %lld, CSV %lld, web page %lld, returned %lld\n",
                 at.value(24), at.value(25), at.value(26), at.value(27), at.value(28), total);
+    std::printf("\nPrinting one by one without painting (load, rank, lay out): %lld ms for %lld lines\n",
+                printLayout, qint64(lines));
     std::printf("\nOne palmarès, part by part (ms): read and lay out %lld, exhibitors %lld, "
                 "best pigeons %lld, PDF %lld (%.1f MB), CSV %lld, web page %lld\n",
                 read, ranking, bestMs, pdf, buffer.size() / 1048576.0, csvMs, htmlMs);

@@ -119,7 +119,7 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     const std::vector<int> order = sortOrder(keys, true);
     cat.entries.reserve(entries.size());
     for (int i : order)
-        cat.entries.append(entries.at(i));
+        cat.entries.append(std::move(entries[i]));
 
     cat.page = layoutRankingPage(cat.name, int(cat.entries.size()) + 1, [&cat](int row, int col) {
         return cat.entries.at(row - 1).cells[col];
