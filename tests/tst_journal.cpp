@@ -16,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -63,6 +66,7 @@ private slots:
     void damagedJournalRefused();
     void keptWhileChangedOnly();
     void flushWritesAtOnce();
+    void changeDuringCopyIsWritten();
     void offeredAndTakenBack();
     void fileChangedSinceIsSaid();
     void setAsideNeverDeleted();
@@ -204,6 +208,39 @@ void TstJournal::flushWritesAtOnce()
     QCOMPARE(s.rows.size(), size_t(1));
     QCOMPARE(s.rows[0].cell(Column::Nom), QString("DUPONT"));
     QCOMPARE(s.rows[0].cell(Column::Numero), QString());
+}
+
+// A large category is copied for the journal a slice at a time between
+// keystrokes. A row changed once the copy has passed it must not be written
+// as it was: the journal written is the grid after the change.
+void TstJournal::changeDuringCopyIsWritten()
+{
+    QByteArray many;
+    for (int i = 0; i < 100000; ++i)
+        many += recordOf(QString::number(i + 1), QStringLiteral("NOM"), QStringLiteral("1"));
+    writeFile(categoryPath(7), many);
+    Category c(categoryPath(7));
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'Z'));
+    bool changed = false;
+    std::function<void()> watch = [&] {
+        if (c.journal()->copying()) {
+            QVERIFY(c.typeCharacter(1, Column::Nom, 'W'));
+            changed = true;
+            return;
+        }
+        QTimer::singleShot(0, watch);
+    };
+    QTimer::singleShot(0, watch);
+    QTRY_VERIFY_WITH_TIMEOUT(changed, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(c.journal()->path()), 5000);
+    journal::Snapshot s;
+    QVERIFY(journal::read(c.journal()->path(), QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows.size(), size_t(100000));
+    QCOMPARE(s.rows[0].cell(Column::Nom), QString("NOMZW"));
+    c.journal()->discard();
 }
 
 void TstJournal::offeredAndTakenBack()
