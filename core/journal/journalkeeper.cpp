@@ -43,8 +43,20 @@ void JournalKeeper::setBase(qint64 size, const QByteArray &recordBytes)
 
 void JournalKeeper::changed()
 {
-    // Rows already copied may no longer be the grid's: copy again later.
-    dropCopy();
+    if (m_copy) {
+        // Cells edited in place during the copy: those rows are copied again
+        // at its end. Rows moved, added or removed, or a wide edit: the copy
+        // is dropped and made again later.
+        const auto [first, last] = m_rows.lastEdit();
+        if (first < 1 || last - first >= int(kSliceRows)) {
+            dropCopy();
+        } else {
+            m_editFirst = m_editFirst ? std::min(m_editFirst, first) : first;
+            m_editLast = std::max(m_editLast, last);
+            if (m_editLast - m_editFirst >= int(kSliceRows))
+                dropCopy();
+        }
+    }
     if (!m_timer.isActive())
         m_timer.start(std::max<qint64>(kDelayMs, 3 * m_lastWriteMs.load()));
 }
@@ -56,6 +68,7 @@ void JournalKeeper::writeSoon()
     m_copy = makeJob(false);
     m_copy->snapshot.rows.reserve(m_rows.dataRows().size());
     m_copied = 0;
+    m_editFirst = m_editLast = 0;
     copySlice(++m_copyNumber);
 }
 
@@ -64,13 +77,21 @@ void JournalKeeper::copySlice(quint64 copy)
     if (!m_copy || copy != m_copyNumber)
         return; // dropped since
     const std::vector<GridRow> &rows = m_rows.dataRows();
-    const size_t end = std::min(rows.size(), m_copied + kSliceRows);
-    m_copy->snapshot.rows.insert(m_copy->snapshot.rows.end(), rows.begin() + qsizetype(m_copied),
-                                 rows.begin() + qsizetype(end));
+    std::vector<GridRow> &copied = m_copy->snapshot.rows;
+    // Blank rows taken off the end meanwhile leave less to copy.
+    const size_t from = std::min(m_copied, rows.size());
+    const size_t end = std::min(rows.size(), from + kSliceRows);
+    copied.insert(copied.end(), rows.begin() + qsizetype(from), rows.begin() + qsizetype(end));
     m_copied = end;
     if (m_copied < rows.size()) {
         QTimer::singleShot(0, this, [this, copy] { copySlice(copy); });
         return;
+    }
+    // The rows edited since they were copied, as they are now.
+    for (int r = m_editFirst; r >= 1 && r <= m_editLast; ++r) {
+        const size_t i = size_t(r - 1);
+        if (i < copied.size() && i < rows.size())
+            copied[i] = rows[i];
     }
     post(std::move(*m_copy));
     m_copy.reset();

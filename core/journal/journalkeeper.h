@@ -23,9 +23,10 @@ class GridModel;
 // write took long, as for a category of a million rows); when it fires, the
 // rows are copied (a row shares its bytes) a slice at a time between
 // keystrokes, so that even a million rows never hold a keystroke up for a
-// frame, and a thread of its own writes them durably. A change during the
-// copy drops it and starts the timer again, so the journal is never more
-// than about two seconds behind the grid once typing pauses.
+// frame, and a thread of its own writes them durably. Rows typed into during
+// the copy are copied again at its end; a sort, or rows added or removed,
+// drops the copy and starts the timer again. So the journal is never more
+// than about two seconds behind the grid.
 //
 // The keeper writes only while needsJournal() says the rows differ from the
 // file; flushNow() writes at once and waits (the end of the program, the end
@@ -89,6 +90,9 @@ private:
     std::optional<Job> m_copy;
     quint64 m_copyNumber = 0;
     size_t m_copied = 0;
+    // The data rows edited in place during the copy (0: none).
+    int m_editFirst = 0;
+    int m_editLast = 0;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
