@@ -117,7 +117,11 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         return palmares::writePdf(device, data, exhibitors, best);
     });
     step(++done);
-    const auto [csv, html] = texts.get();
+    // References, not a structured binding: clang 14 does not let a lambda
+    // capture one.
+    const auto made = texts.get();
+    const QByteArray &csv = made.first;
+    const QByteArray &html = made.second;
     put(QStringLiteral("csv"), [&](QIODevice &device) { return device.write(csv) == csv.size(); });
     step(++done);
     put(QStringLiteral("html"), [&](QIODevice &device) { return device.write(html) == html.size(); });
