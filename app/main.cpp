@@ -9,14 +9,18 @@
 namespace {
 
 // True when a windowing system can be reached: a platform chosen by hand
-// (offscreen, wayland, ...) or an X display.
+// (offscreen, wayland, ...) or an X display. Windows always has its own.
 bool displayAvailable()
 {
+#ifdef Q_OS_WIN
+    return true;
+#else
     const auto set = [](const char *name) {
         const char *v = std::getenv(name);
         return v && *v;
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
 }
 
 } // namespace

@@ -10,6 +10,12 @@ ctest --output-on-failure -j "$(nproc)"
 # started from its menu entry and removed again.
 bash "$here/scripts/package-test.sh"
 
+# The Windows program (build-windows/): cross-built against Qt for Windows
+# (built once from Debian's source, ~31 minutes, then cached), its tests run
+# under Wine, a lock shared with the Linux program, the installer and the
+# portable archive tried in fresh Wine prefixes (scripts/windows-test.sh).
+bash "$here/scripts/windows-test.sh"
+
 # The whole test suite once more, built by clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/). Any report fails the test that
 # made it: memory errors and undefined behaviour stop the program at once,

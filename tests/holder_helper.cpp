@@ -12,7 +12,9 @@
 
 int main(int argc, char **argv)
 {
+#ifndef Q_OS_WIN // Windows has no offscreen platform: the one given by the test
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: holder_helper <folder holding fpigeons0>\n");

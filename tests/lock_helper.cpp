@@ -4,6 +4,7 @@
 //   locked            the lock is held; the helper then sleeps until killed
 //   refused <text>    someone else holds it; the helper ends with code 1
 //
+// Without arguments it ends at once (a process id that is free again).
 // With "--at <ms since the epoch>" after the path it waits for that moment
 // before it tries, so that several helpers try at once.
 
@@ -11,10 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 
 #include <cstdio>
-#include <ctime>
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -24,19 +24,18 @@ int main(int argc, char **argv)
         return 2;
     }
     if (argc > 3 && QByteArray(argv[2]) == "--at") {
-        const long long at = QByteArray(argv[3]).toLongLong();
-        timespec ts{static_cast<time_t>(at / 1000), static_cast<long>(at % 1000) * 1000000};
-        while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        }
+        const qint64 at = QByteArray(argv[3]).toLongLong();
+        for (qint64 left; (left = at - QDateTime::currentMSecsSinceEpoch()) > 0;)
+            QThread::msleep(static_cast<unsigned long>(left));
     }
     CategoryLock lock;
     if (!lock.tryLock(QString::fromLocal8Bit(argv[1]))) {
-        std::printf("refused %s\n", qPrintable(lock.errorText().replace('\n', ' ')));
+        std::printf("refused %s\n", lock.errorText().replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());
         std::fflush(stdout);
         return 1;
     }
     std::printf("locked\n");
     std::fflush(stdout);
     for (;;)
-        ::pause();
+        QThread::sleep(3600);
 }

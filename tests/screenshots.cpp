@@ -16,7 +16,9 @@
 
 int main(int argc, char **argv)
 {
+#ifndef Q_OS_WIN // Windows has no offscreen platform: the one given by the test
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fputs("usage: mervandes_screenshots OUTDIR\n", stderr);

@@ -17,7 +17,12 @@
 #include <QTest>
 
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -46,10 +51,26 @@ QStringList fileNames(const QStringList &paths)
     return names;
 }
 
-ino_t inode(const QString &path)
+// The identity of the file a name leads to (its inode; on Windows its
+// volume and file index); 0 when there is none.
+quint64 inode(const QString &path)
 {
+#ifdef Q_OS_WIN
+    const HANDLE file = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    quint64 id = 0;
+    if (GetFileInformationByHandle(file, &info))
+        id = ((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow) ^ (quint64(info.dwVolumeSerialNumber) << 48);
+    CloseHandle(file);
+    return id;
+#else
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+#endif
 }
 
 QStringList names(const QString &folder)
@@ -131,7 +152,7 @@ void TstBackups::saveKeepsOldFile()
     YearFolder year;
     const QByteArray old = records('o', 3);
     QVERIFY(writeAll(year.path, old));
-    const ino_t oldInode = inode(year.path);
+    const quint64 oldInode = inode(year.path);
 
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
     QString error;
@@ -315,7 +336,7 @@ void TstBackups::visitsMakeNoVersion()
     const QStringList before = categoryfile::listBackups(year.backups, "fpigeons6");
     QCOMPARE(before.size(), 5);
     QCOMPARE(readAll(before[0]), records('f', 1)); // the version before the last change
-    const ino_t fileInode = inode(year.path);
+    const quint64 fileInode = inode(year.path);
 
     for (int visit = 0; visit < 6; ++visit)
         QVERIFY2(year.save(records('g', 1), &error), qPrintable(error));
@@ -358,7 +379,7 @@ void TstBackups::whatCountsAsTheSameRecords()
     QFETCH(bool, newVersion);
     YearFolder year;
     QVERIFY(writeAll(year.path, onDisk));
-    const ino_t fileInode = inode(year.path);
+    const quint64 fileInode = inode(year.path);
     QString error;
     QVERIFY2(year.save(saved, &error), qPrintable(error));
     QCOMPARE(readAll(year.path), saved);

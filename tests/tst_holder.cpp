@@ -31,7 +31,10 @@ void TstHolder::secondProgramRefusedUntilFirstDies()
     QProcess first;
     first.start(QStringLiteral(HOLDER_HELPER), {dir.path()});
     QVERIFY(first.waitForStarted());
-    QVERIFY2(first.waitForReadyRead(30000), first.readAllStandardError().constData());
+    // Output on standard error (Qt's warnings) may wake the wait too.
+    while (!first.canReadLine() && first.waitForReadyRead(30000)) {
+    }
+    QVERIFY2(first.canReadLine(), first.readAllStandardError().constData());
     QCOMPARE(first.readLine().trimmed(), QByteArray("held"));
 
     ScriptedDialogs dialogs;

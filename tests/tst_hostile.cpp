@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QPrinter>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
 
@@ -103,6 +104,7 @@ void clickHeader(Grid *g, int col)
     QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerCentre(g, col));
 }
 
+#ifndef Q_OS_WIN
 // The text of a PDF, as pdftotext reads it.
 QString pdfText(const QString &pdf)
 {
@@ -112,6 +114,7 @@ QString pdfText(const QString &pdf)
         return QString("<pdftotext failed on %1>").arg(pdf);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+#endif
 
 // Hands out PDF printers writing into one file.
 class PdfTarget : public PrinterTarget {
@@ -278,11 +281,15 @@ void TstHostile::hostileRecord()
         w->prinClick();
     }
     QCOMPARE(fx.dialogs.messages.size(), 0);
+#ifndef Q_OS_WIN // poppler's pdftotext reads the page back on Linux
     const QString printed = pdfText(pdf);
     QVERIFY2(printed.contains("DUPONT Jean"), qPrintable(printed));
     // Points that are not a number are stored as 0: the listing ends there.
     if (notANumber)
         QVERIFY2(!printed.contains(cells[5]), qPrintable(printed));
+#else
+    QVERIFY(QFileInfo(pdf).size() > 0);
+#endif
 
     // Stored: the ordinary records as they were, the hostile one as shown.
     QVERIFY(w->menuClick());

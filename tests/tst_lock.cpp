@@ -6,15 +6,16 @@
 
 #include "core/data/categorylock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -45,21 +46,29 @@ std::unique_ptr<QProcess> startHelper(const QString &path, QByteArray *said = nu
     return p;
 }
 
+qint64 myPid()
+{
+    return QCoreApplication::applicationPid();
+}
+
 // The id of a process that has ended.
 qint64 deadPid()
 {
     QProcess p;
-    p.start("true", {});
+    p.start(LOCK_HELPER, {}); // without arguments: ends at once
     p.waitForStarted();
     const qint64 pid = p.processId();
     p.waitForFinished();
     return pid;
 }
 
-// A lock file as another program would leave it.
-QByteArray lockText(const QString &machine, const QString &machineId, qint64 pid, qint64 processStart)
+// A lock file as another program would leave it; system empty: no
+// "systeme" line, as the first Linux versions wrote.
+QByteArray lockText(const QString &machine, const QString &machineId, qint64 pid, qint64 processStart,
+                    const QString &system = CategoryLock::self().system)
 {
     CategoryLock::Holder h;
+    h.system = system;
     h.user = "jdupont";
     h.machine = machine;
     h.machineId = machineId;
@@ -115,7 +124,7 @@ void TstLock::heldByAnotherProgramThenKilled()
     QVERIFY(helper->waitForFinished());
     QVERIFY(QFile::exists(dir.filePath("fpigeons6.verrou")));
     QVERIFY2(lock.tryLock(path), qPrintable(lock.errorText()));
-    QCOMPARE(CategoryLock::parse(readAll(dir.filePath("fpigeons6.verrou"))).pid, qint64(::getpid()));
+    QCOMPARE(CategoryLock::parse(readAll(dir.filePath("fpigeons6.verrou"))).pid, qint64(myPid()));
 
     // And the other way round: held here, refused to a second program.
     auto second = startHelper(path, &said);
@@ -134,12 +143,12 @@ void TstLock::lockFileComesAndGoes()
         QVERIFY(first.tryLock(path));
         const CategoryLock::Holder h = CategoryLock::parse(readAll(lockPath));
         QVERIFY(h.known);
-        QCOMPARE(h.pid, qint64(::getpid()));
+        QCOMPARE(h.pid, qint64(myPid()));
         QCOMPARE(h.machine, QSysInfo::machineHostName());
         // Two windows of one program: the second is refused as well.
         CategoryLock second;
         QVERIFY(!second.tryLock(path));
-        QCOMPARE(second.holder().pid, qint64(::getpid()));
+        QCOMPARE(second.holder().pid, qint64(myPid()));
         first.unlock();
         QVERIFY(!QFile::exists(lockPath));
         QVERIFY(second.tryLock(path));
@@ -157,10 +166,14 @@ void TstLock::lockFileFound_data()
 
     const QString here = QSysInfo::machineHostName();
     const QString id = QString::fromLatin1(QSysInfo::machineUniqueId());
-    const qint64 me = ::getpid();
+    const qint64 me = myPid();
     const qint64 myStart = CategoryLock::self().processStart;
 
     QTest::newRow("ended program of this computer") << lockText(here, id, deadPid(), 123) << true << "";
+    if (CategoryLock::self().system == "linux") {
+        QTest::newRow("ended program of an earlier version, without its system")
+            << lockText(here, id, deadPid(), 123, QString()) << true << "";
+    }
     QTest::newRow("its id reused by a later program")
         << lockText(here, id, me, myStart + 1) << true << "";
     QTest::newRow("running program of this computer")
@@ -169,6 +182,11 @@ void TstLock::lockFileFound_data()
         << lockText("PC-CLUB", "", deadPid(), 123) << false << "Si cet ordinateur est éteint, le fichier";
     QTest::newRow("other computer of the same name")
         << lockText(here, "0123456789abcdef", deadPid(), 123) << false << "Si cet ordinateur est éteint";
+    // Process ids and start times of the other system of this computer
+    // (Linux and Windows in turn, or Wine) mean nothing here.
+    const QString other = CategoryLock::self().system == "linux" ? "windows" : "linux";
+    QTest::newRow("ended program of this computer's other system")
+        << lockText(here, id, deadPid(), 123, other) << false << "par jdupont sur l'ordinateur " + here;
     QTest::newRow("garbled") << QByteArray("\xff\xfe\x00 verrou?", 12) << false << "un autre utilisateur";
     QTest::newRow("empty") << QByteArray() << false << "un autre utilisateur";
     QTest::newRow("no process id")
@@ -189,7 +207,7 @@ void TstLock::lockFileFound()
     CategoryLock lock;
     QCOMPARE(lock.tryLock(path), takenOver);
     if (takenOver) {
-        QCOMPARE(CategoryLock::parse(readAll(lockPath)).pid, qint64(::getpid()));
+        QCOMPARE(CategoryLock::parse(readAll(lockPath)).pid, qint64(myPid()));
         lock.unlock();
         QVERIFY(!QFile::exists(lockPath));
     } else {
@@ -244,8 +262,9 @@ void TstLock::refusalNamesHolder()
                             "15 décembre 2026 à 14:03.\n\n"
                             "Attendez qu'elle soit refermée (bouton « Menu » de sa fenêtre de saisie), "
                             "puis ouvrez-la de nouveau.\n\n"
-                            "Si cet ordinateur est éteint, le fichier\n/annees/2026/fpigeons6.verrou\n"
-                            "peut être supprimé."));
+                            "Si cet ordinateur est éteint, le fichier\n%1\n"
+                            "peut être supprimé.")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path + ".verrou").absoluteFilePath())));
 }
 
 void TstLock::folderNotWritable()

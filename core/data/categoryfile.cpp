@@ -1,7 +1,9 @@
 #include "core/data/categoryfile.h"
 
 #include "core/data/largepages.h"
+#include "core/platform/filesize.h"
 #include "core/platform/filesync.h"
+#include "core/platform/hardlink.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,9 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace categoryfile {
 
@@ -325,24 +324,23 @@ bool linkBackup(const QString &path, const QString &folder, const QString &fileN
                 QString *backupPath, bool *linksRefused, QString *error)
 {
     *linksRefused = false;
-    const QByteArray from = QFile::encodeName(path);
     const qint64 first = categoryfile::nextBackupSequence(folder, fileName);
     for (qint64 sequence = first; sequence < first + kNameTries; ++sequence) {
         const QString candidate = categoryfile::backupName(folder, fileName, sequence, stamp);
-        const QByteArray to = QFile::encodeName(candidate);
         // Never replaces a name that exists (another saver's copy); follows
         // a symbolic link: the copy is of the file's content.
-        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        int code = 0;
+        if (platform::makeHardLink(path, candidate, &code)) {
             *backupPath = candidate;
             return true;
         }
-        if (errno == EEXIST)
+        if (code == EEXIST)
             continue;
-        if (categoryfile::linksUnsupported(errno)) {
+        if (categoryfile::linksUnsupported(code)) {
             *linksRefused = true;
             return false;
         }
-        *error = backupFailed(categoryfile::describeErrno(errno));
+        *error = backupFailed(categoryfile::describeErrno(code));
         return false;
     }
     *error = backupFailed(QStringLiteral("trop de copies portent ce nom"));
@@ -355,15 +353,15 @@ bool linkBackup(const QString &path, const QString &folder, const QString &fileN
 bool makeBackup(const QString &path, const QString &folder, QString *backupPath, QString *error)
 {
     backupPath->clear();
-    const QByteArray from = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(from.constData(), &st) != 0) {
-        if (errno == ENOENT)
+    qint64 size = 0;
+    int code = 0;
+    if (!platform::fileSize(path, &size, &code)) {
+        if (code == ENOENT)
             return true;
-        *error = backupFailed(categoryfile::describeErrno(errno));
+        *error = backupFailed(categoryfile::describeErrno(code));
         return false;
     }
-    if (st.st_size == 0)
+    if (size == 0)
         return true;
     const bool folderExisted = QFileInfo(folder).isDir();
     errno = 0;

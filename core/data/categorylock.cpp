@@ -1,6 +1,9 @@
 #include "core/data/categorylock.h"
 
 #include "core/data/categoryfile.h"
+#include "core/platform/hardlink.h"
+#include "core/platform/lockedremoval.h"
+#include "core/platform/process.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,42 +13,10 @@
 #include <QSysInfo>
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace {
 
 const QByteArray kFirstLine = "MERVANDES verrou";
-
-// Start time of a process in clock ticks since boot (field 22 of
-// /proc/<pid>/stat); 0 where unknown.
-qint64 processStartTime(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // The command name (field 2) is in parentheses and may hold spaces.
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    // The fields after the name start at field 3.
-    return fields.size() > 19 ? fields[19].toLongLong() : 0;
-}
-
-QString userName()
-{
-    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name && *pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
-}
 
 QString machineId()
 {
@@ -71,7 +42,8 @@ bool writeNew(const QString &path, const QByteArray &content, int *code)
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *code = errno ? errno : EACCES;
+        // Windows sets no errno: a name that is there is a lock that is.
+        *code = errno ? errno : QFileInfo::exists(path) ? EEXIST : EACCES;
         return false;
     }
     errno = 0;
@@ -94,56 +66,23 @@ Created createLock(const QString &lockPath, const QByteArray &content, int *code
         info.dir().filePath(QStringLiteral(".") + info.fileName() + QLatin1Char('.') + randomSuffix());
     if (!writeNew(temporary, content, code))
         return Created::Failed;
-    const QByteArray from = QFile::encodeName(temporary);
-    const QByteArray to = QFile::encodeName(lockPath);
     Created result = Created::Failed;
-    if (::link(from.constData(), to.constData()) == 0) {
+    if (platform::makeHardLink(temporary, lockPath, code)) {
         result = Created::Yes;
-    } else if (errno == EEXIST) {
+    } else if (*code == EEXIST) {
         result = Created::Taken;
-    } else {
-        *code = errno;
-        struct stat st;
+    } else if (platform::hardLinkCount(temporary) == 2) {
         // Some network file systems report a link that was made as failed.
-        if (::stat(from.constData(), &st) == 0 && st.st_nlink == 2) {
-            result = Created::Yes;
-        } else if (categoryfile::linksUnsupported(*code)) {
-            // No hard links here: exclusive creation, written right after.
-            ::unlink(from.constData());
-            if (writeNew(lockPath, content, code))
-                return Created::Yes;
-            return *code == EEXIST ? Created::Taken : Created::Failed;
-        }
+        result = Created::Yes;
+    } else if (categoryfile::linksUnsupported(*code)) {
+        // No hard links here: exclusive creation, written right after.
+        QFile::remove(temporary);
+        if (writeNew(lockPath, content, code))
+            return Created::Yes;
+        return *code == EEXIST ? Created::Taken : Created::Failed;
     }
-    ::unlink(from.constData());
+    QFile::remove(temporary);
     return result;
-}
-
-// Removes the lock file judged stale, if it still is that very file with
-// staleContent. Only programs of this computer take a lock over, so they
-// agree through a kernel lock on the stale file itself: under it, a taker
-// removes the file only while its name still leads to the file it opened
-// and that file still reads as judged. A taker that came second finds the
-// name gone or leading to a new lock, and leaves it alone.
-void removeStale(const QString &lockPath, const QByteArray &staleContent)
-{
-    const QByteArray lock = QFile::encodeName(lockPath);
-    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return; // gone already: another taker was first
-    if (::flock(fd, LOCK_EX) == 0) {
-        struct stat opened, named;
-        if (::fstat(fd, &opened) == 0 && ::stat(lock.constData(), &named) == 0
-            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-            QByteArray now(staleContent.size() + 1, '\0');
-            const ssize_t got = ::pread(fd, now.data(), size_t(now.size()), 0);
-            if (got == staleContent.size() && now.left(got) == staleContent)
-                ::unlink(lock.constData());
-        }
-    }
-    // Where the file system has no such locks the dead program's lock stays:
-    // the refusal tells which file to delete.
-    ::close(fd);
 }
 
 // Two computers may carry the same name: their ids tell them apart.
@@ -169,14 +108,15 @@ QString CategoryLock::lockFilePath(const QString &categoryPath)
 CategoryLock::Holder CategoryLock::self()
 {
     Holder h;
-    h.user = userName();
+    h.user = platform::currentUserName();
     h.machine = QSysInfo::machineHostName();
     h.machineId = machineId();
     const QDateTime now = QDateTime::currentDateTime();
     h.since = now.toOffsetFromUtc(now.offsetFromUtc());
     h.since.setTime(QTime(h.since.time().hour(), h.since.time().minute(), h.since.time().second()));
-    h.pid = ::getpid();
-    h.processStart = processStartTime(h.pid);
+    h.system = platform::processSystem();
+    h.pid = platform::currentProcessId();
+    h.processStart = platform::processStartTime(h.pid);
     h.known = true;
     return h;
 }
@@ -199,6 +139,8 @@ QByteArray CategoryLock::format(const Holder &holder)
                        + QTime(0, 0).addSecs(qAbs(offset)).toString(QStringLiteral("HH:mm")));
     line("processus", QString::number(holder.pid));
     line("debut-processus", QString::number(holder.processStart));
+    if (!holder.system.isEmpty())
+        line("systeme", holder.system);
     return text;
 }
 
@@ -227,7 +169,12 @@ CategoryLock::Holder CategoryLock::parse(const QByteArray &text)
             h.pid = value.toLongLong(&hasPid);
         else if (key == "debut-processus")
             h.processStart = value.toLongLong();
+        else if (key == "systeme")
+            h.system = value;
     }
+    // Lock files without the line come from the Linux program.
+    if (h.system.isEmpty())
+        h.system = QStringLiteral("linux");
     h.known = hasPid && h.pid > 0 && !h.machine.isEmpty();
     return h;
 }
@@ -236,10 +183,14 @@ bool CategoryLock::isStale(const Holder &holder)
 {
     if (!holder.known || holder.pid <= 0 || !sameMachine(holder))
         return false;
-    if (::kill(pid_t(holder.pid), 0) != 0 && errno == ESRCH)
+    // A Linux and a Windows system of one computer (two systems started
+    // in turn, or Wine) number their processes each its own way.
+    if (holder.system != platform::processSystem())
+        return false;
+    if (platform::processState(holder.pid) == platform::ProcessState::Gone)
         return true;
     // Running: the same process only if it started when the lock says.
-    const qint64 started = processStartTime(holder.pid);
+    const qint64 started = platform::processStartTime(holder.pid);
     return holder.processStart != 0 && started != 0 && started != holder.processStart;
 }
 
@@ -273,7 +224,9 @@ bool CategoryLock::tryLock(const QString &categoryPath)
             continue; // removed in between: try again
         const Holder holder = parse(there);
         if (holder.known && isStale(holder)) {
-            removeStale(lockPath, there);
+            // Only programs of this computer take a lock over: they agree
+            // through a kernel lock on the stale file itself.
+            platform::removeFileIfUnchanged(lockPath, there);
             continue;
         }
         m_holder = holder;

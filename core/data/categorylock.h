@@ -17,11 +17,19 @@
 //   id-ordinateur=<machine id, tells apart two computers of the same name>
 //   depuis=<start, ISO 8601 local time with offset>
 //   processus=<process id>
-//   debut-processus=<start time of the process, field 22 of /proc/<pid>/stat; 0 where unknown>
+//   debut-processus=<start time of the process in the system's own unit; 0 where unknown>
+//   systeme=<"linux" or "windows": whose process id and start time these are>
+//
+// The start time is field 22 of /proc/<pid>/stat on Linux, the creation
+// time of GetProcessTimes on Windows (platform/process.h). Readers skip
+// lines they do not know; a lock without "systeme" was written on Linux.
+// Only a program of the same computer and the same system judges whether
+// the process still runs: a Linux and a Windows program sharing a folder
+// (two systems of one computer, or Wine) never take each other's locks over.
 //
 // It appears whole (written under a temporary name, then hard-linked to its
 // name, which fails when a lock is there; where links are refused it is
-// created with O_EXCL). It goes with unlock() or the destructor; a killed
+// created exclusively). It goes with unlock() or the destructor; a killed
 // program leaves it, and the next taker on the same computer sees that the
 // process is gone (or that its id now belongs to a process started at
 // another time) and takes it over (under a kernel lock on the dead lock file,
@@ -39,6 +47,7 @@ public:
         QDateTime since;
         qint64 pid = 0;
         qint64 processStart = 0; // 0: unknown
+        QString system;          // "linux" or "windows"
         bool known = false;      // false: the lock file could not be read
     };
 

@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cerrno>
 
 #ifdef Q_OS_WIN
+#include "core/platform/winerror.h"
+
 #include <io.h>
 #include <windows.h>
 #else
@@ -18,32 +21,6 @@ namespace platform {
 namespace {
 
 int g_syncFailure = 0;
-
-#ifdef Q_OS_WIN
-// The errno of a Windows error, for the program's French descriptions.
-int errnoOf(DWORD error)
-{
-    switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_WRITE_PROTECT:
-        return EROFS;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return ENOENT;
-    case ERROR_INVALID_HANDLE:
-        return EBADF;
-    default:
-        return EIO;
-    }
-}
-#endif
-
 } // namespace
 
 bool syncFile(QFileDevice &file, int *code)
@@ -74,7 +51,7 @@ bool syncFile(QFileDevice &file, int *code)
         return false;
     }
     if (!FlushFileBuffers(handle)) {
-        *code = errnoOf(GetLastError());
+        *code = errnoOfWindowsError(GetLastError());
         return false;
     }
     return true;
@@ -94,8 +71,17 @@ bool syncFolder(const QString &path, int *code)
     *code = 0;
 #ifdef Q_OS_WIN
     // Windows puts a folder's entries on the disk with the files' own
-    // metadata; a folder cannot be opened to be flushed.
-    Q_UNUSED(path);
+    // metadata; a folder cannot be opened to be flushed. It must still be
+    // there, as a folder.
+    const QFileInfo folder(path);
+    if (!folder.exists()) {
+        *code = ENOENT;
+        return false;
+    }
+    if (!folder.isDir()) {
+        *code = ENOTDIR;
+        return false;
+    }
     return true;
 #else
     const QByteArray name = QFile::encodeName(path);

@@ -41,8 +41,8 @@ bool programFolderTakesYears(const QString &program)
     return canWriteInto(program);
 }
 
-// The user's application data folder (~/.local/share/MERVANDES), created
-// when missing.
+// The user's application data folder (~/.local/share/MERVANDES on Linux,
+// %APPDATA%\MERVANDES on Windows), created when missing.
 QString userDataFolder()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -77,7 +77,13 @@ void setYearFolderWritableOverride(std::optional<bool> writable)
 
 QString installedProgramFolder()
 {
-#ifdef MERVANDES_INSTALL_BINDIR
+#if defined(Q_OS_WIN)
+    // The installer puts its uninstaller beside the program; a copy
+    // unpacked from the portable archive has none, and keeps its years
+    // beside it.
+    const QString program = programFolder();
+    return QFileInfo(QDir(program).filePath(QStringLiteral("uninstall.exe"))).isFile() ? program : QString();
+#elif defined(MERVANDES_INSTALL_BINDIR)
     return QStringLiteral(MERVANDES_INSTALL_BINDIR);
 #else
     return QString();

@@ -26,7 +26,9 @@ void setProgramFolderWritableOverride(std::optional<bool> writable);
 void setYearFolderWritableOverride(std::optional<bool> writable);
 
 // The folder the program is installed into by its package (for example
-// /usr/bin), or an empty text when the build does not say. Year folders are
+// /usr/bin), or an empty text when the build does not say. On Windows: the
+// program folder when the installer put it there (its uninstaller
+// "uninstall.exe" lies beside the program), otherwise an empty text. Year folders are
 // never put there, even by a user who could write into it.
 QString installedProgramFolder();
 

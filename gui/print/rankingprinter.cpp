@@ -1,5 +1,6 @@
 #include "gui/print/rankingprinter.h"
 
+#include "core/platform/replacefile.h"
 #include "core/print/pagepainter.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -12,7 +13,6 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
 
 #ifdef MERVANDES_HAVE_CUPS
 #include <cups/cups.h>
@@ -38,9 +38,10 @@ bool looksComplete(const QString &path)
 // place where the system allows it.
 bool replaceFile(const QString &from, const QString &to)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    int code = 0;
+    if (platform::replaceFile(from, to, &code))
         return true;
-    // Systems whose rename does not replace an existing file.
+    // File systems that cannot replace a file in one step.
     return QFile::exists(to) && QFile::remove(to) && QFile::rename(from, to);
 }
 

@@ -8,3 +8,5 @@ cd "$(dirname "$0")"
 for size in 16 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" mervandes.svg -o "mervandes-$size.png"
 done
+# The Windows icon: the same sizes in one .ico file.
+python3 ico.py mervandes.ico mervandes-{16,32,48,64,128,256}.png

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The Windows program tested under Wine, on an X server of its own:
+#
+#   1. the unit, window and system tests cross-built for Windows, run by
+#      CTest under Wine (Linux-only tests are not built there; two Windows
+#      processes contend for one category in tst_lock and tst_holder; the
+#      shared store fixture in tst_storefixture);
+#   2. one category between a Windows copy (under Wine) and the Linux
+#      program on one folder: each refuses what the other holds;
+#   3. the installer, silent, in a fresh Wine prefix: the program started
+#      from its Start-menu entry until its start window shows (a picture of
+#      it goes to build-windows/windows-start.png), then uninstalled
+#      silently, the year folders left in place;
+#   4. the portable archive unpacked into a folder with spaces and accents:
+#      the program shows its start window and keeps its year folder beside it.
+#
+# Builds first with scripts/windows.sh (Qt for Windows from the cache). The
+# Linux half of step 2 uses build/tests/lock_helper (built when missing).
+# Extra arguments go to CTest (for example -R tst_lock).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${MERVANDES_WINDOWS_BUILD:-$here/build-windows}"
+export MERVANDES_WINDOWS_BUILD="$build"
+
+bash "$here/scripts/windows.sh" | sed 's/^/  /'
+qt="$(bash "$here/scripts/windows-qt.sh" | tail -1)"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+wine="$(command -v wine || echo /usr/lib/wine/wine64)"
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+work="$build/wine"
+mkdir -p "$work"
+failures=0
+pass() { echo "RÉUSSI : $*"; }
+fail() { echo "ÉCHEC : $*"; failures=$((failures + 1)); }
+
+# Quiet Wine, 64 bits only; no Mono or Gecko installer offered when a
+# prefix is made (they would wait for a click).
+export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree=;mshtml="
+# A Linux path as Wine's Windows programs see it (drive Z: is /).
+winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
+# Qt's DLLs and the mingw runtime for the test programs.
+runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
+
+newprefix() {
+  rm -rf "$1"
+  WINEPREFIX="$1" "$wine" wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$1" "$wineserver" -w
+}
+
+# An X server of the tests' own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+prefixes=()
+cleanup() {
+  for p in "${prefixes[@]}"; do WINEPREFIX="$p" "$wineserver" -k 2>/dev/null || true; done
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+# The prefix of the tests is kept between runs (made in about 10 s).
+export WINEPREFIX="$work/prefix"
+prefixes+=("$WINEPREFIX")
+[ -f "$WINEPREFIX/system.reg" ] || newprefix "$WINEPREFIX"
+
+# 1. The tests.
+echo "Tests sous Wine (build-windows/)"
+if ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"; then
+  pass "tests Windows sous Wine"
+else
+  fail "tests Windows sous Wine"
+fi
+
+# 2. One category, a Windows copy and the Linux program.
+linux_helper="$here/build/tests/lock_helper"
+if [ ! -x "$linux_helper" ]; then
+  bash "$here/scripts/setup.sh" test "$here/build" >/dev/null 2>&1 || true
+fi
+share="$work/partage/Année 2026"
+rm -rf "$work/partage"
+mkdir -p "$share"
+category="$share/fpigeons6"
+windows_helper=("$wine" "$build/tests/lock_helper.exe" "$(winpath "$category")")
+# A helper that should be refused; one that takes the lock instead would
+# wait until killed.
+refused_by() { timeout 60 "$@" | head -1 || true; }
+# Starts a holder in the background and waits for its "locked".
+hold() {
+  local out="$work/holder.out"
+  : >"$out"
+  "$@" >"$out" 2>/dev/null &
+  holder=$!
+  for _ in $(seq 300); do grep -q . "$out" && break; sleep 0.1; done
+  head -1 "$out"
+}
+stop_holder() { kill -9 "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; }
+said="$(hold "$linux_helper" "$category")"
+if [ "$said" = locked ]; then
+  said="$(refused_by "${windows_helper[@]}")"
+  case "$said" in refused*) pass "catégorie tenue sous Linux refusée sous Windows" ;;
+                  *) fail "catégorie tenue sous Linux, Windows dit : $said" ;; esac
+else
+  fail "le programme Linux n'a pas pris la catégorie : $said"
+fi
+stop_holder
+# The lock of the killed Linux program: not Windows' to judge.
+said="$(refused_by "${windows_helper[@]}")"
+case "$said" in refused*) pass "verrou d'un programme Linux arrêté laissé par Windows" ;;
+                *) fail "verrou d'un programme Linux arrêté, Windows dit : $said" ;; esac
+rm -f "$category.verrou"
+said="$(hold "${windows_helper[@]}")"
+if [ "$said" = locked ]; then
+  said="$(refused_by "$linux_helper" "$category")"
+  case "$said" in refused*) pass "catégorie tenue sous Windows refusée sous Linux" ;;
+                  *) fail "catégorie tenue sous Windows, Linux dit : $said" ;; esac
+else
+  fail "le programme Windows n'a pas pris la catégorie : $said"
+fi
+stop_holder
+WINEPREFIX="$WINEPREFIX" "$wineserver" -k 2>/dev/null || true
+said="$(refused_by "$linux_helper" "$category")"
+case "$said" in refused*) pass "verrou d'un programme Windows arrêté laissé par Linux" ;;
+                *) fail "verrou d'un programme Windows arrêté, Linux dit : $said" ;; esac
+said="$(hold "${windows_helper[@]}")"
+case "$said" in locked) pass "verrou d'un programme Windows arrêté repris par Windows" ;;
+                *) fail "verrou d'un programme Windows arrêté, Windows dit : $said" ;; esac
+stop_holder
+WINEPREFIX="$WINEPREFIX" "$wineserver" -k 2>/dev/null || true
+
+# Waits until a window titled MERVANDES shows on the X server.
+window_shows() {
+  for _ in $(seq 300); do
+    if xdotool search --onlyvisible --name '^MERVANDES$' >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+year="$(date +%Y)"
+
+# 3. The installer in a fresh prefix.
+setup="$build/mervandes-$version-setup.exe"
+install_prefix="$work/prefix-installation"
+prefixes+=("$install_prefix")
+newprefix "$install_prefix"
+(
+  export WINEPREFIX="$install_prefix"
+  drive="$WINEPREFIX/drive_c"
+  folder="$drive/Program Files/MERVANDES"
+  link="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/MERVANDES.lnk"
+  data="$(echo "$drive"/users/*/AppData/Roaming)/MERVANDES"
+  "$wine" "$setup" /S
+  "$wineserver" -w
+  if [ -f "$folder/mervandes.exe" ] && [ -f "$folder/uninstall.exe" ] && [ -f "$link" ]; then
+    pass "installation silencieuse dans Program Files, entrée du menu Démarrer"
+  else
+    fail "installation silencieuse : programme, désinstalleur ou entrée du menu Démarrer absents"
+  fi
+  # Started as the Start-menu entry starts it.
+  "$wine" start "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\MERVANDES.lnk" >/dev/null 2>&1 &
+  if window_shows; then
+    pass "programme installé lancé depuis le menu Démarrer : fenêtre de départ affichée"
+    if command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; then
+      sleep 1
+      xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$build/windows-start.png" 2>/dev/null || true
+    fi
+  else
+    fail "programme installé : pas de fenêtre de départ"
+  fi
+  if [ -d "$data/$year" ] && [ ! -e "$folder/$year" ]; then
+    pass "données de l'année dans %APPDATA%\\MERVANDES, rien dans Program Files"
+  else
+    fail "dossier de l'année : ni dans %APPDATA%\\MERVANDES, ou dans Program Files"
+  fi
+  "$wineserver" -k 2>/dev/null || true
+  # Year folders beside the program (an older installation's, brought
+  # there) and in the user's folder outlive the uninstaller.
+  mkdir -p "$folder/2019"
+  printf '%080d' 0 > "$folder/2019/fpigeons0"
+  "$wine" "$folder/uninstall.exe" /S
+  "$wineserver" -w
+  left="$(cd "$folder" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')"
+  if [ "$left" = "./2019 ./2019/fpigeons0 " ] && [ ! -e "$link" ] && [ -d "$data/$year" ]; then
+    pass "désinstallation silencieuse : programme retiré, dossiers d'année gardés"
+  else
+    fail "désinstallation silencieuse : reste « $left »"
+  fi
+) | tee "$work/installation.log"
+failures=$((failures + $(grep -c '^ÉCHEC' "$work/installation.log" || true)))
+
+# 4. The portable archive, in a folder with spaces and accents.
+portable="$work/clé USB/Résultats du club"
+rm -rf "$work/clé USB"
+mkdir -p "$portable"
+unzip -q "$build/mervandes-$version-windows.zip" -d "$portable"
+"$wine" "$portable/MERVANDES/mervandes.exe" >/dev/null 2>&1 &
+if window_shows; then
+  pass "archive portable : fenêtre de départ affichée"
+else
+  fail "archive portable : pas de fenêtre de départ"
+fi
+if [ -d "$portable/MERVANDES/$year" ]; then
+  pass "archive portable : dossier de l'année à côté du programme"
+else
+  fail "archive portable : pas de dossier $year à côté du programme"
+fi
+"$wineserver" -k 2>/dev/null || true
+
+echo "Installateur : $(du -h "$setup" | cut -f1), archive portable : $(du -h "$build/mervandes-$version-windows.zip" | cut -f1)"
+if ((failures)); then
+  echo "Windows : $failures échec(s)"
+  exit 1
+fi
+echo "Windows : tout est réussi"
