@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/program.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ bool displayAvailable()
 
 int main(int argc, char **argv)
 {
+    // mervandes --palmares, --help, --version: no window, no display.
+    if (commandline::wanted(argc, argv))
+        return commandline::run(argc, argv);
     if (!displayAvailable()) {
         std::fputs("mervandes : aucun écran disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "
                    "lancez le programme depuis une session graphique.\n",

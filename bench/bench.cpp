@@ -577,19 +577,28 @@ void keystroke(benchmark::State &state, bool journalOn)
     g->setRow(g->Rows() - 1);
     g->setCol(1);
     bool add = true;
+    // The slowest keystroke too: a journal written now and then must not
+    // make one keystroke miss a frame, whatever the mean says.
+    qint64 slowestNs = 0;
+    QElapsedTimer one;
     for (auto _ : state) {
+        one.start();
         g_setup->spy.paints = 0;
         QKeyEvent press(QEvent::KeyPress, add ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
                         add ? QStringLiteral("a") : QStringLiteral("\b"));
         QApplication::sendEvent(g, &press);
         waitForPaint();
         add = !add;
+        slowestNs = std::max(slowestNs, one.nsecsElapsed());
     }
-    state.PauseTiming();
-    if (journalOn)
+    state.counters["slowest_ms"] = double(slowestNs) / 1e6;
+    // After the loop nothing is timed any more.
+    if (journalOn) {
         state.counters["journal_writes"] = w->category()->journal()->writes();
+        // The next run opens the same category: no journal to offer back.
+        w->category()->journal()->discard();
+    }
     closeEntry(w);
-    state.ResumeTiming();
 }
 void BM_KeystrokeJournal(benchmark::State &state) { keystroke(state, true); }
 void BM_KeystrokeBare(benchmark::State &state) { keystroke(state, false); }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/) and runs them once: every
 # benchmark three times, the summary with the time per record and the ratios
-# to the floors taken from the medians; then the peak memory of opening
-# 1,000,000 records, in a process of its own.
+# to the floors taken from the medians; then the palmarès of a year against
+# printing its categories one by one (bench/palmares_bench.cpp); then the
+# peak memory of opening 1,000,000 records, in a process of its own.
 # Extra arguments go to the benchmark program (--benchmark_filter=..., or
 # --benchmark_repetitions=1 for a quicker run).
 set -euo pipefail
@@ -17,6 +18,10 @@ trap 'rm -rf "$data"' EXIT
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(free -g | awk '/Mem:/ {print $2}') GB; load $(cut -d' ' -f1-3 /proc/loadavg)"
 "$bench" --data-dir="$data" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
+
+echo
+echo "The palmarès of 24 categories of 10,000 entries against printing them one by one:"
+"$build/bench/mervandes_bench_palmares" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 echo
 echo "Peak memory, opening 1,000,000 records (a process of its own):"

@@ -30,12 +30,13 @@ packages=(cmake ninja-build g++ qt6-base-dev libcups2-dev fonts-liberation2 font
 package_tools=(dpkg-dev file lintian desktop-file-utils appstream)
 case "$profile" in
   test)
-    # Printed pages read back, a private print scheduler, clang with its
+    # Printed pages read back, the palmarès web page checked by tidy and
+    # shown by a headless Chromium, a private print scheduler, clang with its
     # sanitizer and fuzzer runtime, benchmarks and /usr/bin/time. Dead keys
     # typed for real: an X server of the tests' own, keyboard layouts set
     # with setxkbmap, key presses sent with xdotool, and the compose tables
     # Qt's compose input context reads.
-    packages+=(poppler-utils cups cups-client cups-bsd clang libclang-rt-14-dev
+    packages+=(poppler-utils tidy chromium cups cups-client cups-bsd clang libclang-rt-14-dev
                libbenchmark-dev time xvfb x11-xkb-utils xkb-data xdotool libx11-data
                "${package_tools[@]}") ;;
   package) packages+=("${package_tools[@]}") ;;

@@ -8,6 +8,8 @@
 #include "entryfixture.h"
 #include "loggeddialogs.h"
 
+#include <QLocale>
+
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -16,6 +18,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MERVANDES"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A French desk: points are shown with a decimal comma.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     if (argc < 4) {
         std::fprintf(stderr, "usage: journal_helper type|show <program folder> <category> [cells...]\n");
         return 2;

@@ -28,6 +28,8 @@ public:
     // safe answer, the one that changes nothing (as Enter and Escape do).
     QList<Question::Answer> choices;
     int maxInputs = 100;          // guard against a dialog that never ends
+    QStringList opened;           // documents given to the desktop's viewer
+    bool viewerAnswers = true;    // whether a viewer takes them
 
     QString inputBox(QWidget *, const QString &, const QString &title,
                      const QString &defaultText) override
@@ -43,6 +45,12 @@ public:
                  QMessageBox::Icon icon) override
     {
         messages.append({text, title, icon});
+    }
+
+    bool openDocument(const QString &path) override
+    {
+        opened << path;
+        return viewerAnswers;
     }
 
     Question::Answer ask(QWidget *, const Question &q) override

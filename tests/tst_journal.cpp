@@ -17,6 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +67,8 @@ private slots:
     void damagedJournalRefused();
     void keptWhileChangedOnly();
     void flushWritesAtOnce();
+    void changeDuringCopyIsWritten_data();
+    void changeDuringCopyIsWritten();
     void offeredAndTakenBack();
     void fileChangedSinceIsSaid();
     void setAsideNeverDeleted();
@@ -206,6 +211,55 @@ void TstJournal::flushWritesAtOnce()
     QCOMPARE(s.rows.size(), size_t(1));
     QCOMPARE(s.rows[0].cell(Column::Nom), QString("DUPONT"));
     QCOMPARE(s.rows[0].cell(Column::Numero), QString());
+}
+
+// A large category is copied for the journal a slice at a time between
+// keystrokes. What changes once the copy has passed a row must not be
+// written as it was: the journal written is the grid after the change.
+void TstJournal::changeDuringCopyIsWritten_data()
+{
+    QTest::addColumn<bool>("sort");
+    QTest::newRow("a row already copied typed into") << false;
+    QTest::newRow("the rows sorted") << true;
+}
+
+void TstJournal::changeDuringCopyIsWritten()
+{
+    QFETCH(bool, sort);
+    const int n = 100000;
+    QByteArray many;
+    for (int i = 0; i < n; ++i)
+        many += recordOf(QString::number(i + 1), QStringLiteral("NOM"), QStringLiteral("1"));
+    writeFile(categoryPath(7), many);
+    Category c(categoryPath(7));
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    QFile::remove(c.journal()->path()); // none left by a case that failed
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'Z'));
+    bool changed = false;
+    std::function<void()> watch = [&] {
+        if (!c.journal()->copying()) {
+            QTimer::singleShot(0, watch);
+            return;
+        }
+        if (sort)
+            c.rows().Sort(Column::Numero, 2, SortRule::Displayed); // n first, 1 last
+        else
+            QVERIFY(c.typeCharacter(1, Column::Nom, 'W'));
+        changed = true;
+    };
+    QTimer::singleShot(0, watch);
+    QTRY_VERIFY_WITH_TIMEOUT(changed, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(c.journal()->path()), 5000);
+    journal::Snapshot s;
+    QVERIFY(journal::read(c.journal()->path(), QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows.size(), size_t(n));
+    const QList<QStringList> grid = gridOf(c.rows());
+    for (int i : {0, 1, n / 2, n - 1})
+        QCOMPARE(cellsOf(s.rows[size_t(i)]), grid[i]);
+    QCOMPARE(s.rows[sort ? size_t(n - 1) : 0].cell(Column::Nom), QString(sort ? "NOMZ" : "NOMZW"));
+    c.journal()->discard();
 }
 
 void TstJournal::offeredAndTakenBack()

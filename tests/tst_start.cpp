@@ -454,15 +454,17 @@ void TestStart::windowAndLabel()
     QCOMPARE(w.windowTitle(), QStringLiteral("MERVANDES"));
 
     const QList<QAction *> actions = w.menuBar()->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 3);
     QCOMPARE(actions.at(0), w.an);
-    QCOMPARE(actions.at(1), w.quitte);
+    QCOMPARE(actions.at(1), w.palm);
+    QCOMPARE(actions.at(2), w.quitte);
     QCOMPARE(w.an->text(), QStringLiteral("Changer l'année"));
+    QCOMPARE(w.palm->text(), QStringLiteral("Palmarès"));
     QCOMPARE(w.quitte->text(), QStringLiteral("Quitter"));
-    QVERIFY(!w.an->menu());
-    QVERIFY(!w.quitte->menu());
-    QVERIFY(w.an->shortcut().isEmpty());
-    QVERIFY(w.quitte->shortcut().isEmpty());
+    for (QAction *a : actions) {
+        QVERIFY(!a->menu());
+        QVERIFY(a->shortcut().isEmpty());
+    }
 
     const qreal dx = w.logicalDpiX();
     const qreal dy = w.logicalDpiY();

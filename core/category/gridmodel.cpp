@@ -77,7 +77,7 @@ void GridModel::setTextMatrix(int row, int col, const QString &text)
     m_rows[static_cast<size_t>(row - 1)].setCell(col, text);
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
-    changed();
+    changed(row, row);
 }
 
 bool GridModel::appendByte(int row, int col, char byte)
@@ -86,7 +86,7 @@ bool GridModel::appendByte(int row, int col, char byte)
         return false;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
-    changed();
+    changed(row, row);
     return true;
 }
 
@@ -97,7 +97,7 @@ void GridModel::chopByte(int row, int col)
     m_rows[static_cast<size_t>(row - 1)].chopByte(col);
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
-    changed();
+    changed(row, row);
 }
 
 void GridModel::setColumnText(int first, int last, int col, const QString &text)
@@ -109,7 +109,7 @@ void GridModel::setColumnText(int first, int last, int col, const QString &text)
     for (int r = first; r <= last; ++r)
         m_rows[static_cast<size_t>(r - 1)].setCell(col, text);
     emit dataChanged(index(first - 1, col), index(last - 1, col), {Qt::DisplayRole});
-    changed();
+    changed(first, last);
 }
 
 void GridModel::setFormatString(const QString &format)

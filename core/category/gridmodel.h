@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 // The cells of the grid. Rows are counted as the grid counts them: row 0 is
@@ -61,6 +62,10 @@ public:
     // the rows, a row with text added or removed. Blank rows added or taken
     // off at the end (Enter, "Ajouter une ligne") are no change.
     quint64 generation() const { return m_generation; }
+    // The data rows the last change edited, when it only changed cells in
+    // place (typing, erasing, a column set): {first, last}. {0, 0} when it
+    // moved, added or removed rows.
+    std::pair<int, int> lastEdit() const { return {m_editFirst, m_editLast}; }
     // True when some data row has a cell that is not blank.
     static bool hasText(const GridRow &row);
 
@@ -84,14 +89,18 @@ private:
         return row >= 1 && row < Rows() && col >= 0 && col < m_cols;
     }
 
-    void changed()
+    void changed(int editFirst = 0, int editLast = 0)
     {
+        m_editFirst = editFirst;
+        m_editLast = editLast;
         ++m_generation;
         emit contentChanged();
     }
 
     std::vector<GridRow> m_rows;
     quint64 m_generation = 0;
+    int m_editFirst = 0;
+    int m_editLast = 0;
     int m_cols = 0;
     QStringList m_headers;
     std::vector<bool> m_right;

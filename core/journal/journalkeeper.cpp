@@ -7,6 +7,8 @@
 namespace {
 // The wait after a change before the rows are written.
 constexpr int kDelayMs = 1000;
+// Rows copied per turn of the event loop: about a millisecond's work.
+constexpr size_t kSliceRows = 32768;
 } // namespace
 
 JournalKeeper::JournalKeeper(GridModel &rows, const QString &journalPath, const QString &categoryPath,
@@ -41,6 +43,20 @@ void JournalKeeper::setBase(qint64 size, const QByteArray &recordBytes)
 
 void JournalKeeper::changed()
 {
+    if (m_copy) {
+        // Cells edited in place during the copy: those rows are copied again
+        // at its end. Rows moved, added or removed, or a wide edit: the copy
+        // is dropped and made again later.
+        const auto [first, last] = m_rows.lastEdit();
+        if (first < 1 || last - first >= int(kSliceRows)) {
+            dropCopy();
+        } else {
+            m_editFirst = m_editFirst ? std::min(m_editFirst, first) : first;
+            m_editLast = std::max(m_editLast, last);
+            if (m_editLast - m_editFirst >= int(kSliceRows))
+                dropCopy();
+        }
+    }
     if (!m_timer.isActive())
         m_timer.start(std::max<qint64>(kDelayMs, 3 * m_lastWriteMs.load()));
 }
@@ -49,10 +65,45 @@ void JournalKeeper::writeSoon()
 {
     if (needsJournal && !needsJournal())
         return;
-    post(makeJob());
+    m_copy = makeJob(false);
+    m_copy->snapshot.rows.reserve(m_rows.dataRows().size());
+    m_copied = 0;
+    m_editFirst = m_editLast = 0;
+    copySlice(++m_copyNumber);
 }
 
-JournalKeeper::Job JournalKeeper::makeJob() const
+void JournalKeeper::copySlice(quint64 copy)
+{
+    if (!m_copy || copy != m_copyNumber)
+        return; // dropped since
+    const std::vector<GridRow> &rows = m_rows.dataRows();
+    std::vector<GridRow> &copied = m_copy->snapshot.rows;
+    // Blank rows taken off the end meanwhile leave less to copy.
+    const size_t from = std::min(m_copied, rows.size());
+    const size_t end = std::min(rows.size(), from + kSliceRows);
+    copied.insert(copied.end(), rows.begin() + qsizetype(from), rows.begin() + qsizetype(end));
+    m_copied = end;
+    if (m_copied < rows.size()) {
+        QTimer::singleShot(0, this, [this, copy] { copySlice(copy); });
+        return;
+    }
+    // The rows edited since they were copied, as they are now.
+    for (int r = m_editFirst; r >= 1 && r <= m_editLast; ++r) {
+        const size_t i = size_t(r - 1);
+        if (i < copied.size() && i < rows.size())
+            copied[i] = rows[i];
+    }
+    post(std::move(*m_copy));
+    m_copy.reset();
+}
+
+void JournalKeeper::dropCopy()
+{
+    m_copy.reset();
+    ++m_copyNumber;
+}
+
+JournalKeeper::Job JournalKeeper::makeJob(bool withRows) const
 {
     Job job;
     job.snapshot.categoryPath = m_categoryPath;
@@ -60,7 +111,8 @@ JournalKeeper::Job JournalKeeper::makeJob() const
     job.snapshot.written = QDateTime::currentDateTime();
     job.snapshot.baseSize = m_baseSize;
     // Every row: the thread leaves out those without text.
-    job.snapshot.rows = m_rows.dataRows();
+    if (withRows)
+        job.snapshot.rows = m_rows.dataRows();
     job.baseBytes = m_baseBytes;
     return job;
 }
@@ -82,7 +134,8 @@ void JournalKeeper::waitIdle(std::unique_lock<std::mutex> &lock)
 bool JournalKeeper::flushNow(QString *error)
 {
     m_timer.stop();
-    post(makeJob());
+    dropCopy();
+    post(makeJob(true));
     std::unique_lock lock(m_mutex);
     waitIdle(lock);
     *error = m_lastError;
@@ -92,6 +145,7 @@ bool JournalKeeper::flushNow(QString *error)
 void JournalKeeper::discard()
 {
     m_timer.stop();
+    dropCopy();
     std::unique_lock lock(m_mutex);
     m_pending.reset();
     waitIdle(lock);

@@ -21,9 +21,12 @@ class GridModel;
 // Keeps the journal of one open category up to date without making typing
 // wait: a change starts a short timer (about a second; longer when the last
 // write took long, as for a category of a million rows); when it fires, the
-// rows are copied (cheap: a row shares its bytes) and a thread of its own
-// writes them durably. Changes made meanwhile start the timer again, so the
-// journal is never more than about two seconds behind the grid.
+// rows are copied (a row shares its bytes) a slice at a time between
+// keystrokes, so that even a million rows never hold a keystroke up for a
+// frame, and a thread of its own writes them durably. Rows typed into during
+// the copy are copied again at its end; a sort, or rows added or removed,
+// drops the copy and starts the timer again. So the journal is never more
+// than about two seconds behind the grid.
 //
 // The keeper writes only while needsJournal() says the rows differ from the
 // file; flushNow() writes at once and waits (the end of the program, the end
@@ -55,6 +58,8 @@ public:
     QString lastError() const;
     // How many journals were written (tests, benchmarks).
     int writes() const;
+    // Whether rows are being copied for a write (tests).
+    bool copying() const { return m_copy.has_value(); }
 
 private:
     struct Job {
@@ -63,7 +68,11 @@ private:
     };
     void changed();
     void writeSoon();
-    Job makeJob() const;
+    // The journal's header, and all the rows when asked (a write at once).
+    Job makeJob(bool withRows) const;
+    // The rows of a copy under way, one slice per turn of the event loop.
+    void copySlice(quint64 copy);
+    void dropCopy();
     void run();
     // Hands a job to the thread (replacing one not yet started).
     void post(Job job);
@@ -77,6 +86,13 @@ private:
     qint64 m_baseSize = 0;
     QByteArray m_baseBytes;
     QTimer m_timer;
+    // The copy under way (between keystrokes), and which one it is.
+    std::optional<Job> m_copy;
+    quint64 m_copyNumber = 0;
+    size_t m_copied = 0;
+    // The data rows edited in place during the copy (0: none).
+    int m_editFirst = 0;
+    int m_editLast = 0;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -215,3 +215,14 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error, QStri
         *notice = place.notice;
     return true;
 }
+
+QString existingYearFolder(const QString &year)
+{
+    if (!isSafeYearText(year))
+        return QString();
+    const QString base = yearFolderPlace(year).base;
+    if (base.isEmpty())
+        return QString();
+    const QString path = QDir(base).filePath(year);
+    return QFileInfo(path).isDir() ? path : QString();
+}

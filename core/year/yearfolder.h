@@ -73,3 +73,8 @@ bool isSafeYearText(const QString &year);
 // notice, which the caller shows.
 bool enterYearFolder(const QString &year, QString *folder, QString *error,
                      QString *notice = nullptr);
+
+// The folder of a year where the start window would find it
+// (yearFolderPlace(year).base joined with the year), when it exists;
+// otherwise an empty text. Creates nothing there.
+QString existingYearFolder(const QString &year);

@@ -1,8 +1,10 @@
 #include "gui/dialogs/dialogs.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 
@@ -77,4 +79,9 @@ Question::Answer Dialogs::ask(QWidget *parent, const Question &question)
         if (button == box.clickedButton())
             return answer;
     return question.safe;
+}
+
+bool Dialogs::openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -29,6 +29,10 @@ public:
     // closing the box. Returns the answer chosen.
     virtual Question::Answer ask(QWidget *parent, const Question &question);
 
+    // Opens a document in the desktop's viewer for its type, without
+    // waiting for it. False when no viewer answers.
+    virtual bool openDocument(const QString &path);
+
     static Dialogs &instance();
     // Installs a replacement (not owned); nullptr restores the real dialogs.
     static void setInstance(Dialogs *dialogs);

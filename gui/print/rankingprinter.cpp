@@ -1,23 +1,16 @@
 #include "gui/print/rankingprinter.h"
 
 #include "core/platform/replacefile.h"
+#include "core/print/pagepainter.h"
 #include "gui/dialogs/dialogs.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QHash>
-#include <QMap>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRawFont>
 #include <QTemporaryFile>
 
 
@@ -141,71 +134,6 @@ bool cupsTookTheJob()
 #endif
 }
 
-// What painting needs of one font size, set up once per size.
-struct SizeSetup {
-    QFont font;
-    QRawFont raw;        // the font's own glyphs, for whole lines at once
-    double pitch = 0.0;  // the layout's character width, in device units
-    double height = 0.0;
-    double ascent = 0.0;
-    double lineSpacing = 0.0;
-    QHash<char16_t, quint32> glyphs; // character -> glyph (0: not plain)
-};
-
-// The glyph of a character that can be printed on its own, without text
-// layout: a left-to-right Latin or common character the font holds, not a
-// mark, control or surrogate. 0 when it needs the text layout.
-quint32 plainGlyph(SizeSetup &setup, QChar c)
-{
-    auto it = setup.glyphs.constFind(c.unicode());
-    if (it != setup.glyphs.cend())
-        return *it;
-    quint32 glyph = 0;
-    const QChar::Script script = c.script();
-    const QChar::Direction dir = c.direction();
-    const QChar::Category cat = c.category();
-    const bool plain = !c.isSurrogate()
-        && (script == QChar::Script_Latin || script == QChar::Script_Common)
-        && (dir == QChar::DirL || dir == QChar::DirEN || dir == QChar::DirES
-            || dir == QChar::DirET || dir == QChar::DirCS || dir == QChar::DirON
-            || dir == QChar::DirWS)
-        && cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining
-        && cat != QChar::Mark_Enclosing && cat != QChar::Other_Control
-        && cat != QChar::Other_Format && cat != QChar::Other_NotAssigned
-        && cat != QChar::Other_PrivateUse && cat != QChar::Other_Surrogate;
-    if (plain) {
-        int n = 1;
-        setup.raw.glyphIndexesForChars(&c, 1, &glyph, &n);
-        if (n != 1)
-            glyph = 0;
-    }
-    setup.glyphs.insert(c.unicode(), glyph);
-    return glyph;
-}
-
-// Adds the glyphs of a text starting at x to a run, one character per
-// pitch; spaces take their place but print nothing. False, with nothing
-// added, when a character needs the text layout.
-bool appendPlainText(const QString &text, double x, double baseline, SizeSetup &setup,
-                     QList<quint32> &glyphs, QList<QPointF> &positions)
-{
-    const qsizetype start = glyphs.size();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char(' '))
-            continue;
-        const quint32 glyph = plainGlyph(setup, c);
-        if (glyph == 0) {
-            glyphs.resize(start);
-            positions.resize(start);
-            return false;
-        }
-        glyphs.append(glyph);
-        positions.append(QPointF(x + i * setup.pitch, baseline));
-    }
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<QPrinter> PrinterTarget::createPrinter()
@@ -226,19 +154,6 @@ void PrinterTarget::setInstance(PrinterTarget *target)
     g_target = target;
 }
 
-QFont rankingFont(int pointSize)
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setBold(true);
-    font.setPointSize(pointSize);
-    font.setKerning(false);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    if (!QFontInfo(font).fixedPitch())
-        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    return font;
-}
-
 bool paintRankingPage(QPrinter &printer, const RankingPage &page)
 {
     printer.setPageOrientation(QPageLayout::Portrait);
@@ -250,84 +165,13 @@ bool paintRankingPage(QPrinter &printer, const RankingPage &page)
     if (!painter.begin(&printer))
         return false;
 
-    const double unitsPerMm = printer.resolution() / 25.4;
-    const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
-
-    QMap<int, SizeSetup> sizes;
-    int fontSize = -1;
-    SizeSetup *setup = nullptr;
-
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-
-    double top = 0.0; // top of the next line
-    for (qsizetype index = 0; index < page.lines.size(); ++index) {
-        const PageLine &line = page.lines.at(index);
-        if (line.fontSizePt != fontSize) {
-            auto it = sizes.find(line.fontSizePt);
-            if (it == sizes.end()) {
-                SizeSetup s;
-                painter.setFont(rankingFont(line.fontSizePt));
-                s.font = painter.font();
-                s.raw = QRawFont::fromFont(s.font);
-                s.pitch = characterWidthMm(line.fontSizePt) * unitsPerMm;
-                const QFontMetricsF metrics(s.font, &printer);
-                s.height = metrics.height();
-                s.ascent = metrics.ascent();
-                s.lineSpacing = metrics.lineSpacing();
-                it = sizes.insert(line.fontSizePt, s);
-            } else {
-                painter.setFont(it->font);
-            }
-            fontSize = line.fontSizePt;
-            setup = &*it;
-        }
-
-        // A line that no longer fits goes on at the top of the next page,
-        // and so does an entry whose continuation lines no longer fit with
-        // its first line, unless it is taller than a whole page. The
-        // continuation lines have the size of the first one.
-        double needed = setup->height;
-        if (!line.continuesEntry) {
-            qsizetype more = 0;
-            while (index + more + 1 < page.lines.size()
-                   && page.lines.at(index + more + 1).continuesEntry)
-                ++more;
-            const double entryHeight = more * setup->lineSpacing + setup->height;
-            if (entryHeight <= pageHeight)
-                needed = entryHeight;
-        }
-        if (top > 0.0 && top + needed > pageHeight) {
-            if (!printer.newPage()) {
-                printer.abort(); // no half document goes out
-                painter.end();
-                return false;
-            }
-            top = 0.0;
-        }
-
-        // The plain items of the line (characters of the font, left to
-        // right, no shaping) go out together as one run of glyphs, each
-        // character at its place on the layout's pitch; spaces print
-        // nothing. Anything else is drawn as text, by Qt's text layout.
-        const double baseline = top + setup->ascent;
-        glyphs.clear();
-        positions.clear();
-        for (const PageItem &item : line.items) {
-            if (item.kind != PageItem::Text || item.text.isEmpty())
-                continue;
-            const double x = item.xMm * unitsPerMm;
-            if (!appendPlainText(item.text, x, baseline, *setup, glyphs, positions))
-                painter.drawText(QPointF(x, baseline), item.text);
-        }
-        if (!glyphs.isEmpty()) {
-            QGlyphRun run;
-            run.setRawFont(setup->raw);
-            run.setGlyphIndexes(glyphs);
-            run.setPositions(positions);
-            painter.drawGlyphRun(QPointF(0, 0), run);
-        }
-        top += setup->lineSpacing;
+    PagePainter pages(painter, printer.resolution() / 25.4,
+                      printer.pageRect(QPrinter::DevicePixel).height(),
+                      [&printer] { return printer.newPage(); });
+    if (!pages.paint(page.lines)) {
+        printer.abort(); // no half document goes out
+        painter.end();
+        return false;
     }
 
     // Ending hands the document to the printer; a printer that does not take

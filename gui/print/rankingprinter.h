@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/print/pagelayout.h"
+#include "core/print/pagepainter.h" // rankingFont
 
 #include <QChar>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QFont;
 class QPrinter;
 class QWidget;
 
@@ -38,11 +38,6 @@ public:
 // the printer cannot be started or does not take the document; on a CUPS
 // queue, unless libcups reports the job that Qt submits as taken.
 bool paintRankingPage(QPrinter &printer, const RankingPage &page);
-
-// The font of the page at a size: "Courier New" bold, or the system's
-// fixed-pitch font in bold when "Courier New" resolves to a font that is not
-// fixed-pitch.
-QFont rankingFont(int pointSize);
 
 // The file name the ranking gets when it is written as a PDF: "CLASSEMENT "
 // followed by the caption and ".pdf", with the characters that a file name

@@ -1,6 +1,8 @@
 #include "gui/start/depart.h"
 
 #include "gui/dialogs/dialogs.h"
+#include "gui/start/palmaresrun.h"
+#include "core/category/categorynames.h"
 #include "core/state/module1.h"
 #include "core/year/yearfolder.h"
 
@@ -17,8 +19,8 @@
 
 namespace {
 
+// Colour and place of each button; its caption is the category's name.
 struct Category {
-    const char *caption; // UTF-8
     QRgb colour;
     int left;
     int top;
@@ -33,30 +35,30 @@ constexpr int RightColumn = 5040;
 constexpr int Tops[12] = {360, 1069, 1778, 2487, 3196, 3905, 4614, 5323, 6032, 6741, 7450, 8160};
 
 const Category Categories[depart::CategoryCount] = {
-    {"OLYMPIQUE MÄLES STANDARD", Yellow, RightColumn, Tops[0]},
-    {"OLYMPIQUE FEMELLES STANDARD", Yellow, RightColumn, Tops[1]},
-    {"OLYMPIQUE CATEGORIE A", Yellow, RightColumn, Tops[2]},
-    {"OLYMPIQUE CATEGORIE B", Yellow, RightColumn, Tops[3]},
-    {"OLYMPIQUE CATEGORIE C", Yellow, RightColumn, Tops[4]},
-    {"OLYMPIQUE CATEGORIE D", Yellow, RightColumn, Tops[5]},
-    {"SPORT VIEUX MÄLES", Cyan, LeftColumn, Tops[0]},
-    {"SPORT VIELLES FEMELLES", Cyan, LeftColumn, Tops[1]},
-    {"SPORT MALES D'UN AN", Cyan, LeftColumn, Tops[2]},
-    {"SPORT FEMELLES D'UN AN", Cyan, LeftColumn, Tops[3]},
-    {"SPORT JEUNES MALES", Cyan, LeftColumn, Tops[4]},
-    {"SPORT JEUNES FEMELLES", Cyan, LeftColumn, Tops[5]},
-    {"ALAIRE VIEUX MÄLES", LightGreen, LeftColumn, Tops[6]},
-    {"ALAIRE VIELLES FEMELLES", LightGreen, LeftColumn, Tops[7]},
-    {"ALAIRE MALES D'UN AN", LightGreen, LeftColumn, Tops[8]},
-    {"ALAIRE FEMELLES D'UN AN", LightGreen, LeftColumn, Tops[9]},
-    {"ALAIRE JEUNES MALES", LightGreen, LeftColumn, Tops[10]},
-    {"ALAIRE JEUNES FEMELLES", LightGreen, LeftColumn, Tops[11]},
-    {"BEAUTE VIEUX MÄLES", Cyan, RightColumn, Tops[6]},
-    {"BEAUTE VIELLES FEMELLES", Cyan, RightColumn, Tops[7]},
-    {"BEAUTE MALES D'UN AN", Cyan, RightColumn, Tops[8]},
-    {"BEAUTE FEMELLES D'UN AN", Cyan, RightColumn, Tops[9]},
-    {"BEAUTE JEUNES MALES", Cyan, RightColumn, Tops[10]},
-    {"BEAUTE JEUNES FEMELLES", Cyan, RightColumn, Tops[11]},
+    {Yellow, RightColumn, Tops[0]},
+    {Yellow, RightColumn, Tops[1]},
+    {Yellow, RightColumn, Tops[2]},
+    {Yellow, RightColumn, Tops[3]},
+    {Yellow, RightColumn, Tops[4]},
+    {Yellow, RightColumn, Tops[5]},
+    {Cyan, LeftColumn, Tops[0]},
+    {Cyan, LeftColumn, Tops[1]},
+    {Cyan, LeftColumn, Tops[2]},
+    {Cyan, LeftColumn, Tops[3]},
+    {Cyan, LeftColumn, Tops[4]},
+    {Cyan, LeftColumn, Tops[5]},
+    {LightGreen, LeftColumn, Tops[6]},
+    {LightGreen, LeftColumn, Tops[7]},
+    {LightGreen, LeftColumn, Tops[8]},
+    {LightGreen, LeftColumn, Tops[9]},
+    {LightGreen, LeftColumn, Tops[10]},
+    {LightGreen, LeftColumn, Tops[11]},
+    {Cyan, RightColumn, Tops[6]},
+    {Cyan, RightColumn, Tops[7]},
+    {Cyan, RightColumn, Tops[8]},
+    {Cyan, RightColumn, Tops[9]},
+    {Cyan, RightColumn, Tops[10]},
+    {Cyan, RightColumn, Tops[11]},
 };
 
 constexpr int ButtonWidth = 3975;
@@ -110,9 +112,14 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
 
     an = menuBar()->addAction(QStringLiteral("Changer l'année"));
     an->setObjectName(QStringLiteral("an"));
+    palm = menuBar()->addAction(QStringLiteral("Palmarès"));
+    palm->setObjectName(QStringLiteral("palm"));
     quitte = menuBar()->addAction(QStringLiteral("Quitter"));
     quitte->setObjectName(QStringLiteral("quitte"));
     connect(an, &QAction::triggered, this, &depart::changeYear);
+    connect(palm, &QAction::triggered, this, [this] {
+        runPalmares(this, m_yearFolder.isEmpty() ? Module1::ANNEE : m_year, m_yearFolder);
+    });
     connect(quitte, &QAction::triggered, this, [this] {
         if (quitHook)
             quitHook();
@@ -132,7 +139,7 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     m_group = new QButtonGroup(this);
     for (int i = 0; i < CategoryCount; ++i) {
         const Category &cat = Categories[i];
-        auto *button = new QPushButton(QString::fromUtf8(cat.caption), client);
+        auto *button = new QPushButton(categories::name(i), client);
         button->setObjectName(QStringLiteral("Command1_%1").arg(i));
         button->setFont(boldFont(9.75));
         button->setAutoDefault(false);
@@ -178,7 +185,7 @@ QString depart::caption(int i) const
 
 QString depart::categoryCaption(int i)
 {
-    return (i >= 0 && i < CategoryCount) ? QString::fromUtf8(Categories[i].caption) : QString();
+    return categories::name(i);
 }
 
 QString depart::yearFolder() const

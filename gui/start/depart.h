@@ -15,8 +15,8 @@ class QPushButton;
 int twipsToPixels(int twips, qreal dpi);
 
 // The start window: the working year in Label1, one button per category
-// (Command1(0) to Command1(23)) and the menu entries "Changer l'année" and
-// "Quitter". Whoever shows it shows it maximised.
+// (Command1(0) to Command1(23)) and the menu entries "Changer l'année",
+// "Palmarès" (the palmarès of the working year) and "Quitter". Whoever shows it shows it maximised.
 //
 // Creating it runs its load step: Module1::ANNEE becomes the year of the
 // system date and MODIFAN enters that year's folder.
@@ -57,8 +57,9 @@ public:
     // (which the message of MODIFAN names).
     QString categoryFolder() const;
 
-    // Menu entries "Changer l'année" and "Quitter".
+    // Menu entries "Changer l'année", "Palmarès" and "Quitter".
     QAction *an = nullptr;
+    QAction *palm = nullptr;
     QAction *quitte = nullptr;
 
     // Tells whether an entry window is open (see the class comment).

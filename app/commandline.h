@@ -1,0 +1,24 @@
+#pragma once
+
+// The command line of the program:
+//   mervandes --palmares [ANNÉE] [--dossier DOSSIER]
+//   mervandes --help
+//   mervandes --version
+// It opens no window and needs no display. The palmarès writes the paths of
+// the files it wrote on standard output, one a line, and its French
+// messages on standard error; its exit status is 0 only when everything was
+// written (the three files, every category file read), 1 otherwise, 2 for
+// arguments it does not understand.
+//
+// Without any of these arguments the program starts its windows as always.
+namespace commandline {
+
+// Whether the arguments ask for the command line rather than the windows.
+bool wanted(int argc, char **argv);
+
+// Runs the command line; returns the exit status. Makes the application
+// object it needs (a QGuiApplication on the offscreen platform, for the
+// fonts of the PDF) unless one exists.
+int run(int argc, char **argv);
+
+} // namespace commandline

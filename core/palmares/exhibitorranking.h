@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/palmares/palmaresdata.h"
+
+#include <QList>
+#include <QString>
+
+// The exhibitors' ranking ("Classement des amateurs"): one line per owner
+// across the categories. An owner is a name and a locality, blank-trimmed
+// and compared by the French collation at its primary strength, so that
+// case and accents do not tell two owners apart ("Lefèvre" at "Liège" and
+// "LEFEVRE" at "LIEGE" are one). The line shows the name and locality as
+// first met (category order, then ranking order).
+struct ExhibitorLine {
+    int place = 0;         // equal totals share a place
+    bool exAequo = false;  // another line has the same place
+    QString name;
+    QString locality;
+    int entered = 0;       // published entries
+    int placed = 0;        // entries with points above 0
+    double total = 0.0;    // sum of the points as stored
+    int bestPlace = 0;     // best place in a category's printout; 0: none
+};
+
+// Ordered by total points, highest first, then pigeons placed, most first,
+// then by name and locality (collation); places are the rank of the total:
+// 1, 1, 3 for totals 50, 50, 40.
+QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories);

@@ -1,0 +1,130 @@
+#include "core/palmares/palmares.h"
+
+#include "core/category/categorynames.h"
+#include "core/palmares/bestpigeons.h"
+#include "core/palmares/exhibitorranking.h"
+#include "core/palmares/palmarescsv.h"
+#include "core/palmares/palmareshtml.h"
+#include "core/palmares/palmarespdf.h"
+#include "core/palmares/palmaresreader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <future>
+#include <utility>
+
+namespace {
+
+QString describeSaveError(const QSaveFile &file)
+{
+    return file.errorString();
+}
+
+// Writes a file atomically: the previous one stays until the new one is
+// complete.
+bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = describeSaveError(file);
+        return false;
+    }
+    if (!fill(file)) {
+        file.cancelWriting();
+        *error = file.error() != QFileDevice::NoError ? describeSaveError(file)
+                                                      : QStringLiteral("le document n'a pas pu être composé");
+        return false;
+    }
+    if (!file.commit()) {
+        *error = describeSaveError(file);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString Palmares::fileName(const QString &year, const QString &extension)
+{
+    QString safe = year;
+    for (QChar &c : safe) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral("palmares-%1.%2").arg(safe, extension);
+}
+
+PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
+                               const QString &outFolder, const Progress &progress)
+{
+    PalmaresResult result;
+    // One step per category, one for the summaries, one per file.
+    const int steps = categories::kCount + 4;
+    const auto step = [&](int done) {
+        if (progress)
+            progress(done, steps);
+    };
+
+    if (yearFolder.isEmpty() || !QFileInfo(yearFolder).isDir()) {
+        result.errors << QStringLiteral("Le dossier de l'année %1 n'existe pas : « %2 ».")
+                             .arg(year, QDir::toNativeSeparators(yearFolder));
+        return result;
+    }
+    const QString folder = outFolder.isEmpty() ? QDir(yearFolder).filePath(QStringLiteral("palmares"))
+                                               : outFolder;
+    result.folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    step(0);
+
+    const PalmaresData data =
+        palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
+    result.unreadable = data.unreadable;
+    result.holders = data.holders;
+    result.checks = data.checks;
+    for (const PalmaresCategory &cat : data.categories) {
+        if (!cat.entries.isEmpty())
+            ++result.categories;
+        result.entries += int(cat.entries.size());
+    }
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<FamilyBest> best = bestPigeons(data.categories);
+    int done = categories::kCount + 1;
+    step(done);
+
+    if (!QDir().mkpath(folder)) {
+        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
+        return result;
+    }
+
+    const QDir dir(folder);
+    const auto put = [&](const QString &extension, const std::function<bool(QIODevice &)> &fill) {
+        const QString path = dir.absoluteFilePath(fileName(year, extension));
+        QString error;
+        if (writeFile(path, fill, &error)) {
+            result.written << QDir::toNativeSeparators(path);
+        } else {
+            result.errors << QStringLiteral("Le fichier « %1 » n'a pas pu être écrit : %2.")
+                                 .arg(QDir::toNativeSeparators(path), error);
+        }
+    };
+    // The spreadsheet and the web page are made on another thread while
+    // the PDF is painted on this one (its fonts belong to this thread).
+    std::future<std::pair<QByteArray, QByteArray>> texts = std::async(std::launch::async, [&] {
+        return std::make_pair(palmares::csv(data), palmares::html(data, exhibitors, best));
+    });
+    put(QStringLiteral("pdf"), [&](QIODevice &device) {
+        return palmares::writePdf(device, data, exhibitors, best);
+    });
+    step(++done);
+    // References, not a structured binding: clang 14 does not let a lambda
+    // capture one.
+    const auto made = texts.get();
+    const QByteArray &csv = made.first;
+    const QByteArray &html = made.second;
+    put(QStringLiteral("csv"), [&](QIODevice &device) { return device.write(csv) == csv.size(); });
+    step(++done);
+    put(QStringLiteral("html"), [&](QIODevice &device) { return device.write(html) == html.size(); });
+    step(++done);
+    return result;
+}

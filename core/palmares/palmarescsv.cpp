@@ -1,0 +1,45 @@
+#include "core/palmares/palmarescsv.h"
+
+#include <QStringList>
+
+namespace palmares {
+
+QString csvField(const QString &text)
+{
+    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
+        || text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QByteArray csv(const PalmaresData &data)
+{
+    QString out;
+    const QLatin1String eol("\r\n");
+    out += QStringLiteral("Année;Index;Catégorie;Place;Numéro;Nom;Localité;Pigeon;Région;Points");
+    out += eol;
+    const QString year = csvField(data.year);
+    for (const PalmaresCategory &cat : data.categories) {
+        const QString head = year + QLatin1Char(';') + QString::number(cat.index)
+            + QLatin1Char(';') + csvField(cat.name) + QLatin1Char(';');
+        for (const PalmaresEntry &e : cat.entries) {
+            if (e.place == 0)
+                break; // the printout's listing ends here
+            out += head;
+            out += QString::number(e.place);
+            for (int col : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon,
+                            Column::Region, Column::Points}) {
+                out += QLatin1Char(';');
+                out += csvField(e.cells[col]);
+            }
+            out += eol;
+        }
+    }
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+} // namespace palmares

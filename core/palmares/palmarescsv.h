@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/palmares/palmaresdata.h"
+
+#include <QByteArray>
+
+// The palmarès as a spreadsheet that a French spreadsheet program opens
+// directly: UTF-8 with a byte order mark, fields separated by ';', numbers
+// with a decimal comma, fields quoted as RFC 4180 says (between double
+// quotes when they hold a ';', a double quote, a line break or leading or
+// trailing blanks, a double quote written twice), lines ended by CR LF.
+//
+// A header line, then one line per ranked entry (those each category's
+// printout lists), category after category: year, category index,
+// category, place, card number, name, locality, pigeon, region, points as
+// stored.
+namespace palmares {
+
+QByteArray csv(const PalmaresData &data);
+
+// One field, quoted when it needs to be.
+QString csvField(const QString &text);
+
+} // namespace palmares

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/data/fiche.h"
+#include "core/print/pagelayout.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the palmarès of a year is made of, read from the year's category
+// files (palmaresreader.h) and summed up across categories
+// (exhibitorranking.h, bestpigeons.h).
+
+// One published entry of a category: a record with a card number.
+struct PalmaresEntry {
+    int record = 0; // its record number in the category file, from 1
+    int place = 0;  // its rank in the category's printout; 0: not listed
+    // The cell texts as the entry window shows them: the four texts after
+    // blank trimming, region and points in number writing with a comma.
+    RowCells cells;
+    // The points it is ranked by, as stored (pointsValue of its text: a
+    // value that is not a finite number counts as 0).
+    double points = 0.0;
+};
+
+// One category whose file could be read.
+struct PalmaresCategory {
+    int index = 0;
+    QString name;
+    // Its published entries in ranking order (points as stored, highest
+    // first, records of equal points in file order).
+    QList<PalmaresEntry> entries;
+    // Its ranking laid out as "Impression" lays it out.
+    RankingPage page;
+    // Who holds it open in an entry window, in French ("Jean Dupont sur
+    // l'ordinateur club-1 depuis le 15 décembre 2026 à 14:03"), empty when
+    // nobody does.
+    QString holder;
+};
+
+// A year's categories and what was found on the way.
+struct PalmaresData {
+    QString year;
+    QList<PalmaresCategory> categories; // index order; files that are missing are left out
+    // French messages naming the category files that could not be read.
+    QStringList unreadable;
+    // French lines of the section "À vérifier".
+    QStringList checks;
+    // French lines naming the categories held open and their holders.
+    QStringList holders;
+};

@@ -1,0 +1,284 @@
+#include "core/palmares/palmarespdf.h"
+
+#include "core/print/pagepainter.h"
+#include "core/text/textutil.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+constexpr int kTitleSize = 14;
+constexpr int kContentsSize = 12;
+constexpr int kTableSize = 10;
+constexpr double kRightEdgeMm = 188.0; // within the printable width of A4
+
+PageItem textAt(double xMm, const QString &text)
+{
+    PageItem item;
+    item.text = text;
+    item.xMm = xMm;
+    item.positioned = true;
+    return item;
+}
+
+PageLine emptyLine(int size)
+{
+    PageLine line;
+    line.fontSizePt = size;
+    return line;
+}
+
+// An empty 14-point line, then the title after a zone step, as the
+// printout's title stands.
+void appendTitle(QList<PageLine> &lines, const QString &title)
+{
+    lines.append(emptyLine(kTitleSize));
+    PageLine line;
+    line.fontSizePt = kTitleSize;
+    PageItem step;
+    step.kind = PageItem::ZoneStep;
+    step.xMm = zoneWidthMm(kTitleSize);
+    line.items.append(step);
+    PageItem text;
+    text.text = title;
+    text.xMm = step.xMm;
+    text.endsLine = true;
+    line.items.append(text);
+    lines.append(line);
+}
+
+// One cell of a table row: a text wrapped within its column (from xMm to
+// nextMm), or a number right-aligned to `right` characters and never
+// wrapped. The parts of a wrapped cell each start on a line of their own.
+struct Cell {
+    double xMm = 0.0;
+    double nextMm = 0.0;
+    QStringList parts;
+    int right = 0;
+};
+
+Cell text(double xMm, double nextMm, const QString &t)
+{
+    return Cell{xMm, nextMm, {t}, 0};
+}
+Cell text(double xMm, double nextMm, const QStringList &parts)
+{
+    return Cell{xMm, nextMm, parts, 0};
+}
+Cell number(double xMm, int width, const QString &t)
+{
+    return Cell{xMm, 0.0, {t}, width};
+}
+
+// A row and its continuation lines, as an entry of the printout wraps.
+void appendRow(QList<PageLine> &lines, int size, QList<Cell> cells)
+{
+    const double pitch = characterWidthMm(size);
+    bool first = true;
+    for (;;) {
+        PageLine line;
+        line.fontSizePt = size;
+        line.continuesEntry = !first;
+        bool more = false;
+        for (Cell &cell : cells) {
+            if (cell.parts.isEmpty())
+                continue;
+            if (cell.right > 0) {
+                line.items.append(textAt(cell.xMm, alignRight(cell.parts.takeFirst(), cell.right)));
+                continue;
+            }
+            QString &rest = cell.parts.first();
+            line.items.append(textAt(cell.xMm, wrapToColumn(rest, cell.xMm, cell.nextMm, pitch)));
+            if (rest.isEmpty())
+                cell.parts.removeFirst();
+            more = more || !cell.parts.isEmpty();
+        }
+        if (!line.items.isEmpty())
+            line.items.last().endsLine = true;
+        lines.append(line);
+        first = false;
+        if (!more)
+            break;
+    }
+}
+
+QString placeText(int place, bool exAequo)
+{
+    const QString n = alignRight(QString::number(place), 3);
+    return exAequo ? n + QStringLiteral(" ex aequo") : n;
+}
+
+// The first page: the categories and summaries with the pages they start on.
+struct Contents {
+    QList<int> categoryPages; // per category of data.categories (0: not printed)
+    int exhibitorsPage = 0;
+    int bestPage = 0;
+    int checksPage = 0;
+};
+
+QList<PageLine> contentsLines(const PalmaresData &data, const Contents &pages)
+{
+    QList<PageLine> lines;
+    appendTitle(lines, QStringLiteral("PALMAR\u00c8S ") + data.year);
+    lines.append(emptyLine(kContentsSize));
+    appendRow(lines, kContentsSize,
+              {text(0, 110, QStringLiteral("Cat\u00e9gorie")), number(110, 8, QStringLiteral("Engag\u00e9s")),
+               number(132, 8, QStringLiteral("Class\u00e9s")), number(160, 5, QStringLiteral("Page"))});
+    lines.append(emptyLine(kContentsSize));
+    for (qsizetype i = 0; i < data.categories.size(); ++i) {
+        const PalmaresCategory &cat = data.categories.at(i);
+        if (cat.entries.isEmpty())
+            continue;
+        appendRow(lines, kContentsSize,
+                  {text(0, 110, cat.name), number(110, 8, QString::number(cat.entries.size())),
+                   number(132, 8, QString::number(cat.page.entries)),
+                   number(160, 5, QString::number(pages.categoryPages.value(i)))});
+    }
+    lines.append(emptyLine(kContentsSize));
+    const QList<QPair<QString, int>> summaries = {
+        {QStringLiteral("Classement des amateurs"), pages.exhibitorsPage},
+        {QStringLiteral("Meilleurs pigeons"), pages.bestPage},
+        {QStringLiteral("\u00c0 v\u00e9rifier"), pages.checksPage},
+    };
+    for (const auto &[title, page] : summaries)
+        appendRow(lines, kContentsSize, {text(0, 150, title), number(160, 5, QString::number(page))});
+    return lines;
+}
+
+} // namespace
+
+namespace palmares {
+
+QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &exhibitors)
+{
+    QList<PageLine> lines;
+    appendTitle(lines, QStringLiteral("CLASSEMENT DES AMATEURS ") + year);
+    lines.append(emptyLine(kTableSize));
+    appendRow(lines, kTableSize,
+              {text(0, kRightEdgeMm,
+                    QStringLiteral("Eng. : pigeons engag\u00e9s ; Cl. : pigeons class\u00e9s "
+                                   "(points au-dessus de 0) ; Meill. : meilleure place."))});
+    lines.append(emptyLine(kTableSize));
+    appendRow(lines, kTableSize,
+              {text(0, 26, QStringLiteral("Place")), text(26, 86, QStringLiteral("NOM et Pr\u00e9nom")),
+               text(86, 129, QStringLiteral("Localit\u00e9")), number(129, 6, QStringLiteral("Eng.")),
+               number(143, 6, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
+               number(176, 6, QStringLiteral("Meill."))});
+    lines.append(emptyLine(kTableSize));
+    if (exhibitors.isEmpty())
+        appendRow(lines, kTableSize, {text(26, kRightEdgeMm, QStringLiteral("Aucun engagement."))});
+    for (const ExhibitorLine &e : exhibitors) {
+        appendRow(lines, kTableSize,
+                  {text(0, 26, placeText(e.place, e.exAequo)), text(26, 86, e.name),
+                   text(86, 129, e.locality), number(129, 6, QString::number(e.entered)),
+                   number(143, 6, QString::number(e.placed)),
+                   number(156, 9, writeNumber(e.total, QLatin1Char(','))),
+                   number(176, 6, e.bestPlace ? QString::number(e.bestPlace) : QString())});
+    }
+    return lines;
+}
+
+QList<PageLine> bestPigeonLines(const QString &year, const QList<FamilyBest> &best)
+{
+    QList<PageLine> lines;
+    appendTitle(lines, QStringLiteral("MEILLEURS PIGEONS ") + year);
+    lines.append(emptyLine(kTableSize));
+    appendRow(lines, kTableSize,
+              {text(0, 22, QStringLiteral("Famille")), text(22, 80, QStringLiteral("Cat\u00e9gorie")),
+               number(80, 4, QStringLiteral("Pl.")), text(90, 150, QStringLiteral("NOM et Pr\u00e9nom")),
+               text(150, 176, QStringLiteral("Pigeon")), number(176, 6, QStringLiteral("Points"))});
+    lines.append(emptyLine(kTableSize));
+    for (const FamilyBest &family : best) {
+        if (family.pigeons.isEmpty()) {
+            appendRow(lines, kTableSize,
+                      {text(0, 22, family.family),
+                       text(22, kRightEdgeMm, QStringLiteral("aucun pigeon class\u00e9"))});
+            continue;
+        }
+        for (const BestPigeon &p : family.pigeons) {
+            QStringList who = {p.entry.cells[Column::Nom]};
+            if (!p.entry.cells[Column::Localite].isEmpty())
+                who << p.entry.cells[Column::Localite];
+            appendRow(lines, kTableSize,
+                      {text(0, 22, family.family), text(22, 80, p.categoryName),
+                       number(80, 4, p.entry.place ? QString::number(p.entry.place) : QString()),
+                       text(90, 150, who), text(150, 176, p.entry.cells[Column::Pigeon]),
+                       number(176, 6, p.entry.cells[Column::Points])});
+        }
+    }
+    return lines;
+}
+
+QList<PageLine> checkLines(const PalmaresData &data)
+{
+    QList<PageLine> lines;
+    appendTitle(lines, QStringLiteral("\u00c0 V\u00c9RIFIER"));
+    lines.append(emptyLine(kTableSize));
+    const QStringList all = data.unreadable + data.holders + data.checks;
+    if (all.isEmpty())
+        appendRow(lines, kTableSize, {text(0, kRightEdgeMm, QStringLiteral("Rien \u00e0 signaler."))});
+    for (const QString &check : all) {
+        appendRow(lines, kTableSize,
+                  {text(0, 5, QStringLiteral("-")), text(5, kRightEdgeMm, check)});
+    }
+    return lines;
+}
+
+bool writePdf(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
+              const QList<FamilyBest> &best)
+{
+    QPdfWriter writer(&device);
+    writer.setTitle(QStringLiteral("Palmar\u00e8s ") + data.year);
+    writer.setCreator(QStringLiteral("MERVANDES"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(kMarginLeftPt, kMarginTopPt, kMarginRightPt,
+                                               kMarginBottomPt),
+                                     QPageLayout::Point));
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const double unitsPerMm = writer.resolution() / 25.4;
+    const double pageHeight = writer.pageLayout().paintRectPixels(writer.resolution()).height();
+    PagePainter pages(painter, unitsPerMm, pageHeight, [&writer] { return writer.newPage(); });
+
+    const QList<PageLine> exhibitorPart = exhibitorLines(data.year, exhibitors);
+    const QList<PageLine> bestPart = bestPigeonLines(data.year, best);
+    const QList<PageLine> checkPart = checkLines(data);
+
+    // Paints the document, or with draw false only finds the page each
+    // part starts on.
+    Contents contents;
+    const auto run = [&](bool draw) {
+        Contents found;
+        found.categoryPages.resize(data.categories.size());
+        pages.restart();
+        bool ok = pages.paint(contentsLines(data, contents), draw);
+        for (qsizetype i = 0; ok && i < data.categories.size(); ++i) {
+            const PalmaresCategory &cat = data.categories.at(i);
+            if (cat.entries.isEmpty())
+                continue;
+            ok = pages.breakPage(draw);
+            found.categoryPages[i] = pages.page();
+            ok = ok && pages.paint(cat.page.lines, draw);
+        }
+        ok = ok && pages.breakPage(draw);
+        found.exhibitorsPage = pages.page();
+        ok = ok && pages.paint(exhibitorPart, draw);
+        ok = ok && pages.breakPage(draw);
+        found.bestPage = pages.page();
+        ok = ok && pages.paint(bestPart, draw);
+        ok = ok && pages.breakPage(draw);
+        found.checksPage = pages.page();
+        ok = ok && pages.paint(checkPart, draw);
+        return std::make_pair(ok, found);
+    };
+    contents = run(false).second;
+    const bool ok = run(true).first;
+    return painter.end() && ok;
+}
+
+} // namespace palmares

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/palmares/bestpigeons.h"
+#include "core/palmares/exhibitorranking.h"
+#include "core/palmares/palmaresdata.h"
+
+#include <QList>
+#include <QString>
+
+class QIODevice;
+
+// The palmarès as a PDF, A4 portrait, every text in the printout's
+// fixed-pitch bold font:
+//   - a first page: "PALMARÈS <year>", each category holding entries with
+//     its number of entries, of ranked entries and the page it starts on,
+//     then the pages of the summaries;
+//   - each such category's ranking, from a new page, laid out exactly as
+//     "Impression" lays it out (the same page data: positions, fonts,
+//     continuation lines, the stop at the first entry without points);
+//   - the exhibitors' ranking, the best pigeons and "À vérifier", each from
+//     a new page.
+namespace palmares {
+
+// The margins of the pages, in points (the PDF writer keeps whole points):
+// left, top, right, bottom. Positions on a page count from the top left of
+// the area inside them.
+constexpr double kMarginLeftPt = 28;
+constexpr double kMarginTopPt = 34;
+constexpr double kMarginRightPt = 28;
+constexpr double kMarginBottomPt = 34;
+
+// The lines of the summary sections (exposed for tests).
+QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &exhibitors);
+QList<PageLine> bestPigeonLines(const QString &year, const QList<FamilyBest> &best);
+QList<PageLine> checkLines(const PalmaresData &data);
+
+// Writes the whole document into device, which must be open for writing.
+// Returns false when the PDF could not be painted.
+bool writePdf(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
+              const QList<FamilyBest> &best);
+
+} // namespace palmares

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/palmares/palmaresdata.h"
+
+#include <QString>
+
+#include <functional>
+
+// Reads the category files of a year folder for the palmarès, and only
+// reads them: no file is created, locked, written or backed up, and a lock
+// file beside a category is read to name its holder, never taken. A file
+// that cannot be read is named in data.unreadable and the others are still
+// read.
+//
+// Each category's records become its published entries: the records with a
+// card number, ranked as the printout ranks them, and laid out as its page.
+// Records without card number are never published; the checks name them,
+// with the card numbers and pigeon identifications used twice in one
+// category.
+namespace palmares {
+
+// afterCategory, when given, is called after each of the 24 category
+// indexes, with the index.
+PalmaresData readYear(const QString &year, const QString &yearFolder,
+                      const std::function<void(int index)> &afterCategory = {});
+
+// One category from the bytes of its whole records (tests and readYear).
+// Adds the category's checks to *checks.
+PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks);
+
+// The holder of a category file's lock in French, or an empty text when no
+// lock is held (no lock file, or the lock of a program of this computer
+// that has ended).
+QString lockHolder(const QString &categoryPath);
+
+} // namespace palmares

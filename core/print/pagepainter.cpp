@@ -1,0 +1,174 @@
+#include "core/print/pagepainter.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+
+QFont rankingFont(int pointSize)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setBold(true);
+    font.setPointSize(pointSize);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    if (!QFontInfo(font).fixedPitch())
+        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    return font;
+}
+
+PagePainter::PagePainter(QPainter &painter, double unitsPerMm, double pageHeightUnits,
+                         std::function<bool()> newPage)
+    : m_painter(painter), m_unitsPerMm(unitsPerMm), m_pageHeight(pageHeightUnits),
+      m_newPage(std::move(newPage))
+{
+}
+
+void PagePainter::restart()
+{
+    m_top = 0.0;
+    m_page = 1;
+}
+
+PagePainter::SizeSetup &PagePainter::setupFor(int fontSizePt)
+{
+    auto it = m_sizes.find(fontSizePt);
+    if (it == m_sizes.end()) {
+        SizeSetup s;
+        s.font = rankingFont(fontSizePt);
+        m_painter.setFont(s.font);
+        s.font = m_painter.font();
+        s.raw = QRawFont::fromFont(s.font);
+        s.pitch = characterWidthMm(fontSizePt) * m_unitsPerMm;
+        const QFontMetricsF metrics(s.font, m_painter.device());
+        s.height = metrics.height();
+        s.ascent = metrics.ascent();
+        s.lineSpacing = metrics.lineSpacing();
+        it = m_sizes.insert(fontSizePt, s);
+        m_fontSize = fontSizePt;
+    } else if (m_fontSize != fontSizePt) {
+        m_painter.setFont(it->font);
+        m_fontSize = fontSizePt;
+    }
+    return *it;
+}
+
+// The glyph of a character that can be printed on its own, without text
+// layout: a left-to-right Latin or common character the font holds, not a
+// mark, control or surrogate. 0 when it needs the text layout.
+quint32 PagePainter::plainGlyph(SizeSetup &setup, QChar c)
+{
+    auto it = setup.glyphs.constFind(c.unicode());
+    if (it != setup.glyphs.cend())
+        return *it;
+    quint32 glyph = 0;
+    const QChar::Script script = c.script();
+    const QChar::Direction dir = c.direction();
+    const QChar::Category cat = c.category();
+    const bool plain = !c.isSurrogate()
+        && (script == QChar::Script_Latin || script == QChar::Script_Common)
+        && (dir == QChar::DirL || dir == QChar::DirEN || dir == QChar::DirES
+            || dir == QChar::DirET || dir == QChar::DirCS || dir == QChar::DirON
+            || dir == QChar::DirWS)
+        && cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining
+        && cat != QChar::Mark_Enclosing && cat != QChar::Other_Control
+        && cat != QChar::Other_Format && cat != QChar::Other_NotAssigned
+        && cat != QChar::Other_PrivateUse && cat != QChar::Other_Surrogate;
+    if (plain) {
+        int n = 1;
+        setup.raw.glyphIndexesForChars(&c, 1, &glyph, &n);
+        if (n != 1)
+            glyph = 0;
+    }
+    setup.glyphs.insert(c.unicode(), glyph);
+    return glyph;
+}
+
+// Adds the glyphs of a text starting at x to the line's run, one character
+// per pitch; spaces take their place but print nothing. False, with nothing
+// added, when a character needs the text layout.
+bool PagePainter::appendPlainText(const QString &text, double x, double baseline,
+                                  SizeSetup &setup)
+{
+    const qsizetype start = m_glyphs.size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' '))
+            continue;
+        const quint32 glyph = plainGlyph(setup, c);
+        if (glyph == 0) {
+            m_glyphs.resize(start);
+            m_positions.resize(start);
+            return false;
+        }
+        m_glyphs.append(glyph);
+        m_positions.append(QPointF(x + i * setup.pitch, baseline));
+    }
+    return true;
+}
+
+bool PagePainter::turnPage(bool draw)
+{
+    if (draw && !m_newPage())
+        return false;
+    m_top = 0.0;
+    ++m_page;
+    return true;
+}
+
+bool PagePainter::breakPage(bool draw)
+{
+    return m_top > 0.0 ? turnPage(draw) : true;
+}
+
+bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
+{
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const PageLine &line = lines.at(index);
+        SizeSetup &setup = setupFor(line.fontSizePt);
+
+        // A line that no longer fits goes on at the top of the next page,
+        // and so does an entry whose continuation lines no longer fit with
+        // its first line, unless it is taller than a whole page. The
+        // continuation lines have the size of the first one.
+        double needed = setup.height;
+        if (!line.continuesEntry) {
+            qsizetype more = 0;
+            while (index + more + 1 < lines.size() && lines.at(index + more + 1).continuesEntry)
+                ++more;
+            const double entryHeight = more * setup.lineSpacing + setup.height;
+            if (entryHeight <= m_pageHeight)
+                needed = entryHeight;
+        }
+        if (m_top > 0.0 && m_top + needed > m_pageHeight && !turnPage(draw))
+            return false;
+
+        if (draw) {
+            // The plain items of the line (characters of the font, left to
+            // right, no shaping) go out together as one run of glyphs, each
+            // character at its place on the layout's pitch; spaces print
+            // nothing. Anything else is drawn as text, by Qt's text layout.
+            const double baseline = m_top + setup.ascent;
+            m_glyphs.clear();
+            m_positions.clear();
+            for (const PageItem &item : line.items) {
+                if (item.kind != PageItem::Text || item.text.isEmpty())
+                    continue;
+                const double x = item.xMm * m_unitsPerMm;
+                if (!appendPlainText(item.text, x, baseline, setup))
+                    m_painter.drawText(QPointF(x, baseline), item.text);
+            }
+            if (!m_glyphs.isEmpty()) {
+                QGlyphRun run;
+                run.setRawFont(setup.raw);
+                run.setGlyphIndexes(m_glyphs);
+                run.setPositions(m_positions);
+                m_painter.drawGlyphRun(QPointF(0, 0), run);
+            }
+        }
+        m_top += setup.lineSpacing;
+    }
+    return true;
+}

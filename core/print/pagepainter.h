@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/print/pagelayout.h"
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QRawFont>
+
+#include <functional>
+
+class QPainter;
+
+// The font of the printed pages at a size: "Courier New" bold, or the
+// system's fixed-pitch font in bold when "Courier New" resolves to a font
+// that is not fixed-pitch.
+QFont rankingFont(int pointSize);
+
+// Paints page lines (see pagelayout.h) with a painter that has begun on a
+// paged device (a printer or a PDF writer), top to bottom from the top of
+// the printable area, lines that no longer fit continuing on the next page.
+// An entry's continuation lines (PageLine::continuesEntry) are kept on the
+// page of its first line: when they do not all fit there, the whole entry
+// starts the next page (unless it is taller than a page).
+//
+// The painter only draws; turning the page is the device's (newPage), so
+// that a printer and a PDF writer both use it. It needs a QGuiApplication
+// (fonts), not a window.
+class PagePainter {
+public:
+    // unitsPerMm: device units per millimetre; pageHeightUnits: height of the
+    // printable area in device units; newPage: starts the next page, false
+    // when the device cannot.
+    PagePainter(QPainter &painter, double unitsPerMm, double pageHeightUnits,
+                std::function<bool()> newPage);
+
+    // Paints the lines after those painted so far. With draw false nothing
+    // is drawn and no page is turned, but the pages are counted as if they
+    // were (page() and top() move on): a first pass tells on which page
+    // each part of a document will start. False when a page could not be
+    // turned.
+    bool paint(const QList<PageLine> &lines, bool draw = true);
+
+    // Makes the next line start a new page, unless nothing has been painted
+    // on the current one yet. False when the page could not be turned.
+    bool breakPage(bool draw = true);
+
+    // The page being painted, from 1.
+    int page() const { return m_page; }
+    // Goes back to the top of page 1 (after a counting pass).
+    void restart();
+
+private:
+    struct SizeSetup {
+        QFont font;
+        QRawFont raw;       // the font's own glyphs, for whole lines at once
+        double pitch = 0.0; // the layout's character width, in device units
+        double height = 0.0;
+        double ascent = 0.0;
+        double lineSpacing = 0.0;
+        QHash<char16_t, quint32> glyphs; // character -> glyph (0: not plain)
+    };
+
+    SizeSetup &setupFor(int fontSizePt);
+    quint32 plainGlyph(SizeSetup &setup, QChar c);
+    bool appendPlainText(const QString &text, double x, double baseline, SizeSetup &setup);
+    bool turnPage(bool draw);
+
+    QPainter &m_painter;
+    double m_unitsPerMm;
+    double m_pageHeight;
+    std::function<bool()> m_newPage;
+    QMap<int, SizeSetup> m_sizes;
+    int m_fontSize = -1;
+    double m_top = 0.0; // top of the next line
+    int m_page = 1;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
