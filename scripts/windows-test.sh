@@ -55,7 +55,9 @@ newprefix() {
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 prefixes=()
+holder=""
 cleanup() {
+  if [ -n "$holder" ]; then kill -9 "$holder" 2>/dev/null || true; fi
   for p in "${prefixes[@]}"; do WINEPREFIX="$p" "$wineserver" -k 2>/dev/null || true; done
   kill "$xvfb" 2>/dev/null || true
 }
