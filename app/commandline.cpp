@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "core/palmares/palmares.h"
+#include "core/platform/console.h"
 #include "core/year/yearfolder.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,7 @@ bool wanted(int argc, char **argv)
 
 int run(int argc, char **argv)
 {
+    platform::joinParentConsole();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -172,11 +174,14 @@ int run(int argc, char **argv)
     }
 
     // The PDF needs fonts, which need a GUI application; the offscreen
-    // platform needs no display.
+    // platform needs no display. Windows always has its own display, and
+    // its platform opens no window either.
     qInstallMessageHandler(quietQtNotices);
     std::unique_ptr<QGuiApplication> app;
     if (!QCoreApplication::instance()) {
+#ifndef Q_OS_WIN
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         static int fakeArgc = 1;
         static char name[] = "mervandes";
         static char *fakeArgv[] = {name, nullptr};

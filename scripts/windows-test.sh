@@ -264,6 +264,18 @@ if [ -d "$portable/MERVANDES/$year" ]; then
 else
   fail "archive portable : pas de dossier $year à côté du programme"
 fi
+# The palmarès from the command line, without a window: the year just
+# stored, into a folder of its own.
+out="$work/palmarès portable"
+rm -rf "$out"
+if timeout 120 "$wine" "$portable/MERVANDES/mervandes.exe" --palmares "$year" \
+     --dossier "$(winpath "$out")" >"$work/palmares.out" 2>"$work/palmares.err" \
+   && [ -s "$out/palmares-$year.pdf" ] && [ -s "$out/palmares-$year.csv" ] \
+   && [ -s "$out/palmares-$year.html" ]; then
+  pass "archive portable : mervandes --palmares écrit le PDF, le tableur et la page web"
+else
+  fail "archive portable : mervandes --palmares ($(tr -d '\r' < "$work/palmares.err" | head -3))"
+fi
 "$wineserver" -k 2>/dev/null || true
 
 echo "Installateur : $(du -h "$setup" | cut -f1), archive portable : $(du -h "$build/mervandes-$version-windows.zip" | cut -f1)"
