@@ -34,6 +34,7 @@ private slots:
     void typedRowSurvivesSort();
     void journalOfferedAtOpening_data();
     void journalOfferedAtOpening();
+    void unreadableJournalSetAside();
 
 private:
     QTemporaryDir m_home;
@@ -423,6 +424,35 @@ void TstNothingLost::journalOfferedAtOpening()
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(fx.dialogs.messages[0].text.contains(QDir::toNativeSeparators(recovery::folder())));
     }
+}
+
+// A journal that does not read back whole (a disk error, a copy cut short)
+// is never taken for rows, and never written over by the next journal: it
+// is set aside, with a message, and the stored file opens.
+void TstNothingLost::unreadableJournalSetAside()
+{
+    EntryFixture fx;
+    fx.writeFile(3, kThree);
+    const QString journalPath = journal::pathFor(fx.categoryPath(3));
+    QVERIFY(QDir().mkpath(QFileInfo(journalPath).absolutePath()));
+    const QByteArray damaged("not a journal at all");
+    {
+        QFile f(journalPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    QPointer<saisie> w = fx.open(3);
+    QVERIFY(w);
+    QCOMPARE(fx.dialogs.questions.size(), 0); // nothing offered
+    QCOMPARE(w->current()->Rows(), 5);
+    QVERIFY(!QFile::exists(journalPath));
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QVERIFY(fx.dialogs.messages[0].text.contains(QString::fromUtf8("illisible")));
+    const QStringList aside = QDir(recovery::folder()).entryList({"*.journal"});
+    QCOMPARE(aside.size(), 1);
+    QFile kept(QDir(recovery::folder()).filePath(aside[0]));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
 }
 
 QTEST_MAIN(TstNothingLost)

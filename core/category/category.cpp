@@ -215,6 +215,16 @@ std::optional<questions::JournalFound> Category::journalFound() const
     return found;
 }
 
+bool Category::journalUnreadable(QString *why) const
+{
+    const QString path = journal::pathFor(m_path);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    journal::Snapshot s;
+    why->clear();
+    return !journal::read(path, m_rows.decimalSeparator(), &s, why);
+}
+
 bool Category::takeBackJournal(QString *error)
 {
     journal::Snapshot s;

@@ -126,6 +126,10 @@ public:
     void stopJournal();
     // A journal of this category left by an earlier run: what it holds;
     // nothing when there is none or it cannot be read.
+    // True when a journal of this category is there but does not read back
+    // whole (a disk error, a copy cut short), with the reason: it is never
+    // taken for rows, and is set aside rather than written over.
+    bool journalUnreadable(QString *why) const;
     std::optional<questions::JournalFound> journalFound() const;
     // Takes the rows of that journal into the grid (not stored), then one
     // blank row. False with a French error text when it cannot be read.

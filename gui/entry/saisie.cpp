@@ -220,10 +220,30 @@ bool saisie::agreed(const std::optional<Question> &question)
 
 bool saisie::offerJournal(Category &category)
 {
+    QString error;
+    if (category.journalUnreadable(&error)) {
+        // Neither offered nor written over: put aside for someone to look at.
+        QString movedTo, asideError;
+        if (!category.setJournalAside(m_caption, &movedTo, &asideError)) {
+            Dialogs::instance().message(
+                this,
+                QStringLiteral("Le journal des fiches non enregistrées de cette catégorie est illisible (%1) "
+                               "et n'a pas pu être mis de côté (%2). La catégorie n'est pas ouverte.")
+                    .arg(error, asideError),
+                m_caption, QMessageBox::Warning);
+            return false;
+        }
+        Dialogs::instance().message(
+            this,
+            QStringLiteral("Le journal des fiches non enregistrées de cette catégorie est illisible (%1) : "
+                           "il n'est pas repris, il a été mis de côté dans le fichier :\n%2")
+                .arg(error, QDir::toNativeSeparators(movedTo)),
+            m_caption, QMessageBox::Warning);
+        return true;
+    }
     const std::optional<questions::JournalFound> found = category.journalFound();
     if (!found)
         return true;
-    QString error;
     if (Dialogs::instance().ask(this, questions::journalFound(m_caption, *found)) == Question::Answer::TakeBack) {
         if (category.takeBackJournal(&error))
             return true;
