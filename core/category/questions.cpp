@@ -1,7 +1,8 @@
 #include "core/category/questions.h"
 
+#include "core/text/textutil.h"
+
 #include <QDir>
-#include <QLocale>
 
 namespace questions {
 
@@ -11,14 +12,6 @@ using Answer = Question::Answer;
 
 const QString kBackText = QStringLiteral("&Revenir à la saisie");
 const QString kBackHint = QStringLiteral("\n\n« Revenir à la saisie » (Entrée, Échap) ne change rien.");
-
-QString when(const QDateTime &moment)
-{
-    const QLocale french(QLocale::French, QLocale::France);
-    return QStringLiteral("%1 à %2")
-        .arg(french.toString(moment.date(), QStringLiteral("d MMMM yyyy")),
-             moment.time().toString(QStringLiteral("HH:mm")));
-}
 
 QString plural(qsizetype n, const QString &singular, const QString &pluralForm)
 {
@@ -150,7 +143,7 @@ Question journalFound(const QString &caption, const JournalFound &found)
                             "« Menu »).")
                  .arg(caption,
                       plural(found.rows, QStringLiteral("ligne"), QStringLiteral("lignes")),
-                      when(found.written.toLocalTime()));
+                      frenchDateTime(found.written));
     if (found.fileChanged)
         q.text += QStringLiteral("\n\nAttention : le fichier de la catégorie a changé depuis (il a été "
                                  "enregistré ailleurs ou remplacé). Les fiches reprises le remplaceront au "

@@ -118,6 +118,30 @@ bool linksUnsupported(int code)
         || code == ENOSYS;
 }
 
+bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!openAndWrite(file, bytes, error))
+        return false;
+    // The commit syncs too, but does not tell when that fails.
+    int code = 0;
+    if (!platform::syncFile(file, &code)) {
+        file.cancelWriting();
+        *error = describeSyncFailure(code);
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        *error = describeError(file);
+        return false;
+    }
+    if (!platform::syncFolder(QFileInfo(path).absolutePath(), &code)) {
+        *error = describeSyncFailure(code);
+        return false;
+    }
+    return true;
+}
+
 QString nameTimeStamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));

@@ -44,6 +44,13 @@ QString nameTimeStamp();
 // either fails.
 bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error);
 
+// Writes a whole file that must survive a power cut: the bytes into a new
+// file beside it, synced with the result checked, renamed over the old one,
+// then its folder synced so that the name lasts too. Returns false with a
+// French error text; until the rename the old file stays as it was (a
+// failure at the folder's sync leaves the new file in place).
+bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
+
 // The backup folder of the category file at path: "sauvegardes" in its
 // folder.
 QString backupFolderFor(const QString &path);

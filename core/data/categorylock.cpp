@@ -4,11 +4,11 @@
 #include "core/platform/hardlink.h"
 #include "core/platform/lockedremoval.h"
 #include "core/platform/process.h"
+#include "core/text/textutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QSysInfo>
 
@@ -250,6 +250,14 @@ void CategoryLock::unlock()
     m_content.clear();
 }
 
+QString CategoryLock::describeHolder(const Holder &holder)
+{
+    QString text = QStringLiteral("%1 sur l'ordinateur %2").arg(holder.user, holder.machine);
+    if (holder.since.isValid())
+        text += QStringLiteral(" depuis le ") + frenchDateTime(holder.since);
+    return text;
+}
+
 QString CategoryLock::refusalText(const Holder &holder, const QString &categoryPath)
 {
     const QString lockPath = QDir::toNativeSeparators(QFileInfo(lockFilePath(categoryPath)).absoluteFilePath());
@@ -260,16 +268,8 @@ QString CategoryLock::refusalText(const Holder &holder, const QString &categoryP
                               "Si personne ne l'a ouverte, le fichier\n%2\npeut être supprimé.")
             .arg(wait, lockPath);
     }
-    QString text = QStringLiteral("La catégorie est déjà ouverte par %1 sur l'ordinateur %2")
-                       .arg(holder.user, holder.machine);
-    if (holder.since.isValid()) {
-        const QLocale french(QLocale::French, QLocale::France);
-        const QDateTime local = holder.since.toLocalTime();
-        text += QStringLiteral(" depuis le %1 à %2")
-                    .arg(french.toString(local.date(), QStringLiteral("d MMMM yyyy")),
-                         local.time().toString(QStringLiteral("HH:mm")));
-    }
-    text += QStringLiteral(".\n\n") + wait;
+    QString text = QStringLiteral("La catégorie est déjà ouverte par ") + describeHolder(holder)
+                 + QStringLiteral(".\n\n") + wait;
     if (!sameMachine(holder))
         text += QStringLiteral("\n\nSi cet ordinateur est éteint, le fichier\n%1\npeut être supprimé.").arg(lockPath);
     return text;

@@ -77,6 +77,9 @@ public:
     // «La catégorie est déjà ouverte par … sur l'ordinateur … depuis le … à
     // ….» and what to do.
     static QString refusalText(const Holder &holder, const QString &categoryPath);
+    // Who holds it, for messages: "jdupont sur l'ordinateur PC-CLUB depuis
+    // le 15 décembre 2026 à 14:03" (without the moment when unknown).
+    static QString describeHolder(const Holder &holder);
     // This program, as a lock file names it.
     static Holder self();
     // The lock file's text for holder, and back; parse returns a holder with

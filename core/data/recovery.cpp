@@ -1,7 +1,6 @@
 #include "core/data/recovery.h"
 
 #include "core/data/categoryfile.h"
-#include "core/platform/filesync.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -72,30 +71,14 @@ bool writeRecoveryFile(const QByteArray &records, const QString &categoryPath, c
     for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".txt")); ++n)
         path = base + QLatin1Char('-') + QString::number(n);
 
-    QSaveFile file(path);
-    QString why;
-    if (!categoryfile::openAndWrite(file, records, &why)) {
-        *error = failed(where, why);
-        return false;
-    }
     // As for the category file: the records on the disk, checked, before
-    // the file takes its name, and its name on the disk after.
-    int code = 0;
-    if (!platform::syncFile(file, &code)) {
-        file.cancelWriting();
-        *error = failed(where, categoryfile::describeSyncFailure(code));
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        *error = failed(where, categoryfile::describeError(file));
-        return false;
-    }
-    if (!platform::syncFolder(where, &code)) {
-        // Its records are whole, but its name may not survive a power cut:
-        // not reported as put in safety (the window keeps the entries), and
-        // left where it is, as nothing is gained by removing it.
-        *error = failed(where, categoryfile::describeSyncFailure(code));
+    // the file takes its name, and its name on the disk after. When only
+    // the name may not survive a power cut, it is not reported as put in
+    // safety (the window keeps the entries), and left where it is, as
+    // nothing is gained by removing it.
+    QString why;
+    if (!categoryfile::writeDurably(path, records, &why)) {
+        *error = failed(where, why);
         return false;
     }
     writeNote(path, categoryPath, caption);

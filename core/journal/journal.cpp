@@ -184,25 +184,9 @@ bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
         *error = failed(categoryfile::describeErrno(errno ? errno : EACCES));
         return false;
     }
-    QSaveFile file(path);
     QString why;
-    if (!categoryfile::openAndWrite(file, bytes, &why)) {
+    if (!categoryfile::writeDurably(path, bytes, &why)) {
         *error = failed(why);
-        return false;
-    }
-    int code = 0;
-    if (!platform::syncFile(file, &code)) {
-        file.cancelWriting();
-        *error = failed(categoryfile::describeErrno(code));
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        *error = failed(categoryfile::describeError(file));
-        return false;
-    }
-    if (!platform::syncFolder(where, &code)) {
-        *error = failed(categoryfile::describeErrno(code));
         return false;
     }
     return true;

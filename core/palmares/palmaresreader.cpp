@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 
 #include <algorithm>
 #include <atomic>
@@ -159,15 +158,7 @@ QString lockHolder(const QString &categoryPath)
         return QStringLiteral("un utilisateur inconnu");
     if (CategoryLock::isStale(holder))
         return QString();
-    QString text = QStringLiteral("%1 sur l'ordinateur %2").arg(holder.user, holder.machine);
-    if (holder.since.isValid()) {
-        const QLocale french(QLocale::French, QLocale::France);
-        const QDateTime local = holder.since.toLocalTime();
-        text += QStringLiteral(" depuis le %1 à %2")
-                    .arg(french.toString(local.date(), QStringLiteral("d MMMM yyyy")),
-                         local.time().toString(QStringLiteral("HH:mm")));
-    }
-    return text;
+    return CategoryLock::describeHolder(holder);
 }
 
 PalmaresData readYear(const QString &year, const QString &yearFolder,

@@ -8,6 +8,15 @@
 #include <cstring>
 #include <string>
 
+QString frenchDateTime(const QDateTime &moment)
+{
+    const QLocale french(QLocale::French, QLocale::France);
+    const QDateTime local = moment.toLocalTime();
+    return QStringLiteral("%1 à %2")
+        .arg(french.toString(local.date(), QStringLiteral("d MMMM yyyy")),
+             local.time().toString(QStringLiteral("HH:mm")));
+}
+
 QString trimBlanks(const QString &s)
 {
     qsizetype b = 0;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
 // Text helpers shared by the whole program.
+
+// A moment as the program's messages give it, in local time:
+// "15 décembre 2026 à 14:03".
+QString frenchDateTime(const QDateTime &moment);
 
 // Removes leading and trailing spaces (U+0020) only; tabs and every other
 // character stay.
