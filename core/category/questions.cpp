@@ -36,143 +36,126 @@ Question unnumberedRows(const QString &caption, const QList<UnnumberedRow> &rows
     if (rows.size() > kShown)
         list += QStringLiteral("\n  et %1").arg(plural(rows.size() - kShown, QStringLiteral("autre ligne"),
                                                       QStringLiteral("autres lignes")));
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Warning;
-    q.text = (rows.size() > 1 ? QStringLiteral("%1 lignes n'ont pas de numéro de fiche et ne seront pas "
-                                               "enregistrées :")
-                                    .arg(rows.size())
-                              : QStringLiteral("Une ligne n'a pas de numéro de fiche et ne sera pas "
-                                               "enregistrée :"))
-             + list + QStringLiteral("\n\nEnregistrer sans ces lignes ?") + kBackHint;
-    q.choices = {{Answer::Store, QStringLiteral("&Enregistrer sans elles")}, {Answer::Back, kBackText}};
-    q.safe = Answer::Back;
-    return q;
+    const QString head =
+        rows.size() > 1
+            ? QStringLiteral("%1 lignes n'ont pas de numéro de fiche et ne seront pas enregistrées :").arg(rows.size())
+            : QStringLiteral("Une ligne n'a pas de numéro de fiche et ne sera pas enregistrée :");
+    return {.title = caption,
+            .text = head + list + QStringLiteral("\n\nEnregistrer sans ces lignes ?") + kBackHint,
+            .icon = Question::Icon::Warning,
+            .choices = {{Answer::Store, QStringLiteral("&Enregistrer sans elles")}, {Answer::Back, kBackText}},
+            .safe = Answer::Back};
 }
 
 Question fewerEntries(const QString &caption, qsizetype loaded, qsizetype storing)
 {
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Warning;
-    q.text = QStringLiteral("%1 fiche%2 chargée%2, %3 à enregistrer.\n\n"
-                            "Les fiches sans numéro de fiche ne sont pas enregistrées. "
-                            "Enregistrer quand même ?")
-                 .arg(loaded)
-                 .arg(loaded > 1 ? QStringLiteral("s") : QString())
-                 .arg(storing)
-             + kBackHint;
-    q.choices = {{Answer::Store, QStringLiteral("&Enregistrer quand même")}, {Answer::Back, kBackText}};
-    q.safe = Answer::Back;
-    return q;
+    return {.title = caption,
+            .text = QStringLiteral("%1 fiche%2 chargée%2, %3 à enregistrer.\n\n"
+                                   "Les fiches sans numéro de fiche ne sont pas enregistrées. "
+                                   "Enregistrer quand même ?")
+                        .arg(loaded)
+                        .arg(loaded > 1 ? QStringLiteral("s") : QString())
+                        .arg(storing)
+                    + kBackHint,
+            .icon = Question::Icon::Warning,
+            .choices = {{Answer::Store, QStringLiteral("&Enregistrer quand même")}, {Answer::Back, kBackText}},
+            .safe = Answer::Back};
 }
 
 Question fileChanged(const QString &caption, const QString &path)
 {
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Warning;
-    q.text = QStringLiteral("Le fichier de la catégorie a été modifié depuis son ouverture "
-                            "(par un autre programme ou depuis un autre ordinateur) :\n%1\n\n"
-                            "Le remplacer par les fiches de cette fenêtre ? Ce qu'il contient "
-                            "maintenant sera gardé dans le dossier « sauvegardes ».")
-                 .arg(QDir::toNativeSeparators(path))
-             + kBackHint;
-    q.choices = {{Answer::Replace, QStringLiteral("Re&mplacer le fichier")}, {Answer::Back, kBackText}};
-    q.safe = Answer::Back;
-    return q;
+    return {.title = caption,
+            .text = QStringLiteral("Le fichier de la catégorie a été modifié depuis son ouverture "
+                                   "(par un autre programme ou depuis un autre ordinateur) :\n%1\n\n"
+                                   "Le remplacer par les fiches de cette fenêtre ? Ce qu'il contient "
+                                   "maintenant sera gardé dans le dossier « sauvegardes ».")
+                        .arg(QDir::toNativeSeparators(path))
+                    + kBackHint,
+            .icon = Question::Icon::Warning,
+            .choices = {{Answer::Replace, QStringLiteral("Re&mplacer le fichier")}, {Answer::Back, kBackText}},
+            .safe = Answer::Back};
 }
 
 Question fileGone(const QString &caption, const QString &path)
 {
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Warning;
-    q.text = QStringLiteral("Le fichier de la catégorie n'est plus là où il a été ouvert :\n%1\n\n"
-                            "L'enregistrer de nouveau à cet endroit avec les fiches de cette fenêtre ?")
-                 .arg(QDir::toNativeSeparators(path))
-             + kBackHint;
-    q.choices = {{Answer::Store, QStringLiteral("&Enregistrer à cet endroit")}, {Answer::Back, kBackText}};
-    q.safe = Answer::Back;
-    return q;
+    return {.title = caption,
+            .text = QStringLiteral("Le fichier de la catégorie n'est plus là où il a été ouvert :\n%1\n\n"
+                                   "L'enregistrer de nouveau à cet endroit avec les fiches de cette fenêtre ?")
+                        .arg(QDir::toNativeSeparators(path))
+                    + kBackHint,
+            .icon = Question::Icon::Warning,
+            .choices = {{Answer::Store, QStringLiteral("&Enregistrer à cet endroit")}, {Answer::Back, kBackText}},
+            .safe = Answer::Back};
 }
 
 Question storeFailed(const QString &caption, const QString &path, const QString &error)
 {
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Warning;
-    q.text = QStringLiteral("Les fiches n'ont pas été enregistrées dans le fichier\n%1\n(%2).\n\n"
-                            "Rien n'est perdu : corrigez la cause puis réessayez, revenez à la "
-                            "saisie, ou quittez sans enregistrer : les fiches seront alors mises "
-                            "à l'abri dans un fichier de récupération de votre dossier personnel.")
-                 .arg(QDir::toNativeSeparators(path), error);
-    q.choices = {{Answer::Retry, QStringLiteral("R&éessayer")},
-                 {Answer::LeaveUnstored, QStringLiteral("&Quitter sans enregistrer")},
-                 {Answer::Back, kBackText}};
-    q.safe = Answer::Back;
-    return q;
+    return {.title = caption,
+            .text = QStringLiteral("Les fiches n'ont pas été enregistrées dans le fichier\n%1\n(%2).\n\n"
+                                   "Rien n'est perdu : corrigez la cause puis réessayez, revenez à la "
+                                   "saisie, ou quittez sans enregistrer : les fiches seront alors mises "
+                                   "à l'abri dans un fichier de récupération de votre dossier personnel.")
+                        .arg(QDir::toNativeSeparators(path), error),
+            .icon = Question::Icon::Warning,
+            .choices = {{Answer::Retry, QStringLiteral("R&éessayer")},
+                        {Answer::LeaveUnstored, QStringLiteral("&Quitter sans enregistrer")},
+                        {Answer::Back, kBackText}},
+            .safe = Answer::Back};
 }
 
 Question quit(const QString &caption)
 {
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Question;
-    q.text = QStringLiteral("Les fiches de la catégorie « %1 » ont été modifiées et ne sont pas "
-                            "enregistrées.\n\n"
-                            "« Enregistrer et quitter » fait ce que fait « Menu », puis ferme le programme.\n"
-                            "« Quitter sans enregistrer » ferme le programme ; les fiches saisies restent "
-                            "dans le journal et seront proposées à la prochaine ouverture de la catégorie.\n"
-                            "« Revenir à la saisie » (Entrée, Échap) ne change rien.")
-                 .arg(caption);
-    q.choices = {{Answer::StoreAndQuit, QStringLiteral("&Enregistrer et quitter")},
-                 {Answer::QuitUnstored, QStringLiteral("&Quitter sans enregistrer")},
-                 {Answer::Back, kBackText}};
-    q.safe = Answer::Back;
-    return q;
+    return {.title = caption,
+            .text = QStringLiteral("Les fiches de la catégorie « %1 » ont été modifiées et ne sont pas "
+                                   "enregistrées.\n\n"
+                                   "« Enregistrer et quitter » fait ce que fait « Menu », puis ferme le programme.\n"
+                                   "« Quitter sans enregistrer » ferme le programme ; les fiches saisies restent "
+                                   "dans le journal et seront proposées à la prochaine ouverture de la catégorie.\n"
+                                   "« Revenir à la saisie » (Entrée, Échap) ne change rien.")
+                        .arg(caption),
+            .icon = Question::Icon::Question,
+            .choices = {{Answer::StoreAndQuit, QStringLiteral("&Enregistrer et quitter")},
+                        {Answer::QuitUnstored, QStringLiteral("&Quitter sans enregistrer")},
+                        {Answer::Back, kBackText}},
+            .safe = Answer::Back};
 }
 
 Question journalFound(const QString &caption, const JournalFound &found)
 {
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Warning;
-    q.text = QStringLiteral("Des fiches saisies dans la catégorie « %1 » n'ont pas été enregistrées : "
-                            "%2, saisies jusqu'au %3 (le programme s'est arrêté ou a été fermé avant "
-                            "« Menu »).")
-                 .arg(caption,
-                      plural(found.rows, QStringLiteral("ligne"), QStringLiteral("lignes")),
-                      frenchDateTime(found.written));
+    QString text = QStringLiteral("Des fiches saisies dans la catégorie « %1 » n'ont pas été enregistrées : "
+                                  "%2, saisies jusqu'au %3 (le programme s'est arrêté ou a été fermé avant "
+                                  "« Menu »).")
+                       .arg(caption, plural(found.rows, QStringLiteral("ligne"), QStringLiteral("lignes")),
+                            frenchDateTime(found.written));
     if (found.fileChanged)
-        q.text += QStringLiteral("\n\nAttention : le fichier de la catégorie a changé depuis (il a été "
-                                 "enregistré ailleurs ou remplacé). Les fiches reprises le remplaceront au "
-                                 "prochain « Menu », après une question.");
-    q.text += QStringLiteral("\n\n« Reprendre les fiches saisies » les affiche dans la grille, sans les "
-                             "enregistrer encore.\n"
-                             "« Ouvrir le fichier enregistré » les met de côté dans le dossier "
-                             "« recuperation » de votre dossier personnel.");
-    q.choices = {{Answer::TakeBack, QStringLiteral("&Reprendre les fiches saisies")},
-                 {Answer::OpenStored, QStringLiteral("&Ouvrir le fichier enregistré")}};
-    q.safe = Answer::TakeBack;
-    return q;
+        text += QStringLiteral("\n\nAttention : le fichier de la catégorie a changé depuis (il a été "
+                               "enregistré ailleurs ou remplacé). Les fiches reprises le remplaceront au "
+                               "prochain « Menu », après une question.");
+    text += QStringLiteral("\n\n« Reprendre les fiches saisies » les affiche dans la grille, sans les "
+                           "enregistrer encore.\n"
+                           "« Ouvrir le fichier enregistré » les met de côté dans le dossier "
+                           "« recuperation » de votre dossier personnel.");
+    return {.title = caption,
+            .text = text,
+            .icon = Question::Icon::Warning,
+            .choices = {{Answer::TakeBack, QStringLiteral("&Reprendre les fiches saisies")},
+                        {Answer::OpenStored, QStringLiteral("&Ouvrir le fichier enregistré")}},
+            .safe = Answer::TakeBack};
 }
 
 Question cannotStore(const QString &caption, const QString &path, const QString &reason)
 {
-    Question q;
-    q.title = caption;
-    q.icon = Question::Icon::Warning;
-    q.text = QStringLiteral("La catégorie « %1 » ne pourra pas être enregistrée : son dossier\n%2\n"
-                            "ne peut pas être modifié.\n\n%3\n\n"
-                            "Vous pouvez l'ouvrir pour la consulter et l'imprimer ; « Menu » la refermera "
-                            "alors sans l'enregistrer (ce qui aura été saisi sera mis à l'abri dans "
-                            "un fichier de récupération de votre dossier personnel).")
-                 .arg(caption, QDir::toNativeSeparators(path), reason);
-    q.choices = {{Answer::Consult, QStringLiteral("&Consulter et imprimer")},
-                 {Answer::DontOpen, QStringLiteral("&Ne pas ouvrir")}};
-    q.safe = Answer::DontOpen;
-    return q;
+    return {.title = caption,
+            .text = QStringLiteral("La catégorie « %1 » ne pourra pas être enregistrée : son dossier\n%2\n"
+                                   "ne peut pas être modifié.\n\n%3\n\n"
+                                   "Vous pouvez l'ouvrir pour la consulter et l'imprimer ; « Menu » la refermera "
+                                   "alors sans l'enregistrer (ce qui aura été saisi sera mis à l'abri dans "
+                                   "un fichier de récupération de votre dossier personnel).")
+                        .arg(caption, QDir::toNativeSeparators(path), reason),
+            .icon = Question::Icon::Warning,
+            .choices = {{Answer::Consult, QStringLiteral("&Consulter et imprimer")},
+                        {Answer::DontOpen, QStringLiteral("&Ne pas ouvrir")}},
+            .safe = Answer::DontOpen};
 }
 
 } // namespace questions
