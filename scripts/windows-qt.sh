@@ -47,18 +47,9 @@ fi
 # the same version (moc, rcc, uic run on Linux) and dpkg-source.
 need=(g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev qt6-base-dev-tools
       dpkg-dev cmake ninja-build xz-utils)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+bash "$here/scripts/install-missing.sh" "${need[@]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-if ((${#missing[@]})); then
-  echo "Installation des paquets manquants : ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
 
 mkdir -p "$cache"
 exec 9>"$cache/qt-$qt_version-mingw-$key.lock"

@@ -19,18 +19,7 @@ build="${MERVANDES_WINDOWS_BUILD:-$here/build-windows}"
 # bits), an X server of their own, xdotool to find a window, unzip, and xwd
 # with netpbm for a picture of the start window.
 need=(nsis zip unzip wine64 xvfb xdotool x11-apps netpbm mingw-w64-tools binutils-mingw-w64-x86-64)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installation des paquets manquants : ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash "$here/scripts/install-missing.sh" "${need[@]}"
 
 # Debian's wine64 alone puts its loader in /usr/lib/wine; the wine package
 # adds the "wine" command.
