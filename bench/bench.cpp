@@ -30,6 +30,8 @@
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
+#include "summaryreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
@@ -698,35 +700,6 @@ void BM_Print(benchmark::State &state)
 // ---------------------------------------------------------------------------
 // Summary of one run.
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds; // "open/1000" -> seconds per operation
-
-    // With repetitions the median is kept, otherwise the one run.
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.error_occurred || r.iterations <= 0)
-                continue;
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Aggregate && !median)
-                continue;
-            const std::string key = r.run_name.function_name + "/" + r.run_name.args;
-            if (median || !medians.count(key))
-                seconds[key] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (median)
-                medians.insert(key);
-        }
-    }
-    std::set<std::string> medians;
-
-    double get(const std::string &name, int n) const
-    {
-        auto it = seconds.find(name + "/" + std::to_string(n));
-        return it == seconds.end() ? -1.0 : it->second;
-    }
-};
 
 std::string ms(double s)
 {

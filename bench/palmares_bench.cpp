@@ -28,6 +28,8 @@
 #include "core/palmares/palmaresreader.h"
 #include "gui/print/rankingprinter.h"
 
+#include "summaryreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -179,25 +181,6 @@ void printBreakdown()
                 read, ranking, bestMs, pdf, buffer.size() / 1048576.0, csvMs, htmlMs);
 }
 
-class Summary : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds; // median, or the one run
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.error_occurred || r.iterations <= 0)
-                continue;
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Aggregate && !median)
-                continue;
-            const std::string key = r.run_name.function_name;
-            if (median || !seconds.count(key))
-                seconds[key] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-    }
-};
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -229,13 +212,12 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("print_one_by_one", BM_PrintOneByOne)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    Summary summary;
+    SummaryReporter summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     printBreakdown();
 
-    const double palmares = summary.seconds.count("palmares") ? summary.seconds["palmares"] : -1;
-    const double print =
-        summary.seconds.count("print_one_by_one") ? summary.seconds["print_one_by_one"] : -1;
+    const double palmares = summary.get("palmares");
+    const double print = summary.get("print_one_by_one");
     std::printf("\n| 24 categories x %d entries | ms |\n|---|---:|\n", kEntries);
     std::printf("| palmarès (PDF, CSV, web page) | %.0f |\n", palmares * 1000);
     std::printf("| \"Impression\" of each category into a PDF, one by one | %.0f |\n", print * 1000);

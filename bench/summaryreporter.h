@@ -1,0 +1,45 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+// Prints the runs as the console does and keeps, for the summary after
+// them, each benchmark's seconds per operation: the median with
+// repetitions, otherwise the one run. Keys are "open/1000" for a benchmark
+// with an argument, "palmares" for one without.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median)
+                continue;
+            const std::string key =
+                r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            if (median || !m_medians.count(key))
+                seconds[key] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (median)
+                m_medians.insert(key);
+        }
+    }
+
+    // Seconds per operation, -1 when the benchmark did not run.
+    double get(const std::string &name) const
+    {
+        const auto it = seconds.find(name);
+        return it == seconds.end() ? -1.0 : it->second;
+    }
+    double get(const std::string &name, int n) const { return get(name + "/" + std::to_string(n)); }
+
+private:
+    std::set<std::string> m_medians;
+};
