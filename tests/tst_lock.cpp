@@ -5,6 +5,7 @@
 // lock only one wins.
 
 #include "core/data/categorylock.h"
+#include "filebytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,18 +19,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // Starts lock_helper on path; returns its first line ("locked", "refused
 // ...") in *said.

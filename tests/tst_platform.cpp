@@ -9,6 +9,7 @@
 #include "core/platform/lockedremoval.h"
 #include "core/platform/process.h"
 #include "core/platform/replacefile.h"
+#include "filebytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,18 +21,6 @@
 #include <cerrno>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // A folder with an accent and a space, as "Année 2026" on a share.
 QString folderIn(const QTemporaryDir &dir)
