@@ -202,27 +202,21 @@ void Category::stopJournal()
     m_journal.reset();
 }
 
-std::optional<questions::JournalFound> Category::journalFound() const
+std::optional<questions::JournalFound> Category::journalFound(QString *unreadable) const
 {
+    const QString path = journal::pathFor(m_path);
     journal::Snapshot s;
     QString error;
-    if (!journal::read(journal::pathFor(m_path), m_rows.decimalSeparator(), &s, &error))
+    if (!journal::read(path, m_rows.decimalSeparator(), &s, &error)) {
+        if (unreadable && !path.isEmpty() && QFileInfo::exists(path))
+            *unreadable = error.isEmpty() ? QStringLiteral("contenu inattendu") : error;
         return std::nullopt;
+    }
     questions::JournalFound found;
     found.rows = static_cast<qsizetype>(s.rows.size());
     found.written = s.written;
     found.fileChanged = s.baseSize != m_loaded.size || s.baseHash != journal::hashOf(m_loaded.recordBytes);
     return found;
-}
-
-bool Category::journalUnreadable(QString *why) const
-{
-    const QString path = journal::pathFor(m_path);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return false;
-    journal::Snapshot s;
-    why->clear();
-    return !journal::read(path, m_rows.decimalSeparator(), &s, why);
 }
 
 bool Category::takeBackJournal(QString *error)

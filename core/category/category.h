@@ -124,13 +124,12 @@ public:
     JournalKeeper *journal() const { return m_journal.get(); }
     // Stops keeping the journal (benchmarks compare typing without it).
     void stopJournal();
-    // A journal of this category left by an earlier run: what it holds;
-    // nothing when there is none or it cannot be read.
-    // True when a journal of this category is there but does not read back
-    // whole (a disk error, a copy cut short), with the reason: it is never
-    // taken for rows, and is set aside rather than written over.
-    bool journalUnreadable(QString *why) const;
-    std::optional<questions::JournalFound> journalFound() const;
+    // A journal of this category left by an earlier run that reads back
+    // whole: what it holds, for the question. One that is there but does not read back (a disk error, a
+    // copy cut short) is none, and its reason goes into *unreadable when
+    // given: it is never taken for rows, and is set aside rather than
+    // written over.
+    std::optional<questions::JournalFound> journalFound(QString *unreadable = nullptr) const;
     // Takes the rows of that journal into the grid (not stored), then one
     // blank row. False with a French error text when it cannot be read.
     bool takeBackJournal(QString *error);

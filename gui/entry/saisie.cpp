@@ -221,7 +221,8 @@ bool saisie::agreed(const std::optional<Question> &question)
 bool saisie::offerJournal(Category &category)
 {
     QString error;
-    if (category.journalUnreadable(&error)) {
+    const std::optional<questions::JournalFound> found = category.journalFound(&error);
+    if (!error.isEmpty()) {
         // Neither offered nor written over: put aside for someone to look at.
         QString movedTo, asideError;
         if (!category.setJournalAside(m_caption, &movedTo, &asideError)) {
@@ -241,7 +242,6 @@ bool saisie::offerJournal(Category &category)
             m_caption, QMessageBox::Warning);
         return true;
     }
-    const std::optional<questions::JournalFound> found = category.journalFound();
     if (!found)
         return true;
     if (Dialogs::instance().ask(this, questions::journalFound(m_caption, *found)) == Question::Answer::TakeBack) {
