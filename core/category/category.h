@@ -125,10 +125,10 @@ public:
     // Stops keeping the journal (benchmarks compare typing without it).
     void stopJournal();
     // A journal of this category left by an earlier run that reads back
-    // whole: what it holds, for the question. One that is there but does not read back (a disk error, a
-    // copy cut short) is none, and its reason goes into *unreadable when
-    // given: it is never taken for rows, and is set aside rather than
-    // written over.
+    // whole: what it holds, for the question. One that is there but does
+    // not read back (a disk error, a copy cut short) is none, and its
+    // reason goes into *unreadable when given: it is never taken for rows,
+    // and is set aside rather than written over.
     std::optional<questions::JournalFound> journalFound(QString *unreadable = nullptr) const;
     // Takes the rows of that journal into the grid (not stored), then one
     // blank row. False with a French error text when it cannot be read.
