@@ -3,7 +3,10 @@
 // key presses into its grid, says "typed" on standard output and runs until
 // it is ended (a signal or a kill). "show" opens the category, answers the
 // questions with their safe answers (so a journal found is taken back), and
-// prints the grid's rows, one line each, cells between "|".
+// prints the grid's rows, one line each, cells between "|". "store" types
+// the rows given and chooses "Menu" (another station storing); "menu"
+// opens the category the same way as "show" and chooses "Menu". Both print
+// "stored" or "not stored".
 
 #include "entryfixture.h"
 #include "loggeddialogs.h"
@@ -36,7 +39,7 @@ int main(int argc, char **argv)
     if (!w)
         return 3;
     Grid *g = w->current();
-    if (mode == "type") {
+    if (mode == "type" || mode == "store") {
         QStringList cells;
         for (int i = 4; i < argc; ++i)
             cells << QString::fromUtf8(argv[i]);
@@ -44,9 +47,17 @@ int main(int argc, char **argv)
         g->setCol(0);
         for (qsizetype i = 0; i + 6 <= cells.size(); i += 6)
             typeRow(g, cells.mid(i, 6));
+        if (mode == "store") {
+            std::printf(w->menuClick() ? "stored\n" : "not stored\n");
+            return 0;
+        }
         std::printf("typed\n");
         std::fflush(stdout);
         return app.exec();
+    }
+    if (mode == "menu") {
+        std::printf(w->menuClick() ? "stored\n" : "not stored\n");
+        return 0;
     }
     for (int r = 1; r < g->Rows(); ++r)
         std::printf("%s\n", rowCells(g, r).join(QLatin1Char('|')).toUtf8().constData());

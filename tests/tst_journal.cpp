@@ -71,6 +71,9 @@ private slots:
     void changeDuringCopyIsWritten();
     void offeredAndTakenBack();
     void fileChangedSinceIsSaid();
+    void journalBaseIsTheReference_data();
+    void journalBaseIsTheReference();
+    void failedWriteToldAndRecovered();
     void setAsideNeverDeleted();
     void storeRemovesJournal();
     void journalPerFolder();
@@ -323,6 +326,117 @@ void TstJournal::fileChangedSinceIsSaid()
     QCOMPARE(again.rows().TextMatrix(1, Column::Nom), QString("AX"));
 }
 
+// A journal taken back over a file stored elsewhere since: "Menu" must ask
+// before replacing the other station's records, and keeps asking after a
+// second crash. A journal whose records are the file's (stored here just
+// before a crash) is recognised as stored and offered no more.
+void TstJournal::journalBaseIsTheReference_data()
+{
+    const QByteArray a = recordOf("1", "A", "20");
+    const QByteArray b = recordOf("2", "B", "10");
+    QTest::addColumn<QByteArray>("otherStation"); // the file once the journal was left
+    QTest::addColumn<QString>("expect");          // "none": no question; "asked"; "stored"
+    QTest::newRow("file unchanged") << (a + b) << "none";
+    QTest::newRow("same length, a points value edited") << (recordOf("1", "A", "25") + b) << "asked";
+    QTest::newRow("grown by an entry") << (a + b + recordOf("3", "C", "5")) << "asked";
+    QTest::newRow("shrunk") << a << "asked";
+    // What the journal's rows give once ranked: A 20, B 10, X 15.
+    QTest::newRow("equal to the journal's records")
+        << (a + recordOf("9", "X", "15") + b) << "stored";
+}
+
+void TstJournal::journalBaseIsTheReference()
+{
+    QFETCH(QByteArray, otherStation);
+    QFETCH(QString, expect);
+    const QString path = categoryPath(11);
+    QFile::remove(journal::pathFor(path));
+    writeFile(path, recordOf("1", "A", "20") + recordOf("2", "B", "10"));
+    {
+        Category c(path);
+        QString error;
+        QVERIFY(c.load(&error));
+        c.startJournal(QStringLiteral("CAT"));
+        c.rows().setRows(c.rows().Rows() + 1);
+        const QStringList cells{"9", "X", "", "", "", "15"};
+        for (int col = 0; col < 6; ++col)
+            c.rows().setTextMatrix(3, col, cells[col]);
+        QVERIFY(c.flushJournal(&error));
+    } // station A crashes
+    writeFile(path, otherStation); // station B stores
+
+    for (int crash = 0; crash < 2; ++crash) {
+        Category c(path);
+        QString error;
+        QVERIFY(c.load(&error));
+        const std::optional<questions::JournalFound> found = c.journalFound();
+        QVERIFY(found);
+        QCOMPARE(found->stored, expect == "stored");
+        if (expect == "stored")
+            return; // the window sets it aside without offering it
+        QVERIFY(c.takeBackJournal(&error));
+        c.startJournal(QStringLiteral("CAT"));
+        const std::optional<Question> q = c.replaceQuestion(QStringLiteral("CAT"));
+        QCOMPARE(q.has_value(), expect == "asked");
+        if (q) {
+            QVERIFY2(q->text.contains(QString::fromUtf8("a été modifié")), qPrintable(q->text));
+            QCOMPARE(q->safe, Question::Answer::Back); // the default keeps B's records
+        }
+        // A second crash: the next journal keeps the base the rows were
+        // typed over, not the file taken back over.
+        QVERIFY(c.typeCharacter(3, Column::Nom, 'Y'));
+        QVERIFY(c.flushJournal(&error));
+    }
+    QCOMPARE(QFile(path).size(), otherStation.size());
+    // Told "yes": stored, and the reference is what was stored.
+    Category c(path);
+    QString error;
+    QVERIFY(c.load(&error));
+    QVERIFY(c.takeBackJournal(&error));
+    QByteArray records;
+    int bad = 0;
+    c.rank();
+    QVERIFY(c.recordsToStore(&records, &bad));
+    QVERIFY(c.store(records, &error));
+    QVERIFY(!c.replaceQuestion(QStringLiteral("CAT")));
+    QVERIFY(!QFile::exists(journal::pathFor(path)));
+}
+
+// A journal that cannot be written is told once (not at every write), and
+// told again to be over once a write works.
+void TstJournal::failedWriteToldAndRecovered()
+{
+    const QString path = categoryPath(12);
+    writeFile(path, recordOf("1", "A", "20"));
+    Category c(path);
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    QSignalSpy failed(c.journal(), &JournalKeeper::writeFailed);
+    QSignalSpy recovered(c.journal(), &JournalKeeper::writeRecovered);
+    journal::testing::setWriteFailure(QStringLiteral("le disque est plein"));
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'B'));
+    QVERIFY(!c.flushJournal(&error));
+    QVERIFY2(error.contains(QString::fromUtf8("le disque est plein")), qPrintable(error));
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'C'));
+    QVERIFY(!c.flushJournal(&error));
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][0].toString(), error);
+    QVERIFY(!c.journal()->lastGoodWrite().isValid());
+    const QString text = journal::notProtectedText(error, c.journal()->lastGoodWrite());
+    QVERIFY2(text.contains(QString::fromUtf8("depuis l'ouverture")) && text.contains("le disque est plein"),
+             qPrintable(text));
+    QCOMPARE(recovered.size(), 0);
+    // Room again: the retry writes it without another keystroke.
+    journal::testing::setWriteFailure(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(recovered.size(), 1, 10000);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(c.journal()->lastGoodWrite().isValid());
+    journal::Snapshot s;
+    QVERIFY(journal::read(journal::pathFor(path), QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows[0].cell(Column::Nom), QString("ABC"));
+}
+
 void TstJournal::setAsideNeverDeleted()
 {
     {
@@ -342,7 +456,9 @@ void TstJournal::setAsideNeverDeleted()
     const QByteArray bytes = before.readAll();
     before.close();
     QString movedTo;
-    QVERIFY2(again.setJournalAside(QString::fromUtf8("BEAUTÉ"), &movedTo, &error), qPrintable(error));
+    QVERIFY2(again.setJournalAside(QString::fromUtf8("BEAUTÉ"), journal::AsideReason::OpenedStored, &movedTo,
+                                   &error),
+             qPrintable(error));
     QVERIFY(!QFile::exists(journalPath));
     QVERIFY(!again.journalFound());
     QCOMPARE(QFileInfo(movedTo).absolutePath(), QFileInfo(recovery::folder()).absoluteFilePath());

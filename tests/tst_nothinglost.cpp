@@ -12,6 +12,7 @@
 #include "platformskip.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -35,6 +36,7 @@ private slots:
     void journalOfferedAtOpening_data();
     void journalOfferedAtOpening();
     void unreadableJournalSetAside();
+    void journalFailureMarked();
 
 private:
     QTemporaryDir m_home;
@@ -453,6 +455,35 @@ void TstNothingLost::unreadableJournalSetAside()
     QFile kept(QDir(recovery::folder()).filePath(aside[0]));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), damaged);
+}
+
+// A journal that cannot be written (a full disk) is said at the window's
+// foot, without a question that would catch the keys being typed, and the
+// mark stays until a journal is written again.
+void TstNothingLost::journalFailureMarked()
+{
+    EntryFixture fx;
+    fx.writeFile(3, kThree);
+    QPointer<saisie> w = fx.open(3);
+    QLabel *mark = w->journalMark();
+    QVERIFY(!mark->isVisible());
+    QVERIFY(!mark->accessibleName().isEmpty());
+    journal::testing::setWriteFailure(QString::fromUtf8("il n'y a plus de place sur le disque"));
+    Grid *g = w->current();
+    g->setRow(4);
+    g->setCol(0);
+    typeRow(g, {"4", "D"});
+    QTRY_VERIFY_WITH_TIMEOUT(mark->isVisible(), 10000);
+    QVERIFY2(mark->text().contains(QString::fromUtf8("ne sont pas protégées"))
+                 && mark->text().contains(QString::fromUtf8("plus de place")),
+             qPrintable(mark->text()));
+    QCOMPARE(fx.dialogs.messages.size(), 0);
+    QCOMPARE(fx.dialogs.questions.size(), 0);
+    QVERIFY(g->hasFocus() || !QApplication::focusWidget() || QApplication::focusWidget() == g);
+    journal::testing::setWriteFailure(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 10000);
+    QVERIFY(QFile::exists(journal::pathFor(fx.categoryPath(3))));
+    QVERIFY(w->menuClick());
 }
 
 QTEST_MAIN(TstNothingLost)

@@ -32,6 +32,7 @@ class TstTypedKept : public QObject {
 private slots:
     void typedRowsComeBack_data();
     void typedRowsComeBack();
+    void otherStationsStoreKept();
 };
 
 void TstTypedKept::typedRowsComeBack_data()
@@ -91,6 +92,66 @@ void TstTypedKept::typedRowsComeBack()
     QCOMPARE(rows[0], QString::fromUtf8("77|STOCKÉ|||0|4,5"));
     QCOMPARE(rows[1], kTyped.mid(0, 6).join('|'));
     QCOMPARE(rows[2], kTyped.mid(6, 6).join('|'));
+}
+
+// Station A types an entry and is killed; station B, on the same folder,
+// corrects a points value and adds an entry, and stores. A reopens the
+// category, takes its journal back (the default) and chooses "Menu": it is
+// asked before B's records are replaced, and the default answer leaves the
+// file byte for byte as B stored it.
+void TstTypedKept::otherStationsStoreKept()
+{
+    QTemporaryDir program;
+    QTemporaryDir homeA;
+    QTemporaryDir homeB;
+    const QString year = QString::number(QDate::currentDate().year());
+    QVERIFY(QDir(program.path()).mkdir(year));
+    const QString file = QDir(program.path()).filePath(year + "/fpigeons6");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(record("1", "MARTIN", "", "", "", "20") + record("2", "LEROY", "", "", "", "10"));
+    }
+    auto run = [&](const QString &home, const QStringList &args, QProcess &p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", home);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(JOURNAL_HELPER), args);
+        QVERIFY(p.waitForStarted());
+    };
+
+    QProcess a;
+    run(homeA.path(), {"type", program.path(), "6", "3", "DUBOIS", "", "", "", "5"}, a);
+    QVERIFY2(a.waitForReadyRead(30000), a.readAllStandardError().constData());
+    QCOMPARE(a.readLine().trimmed(), QByteArray("typed"));
+    QTest::qWait(2000); // its journal written
+    ::kill(pid_t(a.processId()), SIGKILL);
+    QVERIFY(a.waitForFinished(30000));
+
+    // B: MARTIN's points 20 -> 25, and a new entry.
+    QProcess bStores;
+    run(homeB.path(), {"store", program.path(), "6", "4", "BERNARD", "", "", "", "15"}, bStores);
+    QVERIFY(bStores.waitForFinished(30000));
+    QCOMPARE(bStores.readAllStandardOutput().trimmed(), QByteArray("stored"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray theirs = f.readAll();
+    QCOMPARE(theirs.size(), 3 * 80);
+    // The correction, as B's secretary types it over the stored value.
+    theirs = record("1", "MARTIN", "", "", "", "25") + theirs.mid(80);
+    QVERIFY(f.resize(0));
+    QCOMPARE(f.write(theirs), theirs.size());
+    f.close();
+
+    QProcess again;
+    run(homeA.path(), {"menu", program.path(), "6"}, again);
+    QVERIFY(again.waitForFinished(30000));
+    const QString err = QString::fromUtf8(again.readAllStandardError());
+    QCOMPARE(again.readAllStandardOutput().trimmed(), QByteArray("not stored"));
+    QVERIFY2(err.contains(QString::fromUtf8("n'ont pas été enregistrées")), qPrintable(err)); // offered
+    QVERIFY2(err.contains(QString::fromUtf8("a été modifié")), qPrintable(err));              // then asked
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), theirs);
 }
 
 QTEST_GUILESS_MAIN(TstTypedKept)

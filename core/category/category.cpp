@@ -19,6 +19,25 @@ namespace {
 // The header texts and alignment of the six columns.
 const char *const kFormat = ">  Numéro fiche|>            NOM et Prénom |>     Localité|>        Pigeons|>Région|>    points";
 
+// True when a journal's rows are what the file holds: its numbered rows
+// stored as "Menu" stores them (ranked by points) give the file's records,
+// and it holds no row with text but no card number (such a row is never
+// stored, so the journal would still hold something the file does not).
+bool journalIsStored(const std::vector<GridRow> &journalRows, const QByteArray &fileRecords, QChar separator)
+{
+    GridModel rows;
+    rows.setCols(Column::Count);
+    rows.setDecimalSeparator(separator);
+    rows.setDataRows(journalRows);
+    for (const GridRow &r : rows.dataRows())
+        if (r.isBlank(Column::Numero) && GridModel::hasText(r))
+            return false;
+    rows.Sort(Column::Points, 2, SortRule::StoredPoints);
+    QByteArray records;
+    qsizetype bad = -1;
+    return buildCategoryBytes(rows.dataRows(), &records, &bad) && records == fileRecords;
+}
+
 } // namespace
 
 Category::Category(const QString &path)
@@ -54,6 +73,7 @@ bool Category::load(QString *error)
     m_loaded.modified = info.lastModified();
     m_loaded.records = bytes.size() / FICHE::kSize;
     m_loaded.recordBytes = bytes;
+    m_reference = {m_loaded.size, bytes, QByteArray()};
     m_rows.setDataRows(rowsFromCategoryBytes(bytes, m_rows.decimalSeparator()));
     m_storedGeneration = m_rows.generation();
     return true;
@@ -64,7 +84,7 @@ Category::DiskState Category::diskState() const
     const QFileInfo info(m_path);
     if (!info.isFile())
         return DiskState::Gone;
-    if (info.size() != m_loaded.size)
+    if (info.size() != m_reference.size)
         return DiskState::Changed;
     // Same length: the records themselves decide, whatever the modification
     // time says. A change within the file system's time resolution (two
@@ -73,10 +93,11 @@ Category::DiskState Category::diskState() const
     QFile file(m_path);
     QByteArray now;
     QString error;
-    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &now, &error)
-        || now != m_loaded.recordBytes)
+    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &now, &error))
         return DiskState::Changed;
-    return DiskState::Unchanged;
+    const bool same = m_reference.hash.isEmpty() ? now == m_reference.recordBytes
+                                                 : journal::hashOf(now) == m_reference.hash;
+    return same ? DiskState::Unchanged : DiskState::Changed;
 }
 
 void Category::sortBy(int column)
@@ -193,7 +214,7 @@ void Category::startJournal(const QString &caption)
     if (path.isEmpty())
         return;
     m_journal = std::make_unique<JournalKeeper>(m_rows, path, m_path, caption);
-    m_journal->setBase(m_loaded.size, m_loaded.recordBytes);
+    m_journal->setBase(m_reference.size, m_reference.recordBytes, m_reference.hash);
     m_journal->needsJournal = [this] { return hasUnstoredChanges(); };
 }
 
@@ -216,6 +237,7 @@ std::optional<questions::JournalFound> Category::journalFound(QString *unreadabl
     found.rows = static_cast<qsizetype>(s.rows.size());
     found.written = s.written;
     found.fileChanged = s.baseSize != m_loaded.size || s.baseHash != journal::hashOf(m_loaded.recordBytes);
+    found.stored = found.fileChanged && journalIsStored(s.rows, m_loaded.recordBytes, m_rows.decimalSeparator());
     return found;
 }
 
@@ -227,14 +249,21 @@ bool Category::takeBackJournal(QString *error)
             *error = QStringLiteral("le journal n'existe plus");
         return false;
     }
+    // Typed over another state of the file: "Menu" must find that state, or
+    // ask before replacing what was stored since. The next journal keeps it.
+    if (s.baseSize != m_loaded.size || s.baseHash != journal::hashOf(m_loaded.recordBytes))
+        m_reference = {s.baseSize, QByteArray(), s.baseHash};
     s.rows.emplace_back(); // the blank row for a new entry
     m_rows.setDataRows(std::move(s.rows));
+    if (m_journal)
+        m_journal->setBase(m_reference.size, m_reference.recordBytes, m_reference.hash);
     return true;
 }
 
-bool Category::setJournalAside(const QString &caption, QString *movedTo, QString *error)
+bool Category::setJournalAside(const QString &caption, journal::AsideReason reason, QString *movedTo,
+                               QString *error)
 {
-    return journal::setAside(journal::pathFor(m_path), caption, movedTo, error);
+    return journal::setAside(journal::pathFor(m_path), caption, reason, movedTo, error);
 }
 
 bool Category::flushJournal(QString *error)
@@ -254,7 +283,7 @@ bool Category::recordsToStore(QByteArray *records, int *badRow) const
     return false;
 }
 
-bool Category::store(const QByteArray &records, QString *error)
+bool Category::store(const QByteArray &records, QString *error, QString *journalLeft)
 {
     if (!CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error))
         return false;
@@ -264,11 +293,16 @@ bool Category::store(const QByteArray &records, QString *error)
     m_loaded.modified = info.lastModified();
     m_loaded.records = records.size() / FICHE::kSize;
     m_loaded.recordBytes = records;
+    m_reference = {m_loaded.size, records, QByteArray()};
     m_storedGeneration = m_rows.generation();
-    if (m_journal) {
-        m_journal->discard();
-        m_journal->setBase(m_loaded.size, m_loaded.recordBytes);
-    }
+    // The journal goes once the file holds its rows (also one taken back
+    // without a keeper of its own).
+    QString why;
+    const bool removed = m_journal ? m_journal->discard(&why) : journal::remove(journal::pathFor(m_path), &why);
+    if (!removed && journalLeft)
+        *journalLeft = why;
+    if (m_journal)
+        m_journal->setBase(m_reference.size, m_reference.recordBytes);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/category/gridmodel.h"
 #include "core/category/questions.h"
 #include "core/data/categorylock.h"
+#include "core/journal/journal.h"
 #include "core/print/pagelayout.h"
 
 #include <QByteArray>
@@ -20,6 +21,17 @@ struct LoadedFile {
     QDateTime modified;       // last modification
     qsizetype records = 0;    // whole records read
     QByteArray recordBytes;   // their bytes, shared with the loaded rows
+};
+
+// The file state the rows were typed over, which "Menu" expects to find on
+// the disk before it replaces the file without a question: the file as it
+// was loaded or last stored, or, after a journal is taken back, the file
+// that journal's rows were typed over. Known by its bytes, or by its length
+// and SHA-1 alone (a journal's base).
+struct FileState {
+    qint64 size = 0;
+    QByteArray recordBytes; // when known
+    QByteArray hash;        // when only the hash is known
 };
 
 // One open category: the file it was loaded from, its rows, and the rules
@@ -63,9 +75,9 @@ public:
     bool load(QString *error);
     const LoadedFile &loaded() const { return m_loaded; }
 
-    // The file on disk against the one that was loaded: gone (no file at its
-    // path), changed (another length, or other record bytes, read and
-    // compared in full) or unchanged.
+    // The file on disk against the state the rows were typed over (see
+    // FileState): gone (no file at its path), changed (another length, or
+    // other record bytes, read and compared in full) or unchanged.
     enum class DiskState { Unchanged, Changed, Gone };
     DiskState diskState() const;
     bool changedOnDisk() const { return diskState() != DiskState::Unchanged; }
@@ -124,17 +136,27 @@ public:
     JournalKeeper *journal() const { return m_journal.get(); }
     // Stops keeping the journal (benchmarks compare typing without it).
     void stopJournal();
+    // The state "Menu" expects to find on the disk.
+    const FileState &reference() const { return m_reference; }
+
     // A journal of this category left by an earlier run that reads back
-    // whole: what it holds, for the question. One that is there but does
+    // whole: what it holds, for the question. found->stored tells that its
+    // rows are what the file holds now (stored before a crash or a failed
+    // removal of the journal): nothing to offer. One that is there but does
     // not read back (a disk error, a copy cut short) is none, and its
     // reason goes into *unreadable when given: it is never taken for rows,
     // and is set aside rather than written over.
     std::optional<questions::JournalFound> journalFound(QString *unreadable = nullptr) const;
     // Takes the rows of that journal into the grid (not stored), then one
-    // blank row. False with a French error text when it cannot be read.
+    // blank row. When the journal was typed over another state of the file,
+    // that state becomes the reference: "Menu" then asks before replacing
+    // what was stored since. False with a French error text when it cannot
+    // be read.
     bool takeBackJournal(QString *error);
-    // Moves that journal into the recovery folder (never deletes it).
-    bool setJournalAside(const QString &caption, QString *movedTo, QString *error);
+    // Moves that journal into the recovery folder (never deletes it), with
+    // a note saying why.
+    bool setJournalAside(const QString &caption, journal::AsideReason reason, QString *movedTo,
+                         QString *error);
     // Writes the journal at once when the rows differ from the file. False
     // with a French error text when it could not be written.
     bool flushJournal(QString *error);
@@ -143,8 +165,10 @@ public:
     bool recordsToStore(QByteArray *records, int *badRow) const;
     // Replaces the file by the records in one step, keeping the file it
     // replaces in the year folder's "sauvegardes" (see CategoryStore). Once
-    // stored, the rows count as unchanged and the journal goes.
-    bool store(const QByteArray &records, QString *error);
+    // stored, the rows count as unchanged and the journal goes; when the
+    // journal cannot be removed, *journalLeft (when given) says why (it is
+    // then recognised as stored at the next opening).
+    bool store(const QByteArray &records, QString *error, QString *journalLeft = nullptr);
     // Writes the records into a recovery file of the per-user data folder,
     // for when the category file cannot be stored (see recovery.h).
     bool storeRecovery(const QByteArray &records, const QString &caption, QString *recoveryPath,
@@ -157,6 +181,7 @@ private:
     QString m_path;
     CategoryLock m_lock;
     LoadedFile m_loaded;
+    FileState m_reference;
     GridModel m_rows;
     quint64 m_storedGeneration = 0;
     bool m_readOnly = false;

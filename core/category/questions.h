@@ -37,6 +37,7 @@ struct JournalFound {
     qsizetype rows = 0;     // rows with text
     QDateTime written;      // when it was last written
     bool fileChanged = false; // the file is not the one the entries were typed over
+    bool stored = false;      // its entries are what the file holds: nothing to offer
 };
 Question journalFound(const QString &caption, const JournalFound &found);
 

@@ -13,7 +13,10 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace journal {
 
@@ -176,8 +179,38 @@ bool decode(const QByteArray &bytes, QChar sep, Snapshot *s, QString *error)
     return true;
 }
 
+QString notProtectedText(const QString &error, const QDateTime &lastGood)
+{
+    const QString since = lastGood.isValid()
+        ? QStringLiteral("depuis %1").arg(lastGood.toString(QStringLiteral("HH:mm:ss")))
+        : QStringLiteral("depuis l'ouverture de la catégorie");
+    return QStringLiteral("Attention : les fiches saisies ou modifiées %1 ne sont pas protégées contre un arrêt "
+                          "du programme, %2. « Menu » les enregistre toujours ; le journal est réessayé.")
+        .arg(since, error);
+}
+
+namespace {
+std::mutex failureMutex;
+QString injectedFailure;
+} // namespace
+
+namespace testing {
+void setWriteFailure(const QString &reason)
+{
+    std::lock_guard lock(failureMutex);
+    injectedFailure = reason;
+}
+} // namespace testing
+
 bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
 {
+    {
+        std::lock_guard lock(failureMutex);
+        if (!injectedFailure.isEmpty()) {
+            *error = failed(injectedFailure);
+            return false;
+        }
+    }
     const QString where = QFileInfo(path).absolutePath();
     errno = 0;
     if (!QDir().mkpath(where)) {
@@ -206,18 +239,27 @@ bool read(const QString &path, QChar sep, Snapshot *snapshot, QString *error)
     return decode(file.readAll(), sep, snapshot, error);
 }
 
-bool remove(const QString &path)
+bool remove(const QString &path, QString *error)
 {
-    if (!QFile::exists(path))
-        return true;
-    if (!QFile::remove(path))
-        return false;
-    int code = 0;
-    platform::syncFolder(QFileInfo(path).absolutePath(), &code);
+    QFile file(path);
+    for (int attempt = 0; file.exists(); ++attempt) {
+        if (file.remove()) {
+            int code = 0;
+            platform::syncFolder(QFileInfo(path).absolutePath(), &code);
+            return true;
+        }
+        if (attempt == 4) {
+            if (error)
+                *error = categoryfile::describeError(file);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+    }
     return true;
 }
 
-bool setAside(const QString &path, const QString &caption, QString *movedTo, QString *error)
+bool setAside(const QString &path, const QString &caption, AsideReason reason, QString *movedTo,
+              QString *error)
 {
     const QString where = recovery::folder();
     errno = 0;
@@ -248,14 +290,27 @@ bool setAside(const QString &path, const QString &caption, QString *movedTo, QSt
     *movedTo = target;
     QSaveFile note(target + QStringLiteral(".txt"));
     if (note.open(QIODevice::WriteOnly)) {
+        const QString when = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"));
+        QString why;
+        switch (reason) {
+        case AsideReason::OpenedStored:
+            why = QStringLiteral("mis de côté le %1 quand la catégorie a été ouverte sur son fichier enregistré.")
+                      .arg(when);
+            break;
+        case AsideReason::Unreadable:
+            why = QStringLiteral("mis de côté le %1 parce qu'il ne se relisait pas en entier.").arg(when);
+            break;
+        case AsideReason::AlreadyStored:
+            why = QStringLiteral("mis de côté le %1 parce que ses fiches étaient déjà celles du fichier "
+                                 "de la catégorie (enregistrées avant un arrêt du programme).")
+                      .arg(when);
+            break;
+        }
         note.write(QStringLiteral("Journal des fiches saisies dans la catégorie « %1 » et non enregistrées, "
-                                  "mis de côté le %2 quand la catégorie a été ouverte sur son fichier "
-                                  "enregistré.\n\n"
+                                  "%2\n\n"
                                   "Pour le faire proposer de nouveau, remettez-le dans le dossier\n%3\n"
                                   "sous le nom\n%4\npuis ouvrez la catégorie.\n")
-                       .arg(caption,
-                            QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")),
-                            QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                       .arg(caption, why, QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
                             QFileInfo(path).fileName())
                        .toUtf8());
         note.commit();

@@ -60,12 +60,30 @@ bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
 // Reads and decodes the journal at path. False when there is none or it
 // cannot be read (error then says why; empty when there is none).
 bool read(const QString &path, QChar decimalSeparator, Snapshot *snapshot, QString *error);
-// Removes the journal at path (and syncs its folder).
-bool remove(const QString &path);
+// Removes the journal at path (and syncs its folder), trying again a few
+// times when the system refuses (a virus scanner or an indexer holding it
+// open on Windows). False with a French error text when it stays.
+bool remove(const QString &path, QString *error = nullptr);
+
+// Why a journal is put aside: the person chose the stored file, it does not
+// read back whole, or its entries are already what the file holds.
+enum class AsideReason { OpenedStored, Unreadable, AlreadyStored };
 // Moves the journal at path into the recovery folder as
 // "<year folder>-<file> <yyyy-MM-dd HH-mm-ss>.journal", with a note beside
-// it. False with a French error text when it cannot be moved (it then
-// stays where it is).
-bool setAside(const QString &path, const QString &caption, QString *movedTo, QString *error);
+// it saying why. False with a French error text when it cannot be moved (it
+// then stays where it is).
+bool setAside(const QString &path, const QString &caption, AsideReason reason, QString *movedTo,
+              QString *error);
+
+// What the entry window says while the journal cannot be written: since
+// when the entries typed are not kept by it (lastGood: the last journal
+// written; invalid: none since the opening), and why.
+QString notProtectedText(const QString &error, const QDateTime &lastGood);
+
+namespace testing {
+// Makes every journal write fail with this French reason; empty: writes
+// work again. Thread-safe.
+void setWriteFailure(const QString &reason);
+} // namespace testing
 
 } // namespace journal

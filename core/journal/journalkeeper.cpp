@@ -9,6 +9,8 @@ namespace {
 constexpr int kDelayMs = 1000;
 // Rows copied per turn of the event loop: about a millisecond's work.
 constexpr size_t kSliceRows = 32768;
+// The wait before a failed write is tried again without a change.
+constexpr int kRetryMs = 5000;
 } // namespace
 
 JournalKeeper::JournalKeeper(GridModel &rows, const QString &journalPath, const QString &categoryPath,
@@ -35,10 +37,11 @@ JournalKeeper::~JournalKeeper()
     m_thread.join();
 }
 
-void JournalKeeper::setBase(qint64 size, const QByteArray &recordBytes)
+void JournalKeeper::setBase(qint64 size, const QByteArray &recordBytes, const QByteArray &knownHash)
 {
     m_baseSize = size;
     m_baseBytes = recordBytes;
+    m_baseKnownHash = knownHash;
 }
 
 void JournalKeeper::changed()
@@ -114,6 +117,7 @@ JournalKeeper::Job JournalKeeper::makeJob(bool withRows) const
     if (withRows)
         job.snapshot.rows = m_rows.dataRows();
     job.baseBytes = m_baseBytes;
+    job.baseHash = m_baseKnownHash;
     return job;
 }
 
@@ -142,20 +146,26 @@ bool JournalKeeper::flushNow(QString *error)
     return m_lastError.isEmpty();
 }
 
-void JournalKeeper::discard()
+bool JournalKeeper::discard(QString *error)
 {
     m_timer.stop();
     dropCopy();
     std::unique_lock lock(m_mutex);
     m_pending.reset();
     waitIdle(lock);
-    journal::remove(m_path);
+    return journal::remove(m_path, error);
 }
 
 QString JournalKeeper::lastError() const
 {
     std::unique_lock lock(m_mutex);
     return m_lastError;
+}
+
+QDateTime JournalKeeper::lastGoodWrite() const
+{
+    std::unique_lock lock(m_mutex);
+    return m_lastGoodWrite;
 }
 
 int JournalKeeper::writes() const
@@ -185,19 +195,37 @@ void JournalKeeper::run()
         rows.erase(std::remove_if(rows.begin(), rows.end(), [](const GridRow &r) { return !GridModel::hasText(r); }),
                    rows.end());
         // The base is hashed once, not at every write.
-        if (m_baseHash.isEmpty() || m_hashedBase.constData() != job.baseBytes.constData()
-            || m_hashedBase.size() != job.baseBytes.size()) {
+        if (!job.baseHash.isEmpty()) {
+            m_baseHash = job.baseHash;
+            m_hashedBase = QByteArray();
+        } else if (m_baseHash.isEmpty() || m_hashedBase.isNull()
+                   || m_hashedBase.constData() != job.baseBytes.constData()
+                   || m_hashedBase.size() != job.baseBytes.size()) {
             m_baseHash = journal::hashOf(job.baseBytes);
             m_hashedBase = job.baseBytes;
         }
         job.snapshot.baseHash = m_baseHash;
         QString error;
         const bool ok = journal::writeDurably(m_path, journal::encode(job.snapshot), &error);
+        const QDateTime written = job.snapshot.written;
         job = Job(); // the rows let go here, not under the lock
 
         lock.lock();
+        const bool wasFailing = !m_lastError.isEmpty();
         m_lastError = ok ? QString() : error;
         m_writes += ok ? 1 : 0;
+        if (ok)
+            m_lastGoodWrite = written;
+        // A failed write is tried again a while later, typing or not (a
+        // disk that was full may have room again).
+        if (!ok)
+            QMetaObject::invokeMethod(
+                this, [this] { if (!m_timer.isActive()) m_timer.start(kRetryMs); }, Qt::QueuedConnection);
+        // Told to the window's thread once per change of state.
+        if (!ok && !wasFailing)
+            QMetaObject::invokeMethod(this, [this, error] { emit writeFailed(error); }, Qt::QueuedConnection);
+        else if (ok && wasFailing)
+            QMetaObject::invokeMethod(this, [this] { emit writeRecovered(); }, Qt::QueuedConnection);
         m_lastWriteMs = clock.elapsed();
         m_busy = false;
         m_idle.notify_all();

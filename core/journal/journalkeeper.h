@@ -41,8 +41,10 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // The file state the rows are typed over (after a load or a store).
-    void setBase(qint64 size, const QByteArray &recordBytes);
+    // The file state the rows are typed over (after a load or a store), by
+    // its bytes; or by its length and SHA-1 alone (knownHash), as a journal
+    // taken back gives it, so that the next journal keeps that base.
+    void setBase(qint64 size, const QByteArray &recordBytes, const QByteArray &knownHash = QByteArray());
     // Tells whether the rows differ from the file; nothing is written while
     // it answers false. Unset: always.
     std::function<bool()> needsJournal;
@@ -51,20 +53,30 @@ public:
     // text when it failed.
     bool flushNow(QString *error);
     // Waits for a write under way, cancels the one planned, and removes the
-    // journal.
-    void discard();
+    // journal. False with a French error text when it could not be removed.
+    bool discard(QString *error = nullptr);
 
     // The last write's failure, empty after a success.
     QString lastError() const;
+    // When the last write that succeeded was made (invalid: none yet).
+    QDateTime lastGoodWrite() const;
     // How many journals were written (tests, benchmarks).
     int writes() const;
     // Whether rows are being copied for a write (tests).
     bool copying() const { return m_copy.has_value(); }
 
+signals:
+    // The journal could not be written (error says why), after it could;
+    // or it could again after it could not. Sent on the keeper's thread of
+    // the window, once per change of state.
+    void writeFailed(const QString &error);
+    void writeRecovered();
+
 private:
     struct Job {
         journal::Snapshot snapshot;
         QByteArray baseBytes;
+        QByteArray baseHash; // given: not made from baseBytes
     };
     void changed();
     void writeSoon();
@@ -85,6 +97,7 @@ private:
     QString m_caption;
     qint64 m_baseSize = 0;
     QByteArray m_baseBytes;
+    QByteArray m_baseKnownHash;
     QTimer m_timer;
     // The copy under way (between keystrokes), and which one it is.
     std::optional<Job> m_copy;
@@ -101,6 +114,7 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     QString m_lastError;
+    QDateTime m_lastGoodWrite;
     int m_writes = 0;
     std::atomic<qint64> m_lastWriteMs{0};
     // The SHA-1 of the base, made once by the thread.

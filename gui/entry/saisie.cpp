@@ -3,16 +3,20 @@
 #include "core/category/category.h"
 #include "core/category/questions.h"
 #include "core/data/categoryfile.h"
+#include "core/journal/journalkeeper.h"
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 #include "gui/dialogs/dialogs.h"
 #include "gui/grid/grid.h"
 #include "gui/print/rankingprinter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 
 #include <cmath>
 
@@ -60,6 +64,41 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     connect(mnuEditCopy, &QAction::triggered, this, &saisie::copyClick);
     connect(Paste, &QAction::triggered, this, &saisie::pasteClick);
     connect(AIDE, &QAction::triggered, this, &saisie::aideClick);
+
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("statut"));
+    m_statusLine->setAccessibleName(QStringLiteral("Ligne d'état"));
+    m_statusLine->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(m_statusLine, 1);
+    m_journalMark = new QLabel(this);
+    m_journalMark->setObjectName(QStringLiteral("journal"));
+    m_journalMark->setAccessibleName(QStringLiteral("État du journal"));
+    m_journalMark->setTextFormat(Qt::PlainText);
+    m_journalMark->setWordWrap(true);
+    m_journalMark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    m_journalMark->hide();
+    statusBar()->addPermanentWidget(m_journalMark, 2);
+}
+
+void saisie::showJournalFailure(const QString &error)
+{
+    // Told once, in the window's foot, without taking the focus from the
+    // grid (a question now would catch the keys being typed); it stays
+    // until a journal is written again.
+    const JournalKeeper *keeper = m_category ? m_category->journal() : nullptr;
+    const QString text = journal::notProtectedText(error, keeper ? keeper->lastGoodWrite() : QDateTime());
+    m_journalMark->setText(text);
+    m_journalMark->setAccessibleDescription(text);
+    m_journalMark->show();
+    QAccessibleEvent alert(m_journalMark, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void saisie::hideJournalFailure()
+{
+    m_journalMark->hide();
+    m_journalMark->clear();
+    m_journalMark->setAccessibleDescription(QString());
 }
 
 saisie::~saisie()
@@ -107,6 +146,10 @@ bool saisie::load()
         return false;
     category->startJournal(m_caption);
     m_category = std::move(category);
+    if (JournalKeeper *keeper = m_category->journal()) {
+        connect(keeper, &JournalKeeper::writeFailed, this, &saisie::showJournalFailure);
+        connect(keeper, &JournalKeeper::writeRecovered, this, &saisie::hideJournalFailure);
+    }
     // 8, 9 and 11. The category's rows, one per whole record and one blank
     // row, under the column heads; then the widths.
     g->setGridModel(&m_category->rows());
@@ -225,7 +268,7 @@ bool saisie::offerJournal(Category &category)
     if (!error.isEmpty()) {
         // Neither offered nor written over: put aside for someone to look at.
         QString movedTo, asideError;
-        if (!category.setJournalAside(m_caption, &movedTo, &asideError)) {
+        if (!category.setJournalAside(m_caption, journal::AsideReason::Unreadable, &movedTo, &asideError)) {
             Dialogs::instance().message(
                 this,
                 QStringLiteral("Le journal des fiches non enregistrées de cette catégorie est illisible (%1) "
@@ -244,6 +287,14 @@ bool saisie::offerJournal(Category &category)
     }
     if (!found)
         return true;
+    if (found->stored) {
+        // Stored here before a crash or a failed removal: nothing to offer,
+        // and it is put aside rather than deleted. Should that fail, it is
+        // offered as any other journal.
+        QString movedTo;
+        if (category.setJournalAside(m_caption, journal::AsideReason::AlreadyStored, &movedTo, &error))
+            return true;
+    }
     if (Dialogs::instance().ask(this, questions::journalFound(m_caption, *found)) == Question::Answer::TakeBack) {
         if (category.takeBackJournal(&error))
             return true;
@@ -253,7 +304,7 @@ bool saisie::offerJournal(Category &category)
         return false;
     }
     QString movedTo;
-    if (!category.setJournalAside(m_caption, &movedTo, &error)) {
+    if (!category.setJournalAside(m_caption, journal::AsideReason::OpenedStored, &movedTo, &error)) {
         // Never deleted: without a place to put it aside the category stays
         // closed, and the journal is offered again next time.
         Dialogs::instance().message(
@@ -275,7 +326,8 @@ bool saisie::offerJournal(Category &category)
 bool saisie::storeOrRescue(const QByteArray &records)
 {
     QString error;
-    while (!m_category->store(records, &error)) {
+    QString journalLeft;
+    while (!m_category->store(records, &error, &journalLeft)) {
         switch (Dialogs::instance().ask(this, questions::storeFailed(m_caption, m_path, error))) {
         case Question::Answer::Retry:
             continue;
@@ -286,6 +338,14 @@ bool saisie::storeOrRescue(const QByteArray &records)
             return false;
         }
     }
+    if (!journalLeft.isEmpty())
+        Dialogs::instance().message(
+            this,
+            QStringLiteral("Les fiches ont été enregistrées, mais leur journal n'a pas pu être supprimé (%1). "
+                           "Il sera reconnu comme enregistré et mis de côté à la prochaine ouverture de la "
+                           "catégorie.")
+                .arg(journalLeft),
+            m_caption, QMessageBox::Information);
     leave();
     return true;
 }

@@ -12,6 +12,7 @@
 class Category;
 class Grid;
 class QAction;
+class QLabel;
 
 // The entry window: the grid of one category of the working year, where the
 // entries are typed, sorted, printed and stored. Its only way out is "Menu",
@@ -66,6 +67,11 @@ public:
     QAction *Paste = nullptr;
     QAction *AIDE = nullptr;
 
+    // The foot of the window: what is said about the row under the cursor,
+    // and the mark that stays while the journal cannot be written.
+    QLabel *statusLine() const { return m_statusLine; }
+    QLabel *journalMark() const { return m_journalMark; }
+
     // Called when the entry window has stored its entries and closes, to show
     // the start window again.
     std::function<void()> showStart;
@@ -86,6 +92,9 @@ protected:
     void rescue(const QByteArray &records);
     void leave();
     void fitGrid();
+    // The journal's writes failing, or working again.
+    void showJournalFailure(const QString &error);
+    void hideJournalFailure();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -95,5 +104,7 @@ private:
     QString m_path;
     std::unique_ptr<Category> m_category;
     std::array<Grid *, 24> m_grids{};
+    QLabel *m_statusLine = nullptr;
+    QLabel *m_journalMark = nullptr;
     bool m_closing = false;
 };
