@@ -1,10 +1,12 @@
 #include "core/platform/filesync.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <string>
 
 #ifdef Q_OS_WIN
 #include "core/platform/winerror.h"
@@ -21,6 +23,42 @@ namespace platform {
 namespace {
 
 int g_syncFailure = 0;
+int g_renamedSyncFailure = 0;
+
+#ifdef Q_OS_WIN
+// Errors by which Windows says that a folder cannot be opened for writing
+// or its handle not flushed, rather than that the disk failed.
+bool flushRefused(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED
+        || error == ERROR_INVALID_PARAMETER || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Opens path (a folder too, with backup semantics) for writing and flushes
+// it. *refused: Windows would not open or flush it so.
+bool flushByName(const QString &path, bool *refused, int *code)
+{
+    *refused = false;
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        *refused = flushRefused(error);
+        *code = errnoOfWindowsError(error);
+        return false;
+    }
+    const bool flushed = FlushFileBuffers(handle);
+    const DWORD error = flushed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    if (flushed)
+        return true;
+    *refused = flushRefused(error);
+    *code = errnoOfWindowsError(error);
+    return false;
+}
+#endif
 } // namespace
 
 bool syncFile(QFileDevice &file, int *code)
@@ -70,9 +108,6 @@ bool syncFolder(const QString &path, int *code)
 {
     *code = 0;
 #ifdef Q_OS_WIN
-    // Windows puts a folder's entries on the disk with the files' own
-    // metadata; a folder cannot be opened to be flushed. It must still be
-    // there, as a folder.
     const QFileInfo folder(path);
     if (!folder.exists()) {
         *code = ENOENT;
@@ -82,7 +117,15 @@ bool syncFolder(const QString &path, int *code)
         *code = ENOTDIR;
         return false;
     }
-    return true;
+    bool refused = false;
+    if (flushByName(path, &refused, code))
+        return true;
+    // Not flushable as a folder here: syncRenamed flushes the file instead.
+    if (refused) {
+        *code = 0;
+        return true;
+    }
+    return false;
 #else
     const QByteArray name = QFile::encodeName(path);
     int fd = -1;
@@ -107,10 +150,32 @@ bool syncFolder(const QString &path, int *code)
 #endif
 }
 
+bool syncRenamed(const QString &path, int *code)
+{
+    *code = 0;
+    if (!syncFolder(QFileInfo(path).absolutePath(), code))
+        return false;
+#ifdef Q_OS_WIN
+    bool refused = false;
+    if (!flushByName(path, &refused, code))
+        return false;
+#endif
+    if (g_renamedSyncFailure != 0) {
+        *code = g_renamedSyncFailure;
+        return false;
+    }
+    return true;
+}
+
 namespace testing {
 void setSyncFailure(int code)
 {
     g_syncFailure = code;
+}
+
+void setRenamedSyncFailure(int code)
+{
+    g_renamedSyncFailure = code;
 }
 } // namespace testing
 
