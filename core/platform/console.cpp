@@ -3,10 +3,12 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
+#include <algorithm>
 #include <io.h>
-#include <shellapi.h>
 #include <string>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #endif
 
 namespace platform {
