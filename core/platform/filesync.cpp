@@ -26,37 +26,60 @@ int g_syncFailure = 0;
 int g_renamedSyncFailure = 0;
 
 #ifdef Q_OS_WIN
-// Errors by which Windows says that a folder cannot be opened for writing
-// or its handle not flushed, rather than that the disk failed.
-bool flushRefused(DWORD error)
+// Errors by which Windows says that the disk failed or went (or the folder
+// went), rather than that a folder cannot be opened for writing or its
+// handle flushed on that file system or share.
+bool diskFailed(DWORD error)
 {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED
-        || error == ERROR_INVALID_PARAMETER || error == ERROR_CALL_NOT_IMPLEMENTED;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_IO_DEVICE:
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_DISK_OPERATION_FAILED:
+    case ERROR_FILE_CORRUPT:
+    case ERROR_DISK_CORRUPT:
+    case ERROR_NO_MEDIA_IN_DRIVE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Opens path (a folder too, with backup semantics) for writing and flushes
-// it. *refused: Windows would not open or flush it so.
-bool flushByName(const QString &path, bool *refused, int *code)
+// its buffers with FlushFileBuffers. False with the Windows error.
+bool flushByName(const QString &path, DWORD *error)
 {
-    *refused = false;
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    // A program that has just opened the file without sharing it for
+    // writing (a virus scanner) lets it go soon.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION)
+            break;
+        Sleep(20);
+    }
     if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        *refused = flushRefused(error);
-        *code = errnoOfWindowsError(error);
+        *error = GetLastError();
         return false;
     }
     const bool flushed = FlushFileBuffers(handle);
-    const DWORD error = flushed ? ERROR_SUCCESS : GetLastError();
+    *error = flushed ? ERROR_SUCCESS : GetLastError();
     CloseHandle(handle);
-    if (flushed)
-        return true;
-    *refused = flushRefused(error);
-    *code = errnoOfWindowsError(error);
-    return false;
+    return flushed;
 }
 #endif
 } // namespace
@@ -117,14 +140,15 @@ bool syncFolder(const QString &path, int *code)
         *code = ENOTDIR;
         return false;
     }
-    bool refused = false;
-    if (flushByName(path, &refused, code))
+    DWORD error = ERROR_SUCCESS;
+    if (flushByName(path, &error))
         return true;
-    // Not flushable as a folder here: syncRenamed flushes the file instead.
-    if (refused) {
-        *code = 0;
+    // Any other error: a folder this file system or share does not open for
+    // writing or flush (Windows documents the flush for files and volumes
+    // only); syncRenamed() flushes the renamed file instead.
+    if (!diskFailed(error))
         return true;
-    }
+    *code = errnoOfWindowsError(error);
     return false;
 #else
     const QByteArray name = QFile::encodeName(path);
@@ -156,9 +180,11 @@ bool syncRenamed(const QString &path, int *code)
     if (!syncFolder(QFileInfo(path).absolutePath(), code))
         return false;
 #ifdef Q_OS_WIN
-    bool refused = false;
-    if (!flushByName(path, &refused, code))
+    DWORD error = ERROR_SUCCESS;
+    if (!flushByName(path, &error)) {
+        *code = errnoOfWindowsError(error);
         return false;
+    }
 #endif
     if (g_renamedSyncFailure != 0) {
         *code = g_renamedSyncFailure;

@@ -18,11 +18,12 @@ bool syncFile(QFileDevice &file, int *code);
 // counts as success. Returns false with an errno-like code otherwise.
 //
 // On Windows the folder is opened for writing with backup semantics (the
-// way to a folder's handle) and its buffers flushed with FlushFileBuffers,
-// which NTFS and FAT do for a folder; where the folder cannot be opened so,
-// or its handle not flushed (refused, or not a function of that file
-// system), there is nothing more to do for the folder alone: see
-// syncRenamed().
+// way to a folder's handle) and flushed with FlushFileBuffers, which NTFS
+// and FAT do for a folder, though Windows documents it for files and
+// volumes only. Where the folder cannot be opened so or its handle not
+// flushed (refused, or not a function of that file system or share), only
+// errors of a failing or vanished disk count: for the rest there is nothing
+// more to do for the folder alone (see syncRenamed()).
 bool syncFolder(const QString &path, int *code);
 
 // After a rename gave the file at path its name (replacing the file that
