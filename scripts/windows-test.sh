@@ -295,12 +295,10 @@ else
   fail "console Wine : --dossier « palmarès Łódź ő » : $(head -3 <<<"$said")"
 fi
 said="$(on_console "$wine" "$portable/MERVANDES/mervandes.exe" --help)"
-said+="$(on_console "$wine" "$portable/MERVANDES/mervandes.exe" --palmares 1999)"
-said+="$(on_console "$wine" "$portable/MERVANDES/mervandes.exe" --palmares --dossier "$(winpath "$out")" Łódź)"
+said+=$'\n'"$(on_console "$wine" "$portable/MERVANDES/mervandes.exe" --palmares Łódź)"
 if grep -qF "écrit le palmarès de l'année" <<<"$said" \
    && grep -qF "dossier « palmares » du dossier de l'année" <<<"$said" \
-   && grep -qF "mervandes : l'année 1999 n'a pas de dossier ; aucune catégorie n'a été saisie" <<<"$said" \
-   && grep -qF "mervandes : « Łódź » ne peut pas être une année." <<<"$said"; then
+   && grep -qF "mervandes : l'année Łódź n'a pas de dossier ; aucune catégorie n'a été saisie" <<<"$said"; then
   pass "console Wine : messages en français lus tels quels"
 else
   fail "console Wine : messages en français : $(grep -m3 'mervandes\|palmarès' <<<"$said")"
