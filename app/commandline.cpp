@@ -42,11 +42,10 @@ bool isOption(const char *arg)
         || std::strcmp(arg, "--dossier") == 0 || std::strncmp(arg, "--dossier=", 10) == 0;
 }
 
+// One line: on a Windows console in wide characters, elsewhere in UTF-8.
 void say(std::FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
+    platform::writeText(stream, text + QLatin1Char('\n'));
 }
 
 struct Request {
@@ -155,21 +154,18 @@ bool wanted(int argc, char **argv)
 int run(int argc, char **argv)
 {
     platform::joinParentConsole();
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    const Request r = parse(args);
+    const Request r = parse(platform::commandLineArguments(argc, argv));
     if (!r.error.isEmpty()) {
         say(stderr, QStringLiteral("mervandes : ") + r.error + QLatin1Char('.'));
-        std::fputs(kUsage, stderr);
+        platform::writeText(stderr, QString::fromUtf8(kUsage));
         return 2;
     }
     if (r.help) {
-        std::fputs(kUsage, stdout);
+        platform::writeText(stdout, QString::fromUtf8(kUsage));
         return 0;
     }
     if (r.version) {
-        std::fputs("mervandes " MERVANDES_VERSION "\n", stdout);
+        say(stdout, QStringLiteral("mervandes " MERVANDES_VERSION));
         return 0;
     }
 

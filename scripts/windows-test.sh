@@ -15,7 +15,9 @@
 #      the year folders left in place;
 #   4. the portable archive unpacked into a folder with spaces and accents:
 #      the program shows its start window, stores a category the same way
-#      and keeps its year folder beside it.
+#      and keeps its year folder beside it; its command line writes the
+#      palmarès, and on a Wine console its French messages and a folder
+#      named outside the ANSI code page read back right.
 #
 # Builds first with scripts/windows.sh (Qt for Windows from the cache). The
 # Linux half of step 2 uses build/tests/lock_helper (built when missing).
@@ -275,6 +277,31 @@ if timeout 120 "$wine" "$portable/MERVANDES/mervandes.exe" --palmares "$year" \
   pass "archive portable : mervandes --palmares écrit le PDF, le tableur et la page web"
 else
   fail "archive portable : mervandes --palmares ($(tr -d '\r' < "$work/palmares.err" | head -3))"
+fi
+# The command line on a Wine console (a terminal of its own through
+# script(1), wide enough for a path on one line; Wine's escape sequences
+# taken out): its French messages, and a --dossier path with letters
+# outside the ANSI code page, read back right.
+on_console() {
+  SHELL=/bin/bash timeout 120 script -qec "stty cols 1000 rows 50; $(printf '%q ' "$@")" /dev/null \
+    | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r' || true
+}
+out="$work/palmarès Łódź ő"
+rm -rf "$out"
+said="$(on_console "$wine" "$portable/MERVANDES/mervandes.exe" --palmares "$year" --dossier "$(winpath "$out")")"
+if [ -s "$out/palmares-$year.csv" ] && grep -q "palmarès Łódź ő.palmares-$year\.csv$" <<<"$said"; then
+  pass "console Wine : --dossier « palmarès Łódź ő » lu et affiché tel quel"
+else
+  fail "console Wine : --dossier « palmarès Łódź ő » : $(head -3 <<<"$said")"
+fi
+said="$(on_console "$wine" "$portable/MERVANDES/mervandes.exe" --help)"
+said+=$'\n'"$(on_console "$wine" "$portable/MERVANDES/mervandes.exe" --palmares Łódź)"
+if grep -qF "écrit le palmarès de l'année" <<<"$said" \
+   && grep -qF "dossier « palmares » du dossier de l'année" <<<"$said" \
+   && grep -qF "mervandes : l'année Łódź n'a pas de dossier ; aucune catégorie n'a été saisie" <<<"$said"; then
+  pass "console Wine : messages en français lus tels quels"
+else
+  fail "console Wine : messages en français : $(grep -m3 'mervandes\|palmarès' <<<"$said")"
 fi
 "$wineserver" -k 2>/dev/null || true
 

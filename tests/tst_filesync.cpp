@@ -1,11 +1,19 @@
 // Putting a file's content and a folder's entries on the disk: success on
-// what can be synced, the errno of what cannot, and the seam that makes a
-// file's sync fail.
+// what can be synced, the errno of what cannot, and the seams that make a
+// file's sync, or the flush after a replacing rename, fail. Then a store
+// whose flush after the rename fails: not confirmed, its journal kept.
 
+#include "core/category/category.h"
+#include "core/journal/journalkeeper.h"
 #include "core/platform/filesync.h"
+#include "core/platform/replacefile.h"
+#include "filebytes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,16 +22,42 @@
 class TstFileSync : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void syncFolder_data();
     void syncFolder();
     void syncFile_data();
     void syncFile();
+    void syncRenamed_data();
+    void syncRenamed();
+    void storeKeepsJournalUntilRenameFlushed_data();
+    void storeKeepsJournalUntilRenameFlushed();
+
+private:
+    QTemporaryDir m_home;
 };
+
+void TstFileSync::initTestCase()
+{
+    // The journals of this test go to a data folder of its own: a throwaway
+    // one on Linux, an application name of its own on Windows.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+    QCoreApplication::setApplicationName(
+        QStringLiteral("MERVANDES-tst_filesync-%1").arg(QRandomGenerator::global()->generate(), 0, 16));
+}
+
+void TstFileSync::cleanupTestCase()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.contains(QStringLiteral("MERVANDES-tst_filesync-")))
+        QDir(data).removeRecursively();
+}
 
 void TstFileSync::cleanup()
 {
     platform::testing::setSyncFailure(0);
+    platform::testing::setRenamedSyncFailure(0);
 }
 
 void TstFileSync::syncFolder_data()
@@ -94,6 +128,87 @@ void TstFileSync::syncFile()
         QVERIFY(r.open(QIODevice::ReadOnly));
         QCOMPARE(r.readAll(), QByteArray(80, 'x') + QByteArray(80, 'y'));
     }
+}
+
+void TstFileSync::syncRenamed_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("code"); // 0: synced
+    QTest::newRow("renamed over another file") << "renamed" << 0;
+    QTest::newRow("renamed while file syncs fail") << "renamed, file seam" << 0;
+    QTest::newRow("the seam: the flush after the rename fails") << "renamed, seam EIO" << EIO;
+    QTest::newRow("its folder gone") << "no folder" << ENOENT;
+}
+
+void TstFileSync::syncRenamed()
+{
+    QFETCH(QString, what);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("fpigeons6"));
+    QVERIFY(writeAll(target, "old"));
+    QVERIFY(writeAll(dir.filePath(QStringLiteral(".fpigeons6.nouveau")), "new"));
+    int got = -1;
+    QVERIFY(platform::replaceFile(dir.filePath(QStringLiteral(".fpigeons6.nouveau")), target, &got));
+    if (what.endsWith("file seam"))
+        platform::testing::setSyncFailure(EIO);
+    else if (what.endsWith("seam EIO"))
+        platform::testing::setRenamedSyncFailure(EIO);
+    const QString path = what == "no folder" ? dir.filePath(QStringLiteral("parti/fpigeons6")) : target;
+    QCOMPARE(platform::syncRenamed(path, &got), code == 0);
+    QCOMPARE(got, code);
+    QCOMPARE(readAll(target), QByteArray("new"));
+}
+
+void TstFileSync::storeKeepsJournalUntilRenameFlushed_data()
+{
+    QTest::addColumn<int>("flushFailure"); // after the replacing rename; 0: none
+    QTest::newRow("stored and flushed") << 0;
+    QTest::newRow("the disk fails the flush after the rename") << EIO;
+}
+
+// The journal of a category goes only once the stored file is on the disk,
+// its rename included: when the flush after the rename fails, the store is
+// not confirmed and the journal stays as it was.
+void TstFileSync::storeKeepsJournalUntilRenameFlushed()
+{
+    QFETCH(int, flushFailure);
+    QTemporaryDir year;
+    const QString path = year.filePath(QStringLiteral("fpigeons6"));
+    FICHE old;
+    cellsToRecord(RowCells{QStringLiteral("1"), QStringLiteral("Ancien")}, &old);
+    QByteArray oldBytes(FICHE::kSize, '\0');
+    encodeFiche(old, oldBytes.data());
+    QVERIFY(writeAll(path, oldBytes));
+    Category c(path);
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'x'));
+    QVERIFY(c.flushJournal(&error));
+    const QString journalPath = c.journal()->path();
+    const QByteArray journalBytes = readAll(journalPath);
+    QVERIFY(!journalBytes.isEmpty());
+    QByteArray records;
+    int bad = 0;
+    QVERIFY(c.recordsToStore(&records, &bad));
+
+    platform::testing::setRenamedSyncFailure(flushFailure);
+    const bool stored = c.store(records, &error);
+    platform::testing::setRenamedSyncFailure(0);
+    QCOMPARE(readAll(path), records); // the rename was made either way
+    if (flushFailure == 0) {
+        QVERIFY2(stored, qPrintable(error));
+        QVERIFY(!QFile::exists(journalPath));
+        QVERIFY(!c.hasUnstoredChanges());
+        return;
+    }
+    QVERIFY(!stored);
+    QVERIFY2(error.contains(QStringLiteral("les données n'ont pas pu être écrites sur le disque")), qPrintable(error));
+    QCOMPARE(readAll(journalPath), journalBytes);
+    QVERIFY(c.hasUnstoredChanges());
+    c.stopJournal();
+    QCOMPARE(readAll(journalPath), journalBytes); // kept when the window goes
 }
 
 QTEST_GUILESS_MAIN(TstFileSync)

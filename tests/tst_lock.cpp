@@ -52,15 +52,17 @@ qint64 deadPid()
 }
 
 // A lock file as another program would leave it; system empty: no
-// "systeme" line, as the first Linux versions wrote.
+// "systeme" line, as the first Linux versions wrote; bootId empty: no
+// "id-demarrage" line, as versions before it wrote.
 QByteArray lockText(const QString &machine, const QString &machineId, qint64 pid, qint64 processStart,
-                    const QString &system = CategoryLock::self().system)
+                    const QString &system = CategoryLock::self().system, const QString &bootId = QString())
 {
     CategoryLock::Holder h;
     h.system = system;
     h.user = "jdupont";
     h.machine = machine;
     h.machineId = machineId;
+    h.bootId = bootId;
     h.since = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)).toOffsetFromUtc(3600);
     h.pid = pid;
     h.processStart = processStart;
@@ -78,6 +80,8 @@ private slots:
     void lockFileFound();
     void oneOfManyTakersWins();
     void refusalNamesHolder();
+    void judgement_data();
+    void judgement();
     void folderNotWritable();
 };
 
@@ -177,6 +181,19 @@ void TstLock::lockFileFound_data()
     const QString other = CategoryLock::self().system == "linux" ? "windows" : "linux";
     QTest::newRow("ended program of this computer's other system")
         << lockText(here, id, deadPid(), 123, other) << false << "par jdupont sur l'ordinateur " + here;
+    // The boot identity: this run of the system, another one, none.
+    const QString boot = CategoryLock::self().bootId;
+    const QString system = CategoryLock::self().system;
+    if (!boot.isEmpty()) {
+        QTest::newRow("ended program of this computer since this start")
+            << lockText(here, id, deadPid(), 123, system, boot) << true << "";
+        QTest::newRow("ended program of this computer before a restart, or of a copy of it")
+            << lockText(here, id, deadPid(), 123, system, "2001-02-03T04:05:06Z") << false
+            << "avant un redémarrage de celui-ci";
+    }
+    // An empty id does not make a computer of the same name this one.
+    QTest::newRow("same name, no machine id in the lock")
+        << lockText(here, "", deadPid(), 123) << false << "un autre ordinateur du même nom, ou avant";
     QTest::newRow("garbled") << QByteArray("\xff\xfe\x00 verrou?", 12) << false << "un autre utilisateur";
     QTest::newRow("empty") << QByteArray() << false << "un autre utilisateur";
     QTest::newRow("no process id")
@@ -255,6 +272,85 @@ void TstLock::refusalNamesHolder()
                             "Si cet ordinateur est éteint, le fichier\n%1\n"
                             "peut être supprimé.")
                  .arg(QDir::toNativeSeparators(QFileInfo(path + ".verrou").absoluteFilePath())));
+}
+
+// The rules alone, over what this computer sees: host name, machine ids,
+// boot identities, system and the holder's process.
+void TstLock::judgement_data()
+{
+    using J = CategoryLock::Judgement;
+    using P = platform::ProcessState;
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("machineId");
+    QTest::addColumn<QString>("hereId");
+    QTest::addColumn<QString>("bootId");
+    QTest::addColumn<QString>("hereBoot");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<qint64>("startNow"); // the lock says 500
+    QTest::addColumn<int>("judged");
+
+    const QString id = "3d1219c7c4c5404aaa1f6d2a48adfda4";
+    const QString boot = "c9b4c3e8-6a18-42a5-b297-603f5c256f21";
+    const auto row = [&](const char *name, const QString &machine, const QString &machineId, const QString &hereId,
+                         const QString &bootId, const QString &hereBoot, const QString &system, P state,
+                         qint64 startNow, J judged) {
+        QTest::newRow(name) << machine << machineId << hereId << bootId << hereBoot << system << int(state)
+                            << startNow << int(judged);
+    };
+    row("this computer, this boot, ended", "PC-CLUB", id, id, boot, boot, "linux", P::Gone, 0, J::Ended);
+    row("host name in another case", "pc-club", id, id, boot, boot, "linux", P::Gone, 0, J::Ended);
+    row("this computer, still running", "PC-CLUB", id, id, boot, boot, "linux", P::Running, 500, J::Running);
+    row("its id now another process's", "PC-CLUB", id, id, boot, boot, "linux", P::Running, 900, J::Ended);
+    row("running, start unknown here", "PC-CLUB", id, id, boot, boot, "linux", P::Running, 0, J::Running);
+    row("process state unknown", "PC-CLUB", id, id, boot, boot, "linux", P::Unknown, 0, J::Uncertain);
+    row("no machine id in the lock", "PC-CLUB", "", id, boot, boot, "linux", P::Gone, 0, J::Uncertain);
+    row("no machine id here", "PC-CLUB", id, "", boot, boot, "linux", P::Gone, 0, J::Uncertain);
+    row("no machine id at all", "PC-CLUB", "", "", boot, boot, "linux", P::Gone, 0, J::Uncertain);
+    row("same name, another machine id", "PC-CLUB", "0123456789abcdef", id, boot, boot, "linux", P::Gone, 0,
+        J::Elsewhere);
+    row("another name, same machine id", "PC-2", id, id, boot, boot, "linux", P::Gone, 0, J::Elsewhere);
+    row("another name, no ids", "PC-2", "", "", "", "", "linux", P::Gone, 0, J::Elsewhere);
+    row("cloned computer or another boot", "PC-CLUB", id, id, "0b5e0000-aaaa-4bbb-8ccc-123456789abc", boot, "linux",
+        P::Gone, 0, J::Uncertain);
+    row("cloned computer, its program running there", "PC-CLUB", id, id, "0b5e0000-aaaa-4bbb-8ccc-123456789abc",
+        boot, "linux", P::Running, 500, J::Uncertain);
+    row("lock of an older version, no boot id", "PC-CLUB", id, id, "", boot, "linux", P::Gone, 0, J::Ended);
+    row("no boot id here", "PC-CLUB", id, id, boot, "", "linux", P::Gone, 0, J::Ended);
+    row("the other system of this computer", "PC-CLUB", id, id, boot, boot, "windows", P::Gone, 0,
+        J::Uncertain);
+    row("Windows start moments 40 s apart", "PC-CLUB", id, id, "2026-12-15T08:03:12Z", "2026-12-15T08:03:52Z",
+        "linux", P::Gone, 0, J::Ended);
+    row("Windows start moments 5 min apart", "PC-CLUB", id, id, "2026-12-15T08:03:12Z", "2026-12-15T08:08:12Z",
+        "linux", P::Gone, 0, J::Uncertain);
+}
+
+void TstLock::judgement()
+{
+    QFETCH(QString, machine);
+    QFETCH(QString, machineId);
+    QFETCH(QString, hereId);
+    QFETCH(QString, bootId);
+    QFETCH(QString, hereBoot);
+    QFETCH(QString, system);
+    QFETCH(int, state);
+    QFETCH(qint64, startNow);
+    QFETCH(int, judged);
+    CategoryLock::Holder h;
+    h.user = "jdupont";
+    h.machine = machine;
+    h.machineId = machineId;
+    h.bootId = bootId;
+    h.system = system;
+    h.pid = 42;
+    h.processStart = 500;
+    h.known = true;
+    const CategoryLock::Here here{"PC-CLUB", hereId, hereBoot, "linux"};
+    QCOMPARE(int(CategoryLock::judge(h, here, platform::ProcessState(state), startNow)), judged);
+    // Read back from its lock file, it is judged the same.
+    const CategoryLock::Holder back = CategoryLock::parse(CategoryLock::format(h));
+    QCOMPARE(back.bootId, bootId);
+    QCOMPARE(int(CategoryLock::judge(back, here, platform::ProcessState(state), startNow)), judged);
 }
 
 void TstLock::folderNotWritable()

@@ -125,6 +125,8 @@ private slots:
     void csvReadBackByCsvReader();
     void csvQuoting_data();
     void csvQuoting();
+    void csvFormulasStayText_data();
+    void csvFormulasStayText();
     void htmlValidAndRendered();
     void htmlValidForAnEmptyYear();
     void progressStepByStep();
@@ -503,6 +505,55 @@ void TestPalmares::csvQuoting()
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(palmares::csvField(text), field);
+}
+
+// A text a spreadsheet would run as a formula is written as text in the
+// four text columns; region and points stay numbers, a negative one too.
+void TestPalmares::csvFormulasStayText_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("a formula as name") << int(Column::Nom) << "=1+1" << "'=1+1";
+    QTest::newRow("a minus as card number") << int(Column::Numero) << "-2" << "'-2";
+    QTest::newRow("an at sign as locality") << int(Column::Localite) << "@x" << "'@x";
+    QTest::newRow("a plus as pigeon") << int(Column::Pigeon) << "+33" << "'+33";
+    QTest::newRow("a tab first") << int(Column::Nom) << "\tA" << "'\tA";
+    QTest::newRow("a carriage return first, quoted too") << int(Column::Localite) << "\rA" << "\"'\rA\"";
+    QTest::newRow("a formula with a separator, quoted too") << int(Column::Nom) << "=A;B" << "\"'=A;B\"";
+    QTest::newRow("a plain name") << int(Column::Nom) << "Dupont-Durand" << "Dupont-Durand";
+    QTest::newRow("a minus inside a name") << int(Column::Nom) << "A-1" << "A-1";
+    QTest::newRow("negative points stay a number") << int(Column::Points) << "-2" << "-2";
+    QTest::newRow("negative decimal points") << int(Column::Points) << "-2,5" << "-2,5";
+    QTest::newRow("negative region stays a number") << int(Column::Region) << "-1" << "-1";
+}
+
+void TestPalmares::csvFormulasStayText()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    PalmaresEntry entry;
+    entry.place = 1;
+    entry.cells = RowCells{QStringLiteral("7"), QStringLiteral("Nom"), QStringLiteral("Lieu"),
+                           QStringLiteral("BE-7"), QStringLiteral("3"), QStringLiteral("12,5")};
+    entry.cells[column] = text;
+    PalmaresCategory category;
+    category.index = 6;
+    category.name = QStringLiteral("SPORT");
+    category.entries = {entry};
+    PalmaresData data;
+    data.year = kYear;
+    data.categories = {category};
+    QStringList fields = {QStringLiteral("2026"), QStringLiteral("6"), QStringLiteral("SPORT"),
+                          QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("Nom"),
+                          QStringLiteral("Lieu"), QStringLiteral("BE-7"), QStringLiteral("3"),
+                          QStringLiteral("12,5")};
+    fields[4 + column] = field;
+    const QByteArray want = QByteArray("\xEF\xBB\xBF")
+        + "Année;Index;Catégorie;Place;Numéro;Nom;Localité;Pigeon;Région;Points\r\n"
+        + fields.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    QCOMPARE(palmares::csv(data), want);
 }
 
 // The web page passes tidy's HTML5 checks without a warning, and a real

@@ -183,6 +183,12 @@ void TstPlatform::processIdentity()
     QCOMPARE(platform::processSystem(), QStringLiteral("linux"));
 #endif
     QVERIFY(!platform::currentUserName().isEmpty());
+    // This run of the system: known, and read the same twice (on Windows a
+    // start moment, which two readings may place a few milliseconds apart).
+    const QString boot = platform::bootIdentity();
+    QVERIFY(!boot.isEmpty());
+    QVERIFY2(platform::sameBoot(boot, platform::bootIdentity()), qPrintable(boot));
+    QVERIFY(!platform::sameBoot(boot, QString()));
 
     // This test program, started again only to list its functions, ends at
     // once: its id is free (or another process's, started later).

@@ -135,7 +135,7 @@ bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
         *error = describeError(file);
         return false;
     }
-    if (!platform::syncFolder(QFileInfo(path).absolutePath(), &code)) {
+    if (!platform::syncRenamed(path, &code)) {
         *error = describeSyncFailure(code);
         return false;
     }
@@ -273,6 +273,17 @@ bool syncFolder(const QString &folder, QString *error)
 {
     int code = 0;
     if (platform::syncFolder(folder, &code))
+        return true;
+    *error = categoryfile::describeSyncFailure(code);
+    return false;
+}
+
+// Puts the rename that gave the file at path its name on the disk; false
+// with the French error.
+bool syncRenamed(const QString &path, QString *error)
+{
+    int code = 0;
+    if (platform::syncRenamed(path, &code))
         return true;
     *error = categoryfile::describeSyncFailure(code);
     return false;
@@ -546,7 +557,7 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, con
         return false;
     }
     // The new name in the year folder, then the copies kept.
-    if (!syncFolder(QFileInfo(path).absolutePath(), error))
+    if (!syncRenamed(path, error))
         return false;
     if (!backup.isEmpty() && options.keepBackups > 0)
         return pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups, backup, error);

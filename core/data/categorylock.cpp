@@ -85,14 +85,6 @@ Created createLock(const QString &lockPath, const QByteArray &content, int *code
     return result;
 }
 
-// Two computers may carry the same name: their ids tell them apart.
-bool sameMachine(const CategoryLock::Holder &holder)
-{
-    const QString id = machineId();
-    return holder.machine.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0
-           && (holder.machineId.isEmpty() || id.isEmpty() || holder.machineId == id);
-}
-
 } // namespace
 
 CategoryLock::~CategoryLock()
@@ -111,6 +103,7 @@ CategoryLock::Holder CategoryLock::self()
     h.user = platform::currentUserName();
     h.machine = QSysInfo::machineHostName();
     h.machineId = machineId();
+    h.bootId = platform::bootIdentity();
     const QDateTime now = QDateTime::currentDateTime();
     h.since = now.toOffsetFromUtc(now.offsetFromUtc());
     h.since.setTime(QTime(h.since.time().hour(), h.since.time().minute(), h.since.time().second()));
@@ -132,6 +125,8 @@ QByteArray CategoryLock::format(const Holder &holder)
     line("utilisateur", holder.user);
     line("ordinateur", holder.machine);
     line("id-ordinateur", holder.machineId);
+    if (!holder.bootId.isEmpty())
+        line("id-demarrage", holder.bootId);
     // Always with its offset, "+00:00" included, so a person reads local time.
     const int offset = holder.since.offsetFromUtc();
     line("depuis", holder.since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
@@ -163,6 +158,8 @@ CategoryLock::Holder CategoryLock::parse(const QByteArray &text)
             h.machine = value;
         else if (key == "id-ordinateur")
             h.machineId = value;
+        else if (key == "id-demarrage")
+            h.bootId = value;
         else if (key == "depuis")
             h.since = QDateTime::fromString(value, Qt::ISODate);
         else if (key == "processus")
@@ -179,19 +176,53 @@ CategoryLock::Holder CategoryLock::parse(const QByteArray &text)
     return h;
 }
 
+CategoryLock::Here CategoryLock::here()
+{
+    return Here{QSysInfo::machineHostName(), machineId(), platform::bootIdentity(), platform::processSystem()};
+}
+
+CategoryLock::Judgement CategoryLock::judge(const Holder &holder, const Here &here, platform::ProcessState state,
+                                            qint64 startNow)
+{
+    if (holder.machine.compare(here.machine, Qt::CaseInsensitive) != 0)
+        return Judgement::Elsewhere;
+    // Two computers of one name: their ids tell them apart when both have one.
+    if (!holder.machineId.isEmpty() && !here.machineId.isEmpty() && holder.machineId != here.machineId)
+        return Judgement::Elsewhere;
+    // Without both ids, a computer of the same name cannot be told from
+    // this one; a Linux and a Windows system of one computer (two systems
+    // started in turn, or Wine) number their processes each its own way; a
+    // lock of another boot is this computer's before it restarted, or a copy
+    // of its disk started elsewhere.
+    if (!holder.known || holder.pid <= 0 || holder.machineId.isEmpty() || here.machineId.isEmpty()
+        || holder.system != here.system
+        || (!holder.bootId.isEmpty() && !here.bootId.isEmpty() && !platform::sameBoot(holder.bootId, here.bootId)))
+        return Judgement::Uncertain;
+    switch (state) {
+    case platform::ProcessState::Gone:
+        return Judgement::Ended;
+    case platform::ProcessState::Running:
+        // The same process only if it started when the lock says.
+        return holder.processStart != 0 && startNow != 0 && startNow != holder.processStart ? Judgement::Ended
+                                                                                               : Judgement::Running;
+    case platform::ProcessState::Unknown:
+        break;
+    }
+    return Judgement::Uncertain;
+}
+
+CategoryLock::Judgement CategoryLock::judge(const Holder &holder)
+{
+    const Here now = here();
+    // The process is looked at only where its id means something here.
+    if (!holder.known || holder.pid <= 0 || holder.system != now.system)
+        return judge(holder, now, platform::ProcessState::Unknown, 0);
+    return judge(holder, now, platform::processState(holder.pid), platform::processStartTime(holder.pid));
+}
+
 bool CategoryLock::isStale(const Holder &holder)
 {
-    if (!holder.known || holder.pid <= 0 || !sameMachine(holder))
-        return false;
-    // A Linux and a Windows system of one computer (two systems started
-    // in turn, or Wine) number their processes each its own way.
-    if (holder.system != platform::processSystem())
-        return false;
-    if (platform::processState(holder.pid) == platform::ProcessState::Gone)
-        return true;
-    // Running: the same process only if it started when the lock says.
-    const qint64 started = platform::processStartTime(holder.pid);
-    return holder.processStart != 0 && started != 0 && started != holder.processStart;
+    return holder.known && judge(holder) == Judgement::Ended;
 }
 
 bool CategoryLock::tryLock(const QString &categoryPath)
@@ -270,7 +301,20 @@ QString CategoryLock::refusalText(const Holder &holder, const QString &categoryP
     }
     QString text = QStringLiteral("La catégorie est déjà ouverte par ") + describeHolder(holder)
                  + QStringLiteral(".\n\n") + wait;
-    if (!sameMachine(holder))
+    switch (judge(holder)) {
+    case Judgement::Elsewhere:
         text += QStringLiteral("\n\nSi cet ordinateur est éteint, le fichier\n%1\npeut être supprimé.").arg(lockPath);
+        break;
+    case Judgement::Uncertain:
+        text += QStringLiteral("\n\nCe programme ne peut pas s'assurer qu'elle a été refermée : elle a peut-être "
+                               "été ouverte sur un autre ordinateur du même nom, ou avant un redémarrage de "
+                               "celui-ci, ou sous un autre système. Si elle n'est plus ouverte nulle part, "
+                               "le fichier\n%1\npeut être supprimé.")
+                    .arg(lockPath);
+        break;
+    case Judgement::Ended:
+    case Judgement::Running:
+        break;
+    }
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/process.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -15,6 +17,7 @@
 //   utilisateur=<user name>
 //   ordinateur=<host name>
 //   id-ordinateur=<machine id, tells apart two computers of the same name>
+//   id-demarrage=<boot identity of the system (platform/process.h); absent where unknown>
 //   depuis=<start, ISO 8601 local time with offset>
 //   processus=<process id>
 //   debut-processus=<start time of the process in the system's own unit; 0 where unknown>
@@ -22,19 +25,26 @@
 //
 // The start time is field 22 of /proc/<pid>/stat on Linux, the creation
 // time of GetProcessTimes on Windows (platform/process.h). Readers skip
-// lines they do not know; a lock without "systeme" was written on Linux.
-// Only a program of the same computer and the same system judges whether
-// the process still runs: a Linux and a Windows program sharing a folder
-// (two systems of one computer, or Wine) never take each other's locks over.
+// lines they do not know; a lock without "systeme" was written on Linux, a
+// lock without "id-demarrage" by an older version (no boot identity).
+//
+// A lock left by a program that has ended is taken over only when it is
+// proven to be this computer's, in this run of its system: the same host
+// name, both machine ids there and equal, the same boot identity where both
+// have one, the same system (a Linux and a Windows program sharing a folder,
+// two systems of one computer or Wine, never judge each other's processes),
+// and the holder's process gone (or its id now a process started at another
+// time). Two computers may carry the same name, and a computer started from
+// a copy of another's disk carries its machine id too: anything short of
+// that proof is refused, naming the lock file a person may delete.
 //
 // It appears whole (written under a temporary name, then hard-linked to its
 // name, which fails when a lock is there; where links are refused it is
 // created exclusively). It goes with unlock() or the destructor; a killed
-// program leaves it, and the next taker on the same computer sees that the
-// process is gone (or that its id now belongs to a process started at
-// another time) and takes it over (under a kernel lock on the dead lock file,
-// so that of several takers one wins; where the file system has no such
-// locks, the file is left for a person to delete). A lock of another computer is never taken
+// program leaves it, and the next taker on the same computer takes it over
+// as above (under a kernel lock on the dead lock file, so that of several
+// takers one wins; where the file system has no such locks, the file is
+// left for a person to delete). A lock of another computer is never taken
 // over, however old: its holder may be typing for hours; the refusal tells
 // which file to delete if that computer is switched off. A lock file that
 // cannot be read counts as held by someone unknown.
@@ -44,11 +54,29 @@ public:
         QString user;
         QString machine;
         QString machineId; // QSysInfo::machineUniqueId(); may be empty
+        QString bootId;    // platform::bootIdentity(); empty: unknown, or an older version's lock
         QDateTime since;
         qint64 pid = 0;
         qint64 processStart = 0; // 0: unknown
         QString system;          // "linux" or "windows"
         bool known = false;      // false: the lock file could not be read
+    };
+
+    // This computer and system, as a lock file names them.
+    struct Here {
+        QString machine;
+        QString machineId;
+        QString bootId;
+        QString system;
+    };
+
+    // What a lock's holder is, seen from here.
+    enum class Judgement {
+        Ended,     // a program of this computer and this run of its system that has ended: taken over
+        Running,   // a program of this computer that still runs
+        Uncertain, // perhaps this computer's, not proven (an id missing, another boot, another
+                   // system), or its process's state unknown: refused, naming the lock file
+        Elsewhere, // another computer: refused, naming the lock file
     };
 
     CategoryLock() = default;
@@ -86,6 +114,15 @@ public:
     // known false when the text is not a lock.
     static QByteArray format(const Holder &holder);
     static Holder parse(const QByteArray &text);
+    // This computer, now.
+    static Here here();
+    // The judgement of holder from here, where the process with the
+    // holder's id is in state and started at startNow (0: unknown): only
+    // the rules, no look at the system.
+    static Judgement judge(const Holder &holder, const Here &here, platform::ProcessState state,
+                           qint64 startNow);
+    // judge() with this computer and its processes.
+    static Judgement judge(const Holder &holder);
     // True when holder is a program of this computer that has ended.
     static bool isStale(const Holder &holder);
 

@@ -16,6 +16,14 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString csvTextField(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return csvField(QLatin1Char('\'') + text);
+    return csvField(text);
+}
+
 QByteArray csv(const PalmaresData &data)
 {
     QString out;
@@ -31,8 +39,11 @@ QByteArray csv(const PalmaresData &data)
                 break; // the printout's listing ends here
             out += head;
             out += QString::number(e.place);
-            for (int col : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon,
-                            Column::Region, Column::Points}) {
+            for (int col : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon}) {
+                out += QLatin1Char(';');
+                out += csvTextField(e.cells[col]);
+            }
+            for (int col : {Column::Region, Column::Points}) {
                 out += QLatin1Char(';');
                 out += csvField(e.cells[col]);
             }

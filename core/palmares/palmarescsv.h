@@ -13,12 +13,18 @@
 // A header line, then one line per ranked entry (those each category's
 // printout lists), category after category: year, category index,
 // category, place, card number, name, locality, pigeon, region, points as
-// stored.
+// stored. The card number, name, locality and pigeon are text: one that a
+// spreadsheet would take for a formula (beginning with '=', '+', '-', '@',
+// a tab or a carriage return) is written after a "'", which the
+// spreadsheet shows as text; region and points stay numbers.
 namespace palmares {
 
 QByteArray csv(const PalmaresData &data);
 
 // One field, quoted when it needs to be.
 QString csvField(const QString &text);
+// A text field: guarded with a leading "'" when a spreadsheet would run it
+// as a formula, then quoted when it needs to be.
+QString csvTextField(const QString &text);
 
 } // namespace palmares

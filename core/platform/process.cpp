@@ -1,6 +1,7 @@
 #include "core/platform/process.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 
@@ -19,6 +20,18 @@ namespace platform {
 qint64 currentProcessId()
 {
     return QCoreApplication::applicationPid();
+}
+
+bool sameBoot(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a == b)
+        return true;
+    // Two readings of a start moment differ by the clock's corrections.
+    const QDateTime first = QDateTime::fromString(a, Qt::ISODate);
+    const QDateTime second = QDateTime::fromString(b, Qt::ISODate);
+    return first.isValid() && second.isValid() && qAbs(first.secsTo(second)) <= 60;
 }
 
 #ifdef Q_OS_WIN
@@ -71,6 +84,13 @@ ProcessState processState(qint64 pid)
     return state;
 }
 
+QString bootIdentity()
+{
+    const qint64 sinceStart = qint64(GetTickCount64());
+    const QDateTime started = QDateTime::currentDateTimeUtc().addMSecs(-sinceStart);
+    return started.toString(Qt::ISODate);
+}
+
 QString currentUserName()
 {
     wchar_t name[256 + 1];
@@ -110,6 +130,14 @@ ProcessState processState(qint64 pid)
         return ProcessState::Running;
     // EPERM: there, but another user's.
     return errno == ESRCH ? ProcessState::Gone : errno == EPERM ? ProcessState::Running : ProcessState::Unknown;
+}
+
+QString bootIdentity()
+{
+    QFile id(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    if (!id.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(id.read(128)).trimmed();
 }
 
 QString currentUserName()

@@ -29,6 +29,19 @@ enum class ProcessState {
 };
 ProcessState processState(qint64 pid);
 
+// What tells this run of the system from the runs before and after it (and
+// from another computer started from a copy of the same disk): on Linux the
+// kernel's random boot id (/proc/sys/kernel/random/boot_id), new at each
+// start; on Windows, which keeps no such id, the moment the system started,
+// "2026-12-15T08:03:12Z" (now less the milliseconds since the start,
+// GetTickCount64, which count sleep and hibernation too), a reading that
+// moves with the clock: sameBoot() allows for that. Empty where unknown.
+QString bootIdentity();
+
+// Whether two boot identities of the same system name the same run: equal
+// ids, or two start moments at most a minute apart.
+bool sameBoot(const QString &a, const QString &b);
+
 // The name the user logged in with.
 QString currentUserName();
 
