@@ -127,7 +127,8 @@ void TstEntry::windowShape()
     QStringList captions;
     for (QAction *a : w->menuBar()->actions())
         captions << a->text();
-    QCOMPARE(captions, (QStringList{"Menu", "Impression", "Ajouter une ligne", "Copier", "Co&ller", "?"}));
+    QCOMPARE(captions, (QStringList{"Menu", "Impression", "Ajouter une ligne", "Copier", "Co&ller", "&Annuler",
+                                    QString::fromUtf8("&Rétablir"), "?"}));
     for (QAction *a : w->menuBar()->actions())
         QVERIFY(!a->menu());
     QVERIFY(fx.program->start()->isVisible()); // not hidden by the entry window

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,6 +47,12 @@ Category::Category(const QString &path)
     m_rows.setDecimalSeparator(decimalSeparator(QLocale()));
     m_rows.setFormatString(QString::fromUtf8(kFormat));
     m_rows.setRows(2);
+    // The one stream of changes: whatever changed the rows, commands here
+    // or an undo, it is told once, as the rows tell it.
+    connect(&m_rows, &GridModel::contentChanged, this, [this] {
+        const auto [first, last] = m_rows.lastEdit();
+        emit rowsChanged(first, last);
+    });
 }
 
 Category::~Category() = default;
@@ -76,6 +83,7 @@ bool Category::load(QString *error)
     m_reference = {m_loaded.size, bytes, QByteArray()};
     m_rows.setDataRows(rowsFromCategoryBytes(bytes, m_rows.decimalSeparator()));
     m_storedGeneration = m_rows.generation();
+    m_history.clear();
     return true;
 }
 
@@ -100,14 +108,34 @@ Category::DiskState Category::diskState() const
     return same ? DiskState::Unchanged : DiskState::Changed;
 }
 
+std::vector<GridRow> Category::rowsCopy(int first, int last) const
+{
+    first = std::max(first, 1);
+    last = std::min(last, m_rows.Rows() - 1);
+    if (first > last)
+        return {};
+    const auto &rows = m_rows.dataRows();
+    return std::vector<GridRow>(rows.begin() + (first - 1), rows.begin() + last);
+}
+
+void Category::recordReplaced(int first, std::vector<GridRow> before, size_t nowCount)
+{
+    m_history.record(EditHistory::Replace{
+        first, std::move(before), rowsCopy(first, first + static_cast<int>(nowCount) - 1)});
+}
+
 void Category::sortBy(int column)
 {
+    m_history.begin();
     if (column == Column::Points) {
         // The ranking: by the points each row is stored with.
-        m_rows.Sort(column, 2, SortRule::StoredPoints);
+        if (std::vector<int> order = m_rows.Sort(column, 2, SortRule::StoredPoints); !order.empty())
+            m_history.record(EditHistory::Reorder{std::move(order)});
+        m_history.close();
         return;
     }
-    m_rows.Sort(column, 1);
+    if (std::vector<int> order = m_rows.Sort(column, 1); !order.empty())
+        m_history.record(EditHistory::Reorder{std::move(order)});
     // Drop the leading rows whose every cell is blank, keeping one data
     // row. A row with any text (typed name first, its card number not yet
     // known) stays where the sort put it.
@@ -115,23 +143,90 @@ void Category::sortBy(int column)
     int blank = 0;
     while (blank + 1 < static_cast<int>(rows.size()) && !GridModel::hasText(rows[static_cast<size_t>(blank)]))
         ++blank;
-    m_rows.RemoveItems(1, blank);
-    m_rows.setRows(m_rows.Rows() + 1);
+    if (blank > 0) {
+        std::vector<GridRow> dropped = rowsCopy(1, blank);
+        m_rows.RemoveItems(1, blank);
+        m_history.record(EditHistory::Replace{1, std::move(dropped), {}});
+    }
+    const int end = m_rows.Rows();
+    m_rows.setRows(end + 1);
+    m_history.record(EditHistory::Replace{end, {}, rowsCopy(end, end)});
+    m_history.close();
 }
 
 bool Category::typeCharacter(int row, int column, unsigned char code)
 {
-    return m_rows.appendByte(row, column, static_cast<char>(code));
+    if (row < 1 || row >= m_rows.Rows())
+        return false;
+    GridRow before = m_rows.dataRow(row);
+    if (!m_rows.appendByte(row, column, static_cast<char>(code)))
+        return false;
+    if (!m_history.continuesTyping(row, column))
+        m_history.begin(row, column);
+    m_history.record(EditHistory::Replace{row, {std::move(before)}, rowsCopy(row, row)});
+    return true;
 }
 
 void Category::eraseCharacter(int row, int column)
 {
+    if (row < 1 || row >= m_rows.Rows() || m_rows.dataRow(row).isEmpty(column))
+        return;
+    GridRow before = m_rows.dataRow(row);
     m_rows.chopByte(row, column);
+    if (!m_history.continuesTyping(row, column))
+        m_history.begin(row, column);
+    m_history.record(EditHistory::Replace{row, {std::move(before)}, rowsCopy(row, row)});
 }
 
 void Category::clearCells(int first, int last, int column)
 {
+    std::vector<GridRow> before = rowsCopy(first, last);
+    if (before.empty() || column < 0 || column >= m_rows.Cols())
+        return;
+    const size_t count = before.size();
+    m_history.begin();
     m_rows.setColumnText(first, last, column, QString());
+    recordReplaced(std::max(first, 1), std::move(before), count);
+    m_history.close();
+}
+
+void Category::setCells(int row, const QList<std::pair<int, QString>> &cells)
+{
+    if (row < 1 || row >= m_rows.Rows() || cells.isEmpty())
+        return;
+    std::vector<GridRow> before = rowsCopy(row, row);
+    m_history.begin();
+    for (const auto &[column, text] : cells)
+        m_rows.setTextMatrix(row, column, text);
+    recordReplaced(row, std::move(before), 1);
+    m_history.close();
+}
+
+void Category::growRows(int rows)
+{
+    const int end = m_rows.Rows();
+    if (rows <= end)
+        return;
+    m_rows.setRows(rows);
+    // Joins the characters typed just before (Enter walks on from them).
+    m_history.record(EditHistory::Replace{end, {}, rowsCopy(end, rows - 1)});
+}
+
+void Category::addRow()
+{
+    m_history.begin();
+    growRows(m_rows.Rows() + 1);
+    m_history.close();
+}
+
+bool Category::undo()
+{
+    return m_history.undo(m_rows);
+}
+
+bool Category::redo()
+{
+    return m_history.redo(m_rows);
 }
 
 void Category::copyOwner(int row)
@@ -142,13 +237,19 @@ void Category::copyOwner(int row)
 
 void Category::pasteOwner(int first, int last)
 {
+    m_history.begin();
+    std::vector<GridRow> before = rowsCopy(first, last);
+    const size_t count = before.size();
     // An empty copy leaves the cells as they are.
     if (!Module1::NOMCOPIE.isEmpty())
         m_rows.setColumnText(first, last, Column::Nom, Module1::NOMCOPIE);
     if (!Module1::LOCCOPIE.isEmpty())
         m_rows.setColumnText(first, last, Column::Localite, Module1::LOCCOPIE);
+    if (count > 0 && (!Module1::NOMCOPIE.isEmpty() || !Module1::LOCCOPIE.isEmpty()))
+        recordReplaced(std::max(first, 1), std::move(before), count);
     if (last == m_rows.Rows() - 1)
-        m_rows.setRows(m_rows.Rows() + 1);
+        growRows(m_rows.Rows() + 1);
+    m_history.close();
 }
 
 qsizetype Category::entriesToStore() const
@@ -216,6 +317,7 @@ void Category::startJournal(const QString &caption)
     m_journal = std::make_unique<JournalKeeper>(m_rows, path, m_path, caption);
     m_journal->setBase(m_reference.size, m_reference.recordBytes, m_reference.hash);
     m_journal->needsJournal = [this] { return hasUnstoredChanges(); };
+    connect(this, &Category::rowsChanged, m_journal.get(), &JournalKeeper::rowsChanged);
 }
 
 void Category::stopJournal()
@@ -255,6 +357,7 @@ bool Category::takeBackJournal(QString *error)
         m_reference = {s.baseSize, QByteArray(), s.baseHash};
     s.rows.emplace_back(); // the blank row for a new entry
     m_rows.setDataRows(std::move(s.rows));
+    m_history.clear();
     if (m_journal)
         m_journal->setBase(m_reference.size, m_reference.recordBytes, m_reference.hash);
     return true;

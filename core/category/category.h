@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/category/edithistory.h"
 #include "core/category/gridmodel.h"
 #include "core/category/questions.h"
 #include "core/data/categorylock.h"
@@ -8,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -41,10 +43,16 @@ struct FileState {
 //
 // Rows are counted as the grid counts them: row 0 is the header row, data
 // rows are 1 to rows().Rows() - 1.
-class Category {
+//
+// Every change to the rows is made here, as one command: typing, the row
+// commands, a sort, a completion, names harmonised, an undo. Each goes into
+// the history (undo(), redo()), and rowsChanged() tells every change, which
+// the journal follows.
+class Category : public QObject {
+    Q_OBJECT
 public:
     explicit Category(const QString &path);
-    ~Category();
+    ~Category() override;
     Category(const Category &) = delete;
     Category &operator=(const Category &) = delete;
 
@@ -98,11 +106,27 @@ public:
     // Typing into a cell: a character given by its Windows-1252 code is
     // appended, unless the text already fills its field in the record (card
     // number 10, name 28, locality 20, pigeon 12): false then, nothing
-    // appended. The last character is taken off.
+    // appended. The last character is taken off. The characters typed into
+    // one cell, one after the other, are one step of the history.
     bool typeCharacter(int row, int column, unsigned char code);
     void eraseCharacter(int row, int column);
     // Empties column of rows first to last (nothing when last < first).
     void clearCells(int first, int last, int column);
+    // Sets several cells of one row at once (a completion accepted), cut to
+    // their fields: one step.
+    void setCells(int row, const QList<std::pair<int, QString>> &cells);
+    // Brings the grid to `rows` rows (blank rows added at the end, as Enter
+    // on the last rows does): joins the step being typed.
+    void growRows(int rows);
+    // "Ajouter une ligne": one blank row at the end, a step of its own.
+    void addRow();
+
+    // Takes back the last step, or does the last step taken back again.
+    // False when there is none.
+    bool undo();
+    bool redo();
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
 
     // "Copier": the owner's name and locality of a row go to the copy held
     // for the whole run (Module1::NOMCOPIE and LOCCOPIE).
@@ -177,7 +201,18 @@ public:
     // The printed ranking of the rows as they stand: callers rank() first.
     RankingPage rankingPage(const QString &caption) const;
 
+signals:
+    // Every change to what the rows hold: {first, last} the data rows
+    // edited in place, {0, 0} when rows moved, came or went.
+    void rowsChanged(int first, int last);
+
 private:
+    // The rows first to last as they are now (clamped to the data rows).
+    std::vector<GridRow> rowsCopy(int first, int last) const;
+    // Records that rows from `first` on, which were `before`, are now what
+    // the grid holds there.
+    void recordReplaced(int first, std::vector<GridRow> before, size_t nowCount);
+
     QString m_path;
     CategoryLock m_lock;
     LoadedFile m_loaded;
@@ -185,5 +220,6 @@ private:
     GridModel m_rows;
     quint64 m_storedGeneration = 0;
     bool m_readOnly = false;
+    EditHistory m_history;
     std::unique_ptr<JournalKeeper> m_journal;
 };

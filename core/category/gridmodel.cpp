@@ -137,11 +137,19 @@ bool GridModel::isRightAligned(int col) const
     return col >= 0 && col < static_cast<int>(m_right.size()) && m_right[static_cast<size_t>(col)];
 }
 
-void GridModel::Sort(int col, int mode, SortRule rule)
+std::vector<int> GridModel::Sort(int col, int mode, SortRule rule)
 {
     if (col < 0 || col >= m_cols || m_rows.size() < 2 || (mode != 1 && mode != 2))
+        return {};
+    std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2, rule);
+    permute(order);
+    return order;
+}
+
+void GridModel::permute(const std::vector<int> &order)
+{
+    if (order.size() != m_rows.size())
         return;
-    const std::vector<int> order = sortRowsOrder(m_rows, col, m_sep, mode == 2, rule);
     bool moved = false;
     for (size_t i = 0; i < order.size() && !moved; ++i)
         moved = order[i] != static_cast<int>(i);
@@ -164,6 +172,37 @@ void GridModel::Sort(int col, int mode, SortRule rule)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     if (moved)
         changed();
+}
+
+void GridModel::replaceRows(int row, int count, std::vector<GridRow> rows)
+{
+    if (row < 1 || row > Rows() || count < 0 || count > Rows() - row)
+        return;
+    const auto at = m_rows.begin() + (row - 1);
+    const bool text = std::any_of(at, at + count, hasText) || std::any_of(rows.begin(), rows.end(), hasText);
+    const int added = static_cast<int>(rows.size());
+    const int same = std::min(count, added);
+    // Rows replaced in place, then the surplus removed or the rest inserted.
+    for (int i = 0; i < same; ++i)
+        m_rows[static_cast<size_t>(row - 1 + i)] = std::move(rows[static_cast<size_t>(i)]);
+    if (same > 0)
+        emit dataChanged(index(row - 1, 0), index(row - 2 + same, std::max(m_cols - 1, 0)), {Qt::DisplayRole});
+    if (count > same) {
+        beginRemoveRows(QModelIndex(), row - 1 + same, row - 2 + count);
+        m_rows.erase(m_rows.begin() + (row - 1 + same), m_rows.begin() + (row - 1 + count));
+        endRemoveRows();
+    } else if (added > same) {
+        beginInsertRows(QModelIndex(), row - 1 + same, row - 2 + added);
+        m_rows.insert(m_rows.begin() + (row - 1 + same), std::make_move_iterator(rows.begin() + same),
+                      std::make_move_iterator(rows.end()));
+        endInsertRows();
+    }
+    if (text) {
+        if (count == added)
+            changed(row, row + count - 1);
+        else
+            changed();
+    }
 }
 
 void GridModel::RemoveItem(int row)

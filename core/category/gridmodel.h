@@ -42,8 +42,14 @@ public:
     bool isRightAligned(int col) const;
 
     // Sorts the data rows by a column: 1 ascending, 2 descending (see
-    // SortKey). Whole rows move; equal keys keep their order.
-    void Sort(int col, int mode, SortRule rule = SortRule::Displayed);
+    // SortKey). Whole rows move; equal keys keep their order. Returns the
+    // order applied (see permute); empty when nothing was sorted.
+    std::vector<int> Sort(int col, int mode, SortRule rule = SortRule::Displayed);
+    // Reorders the data rows: row i (0-based) becomes the old row order[i].
+    void permute(const std::vector<int> &order);
+    // Replaces count data rows from `row` on (1 or more; row may be
+    // Rows() to append) by the rows given, in one step.
+    void replaceRows(int row, int count, std::vector<GridRow> rows);
     // Removes data row `row` (1 or more); the rows below move up.
     void RemoveItem(int row);
     // Removes count data rows from `row` on in one step.

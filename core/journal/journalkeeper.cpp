@@ -22,7 +22,6 @@ JournalKeeper::JournalKeeper(GridModel &rows, const QString &journalPath, const 
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &JournalKeeper::writeSoon);
-    connect(&m_rows, &GridModel::contentChanged, this, &JournalKeeper::changed);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -44,13 +43,12 @@ void JournalKeeper::setBase(qint64 size, const QByteArray &recordBytes, const QB
     m_baseKnownHash = knownHash;
 }
 
-void JournalKeeper::changed()
+void JournalKeeper::rowsChanged(int first, int last)
 {
     if (m_copy) {
         // Cells edited in place during the copy: those rows are copied again
         // at its end. Rows moved, added or removed, or a wide edit: the copy
         // is dropped and made again later.
-        const auto [first, last] = m_rows.lastEdit();
         if (first < 1 || last - first >= int(kSliceRows)) {
             dropCopy();
         } else {

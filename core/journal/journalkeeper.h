@@ -49,6 +49,11 @@ public:
     // it answers false. Unset: always.
     std::function<bool()> needsJournal;
 
+    // The rows changed: {first, last} the data rows edited in place, {0, 0}
+    // when rows moved, came or went. The owner of the rows tells every
+    // change here.
+    void rowsChanged(int first, int last);
+
     // Writes the rows now and waits for the write. False with a French error
     // text when it failed.
     bool flushNow(QString *error);
@@ -78,7 +83,6 @@ private:
         QByteArray baseBytes;
         QByteArray baseHash; // given: not made from baseBytes
     };
-    void changed();
     void writeSoon();
     // The journal's header, and all the rows when asked (a write at once).
     Job makeJob(bool withRows) const;

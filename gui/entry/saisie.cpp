@@ -2,6 +2,7 @@
 
 #include "core/category/category.h"
 #include "core/category/questions.h"
+#include "core/category/session.h"
 #include "core/data/categoryfile.h"
 #include "core/journal/journalkeeper.h"
 #include "core/state/module1.h"
@@ -57,6 +58,12 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     aj = bar->addAction(QStringLiteral("Ajouter une ligne"));
     mnuEditCopy = bar->addAction(QStringLiteral("Copier"));
     Paste = bar->addAction(QStringLiteral("Co&ller"));
+    annuler = bar->addAction(QStringLiteral("&Annuler"));
+    annuler->setShortcut(QKeySequence::Undo);
+    annuler->setToolTip(QStringLiteral("Annuler la dernière modification (Ctrl+Z)"));
+    retablir = bar->addAction(QStringLiteral("&Rétablir"));
+    retablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    retablir->setToolTip(QStringLiteral("Rétablir la modification annulée (Ctrl+Y)"));
     AIDE = bar->addAction(QStringLiteral("?"));
     connect(menu, &QAction::triggered, this, [this] { menuClick(); });
     connect(prin, &QAction::triggered, this, &saisie::prinClick);
@@ -64,6 +71,8 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     connect(mnuEditCopy, &QAction::triggered, this, &saisie::copyClick);
     connect(Paste, &QAction::triggered, this, &saisie::pasteClick);
     connect(AIDE, &QAction::triggered, this, &saisie::aideClick);
+    connect(annuler, &QAction::triggered, this, &saisie::undoClick);
+    connect(retablir, &QAction::triggered, this, &saisie::redoClick);
 
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statut"));
@@ -119,33 +128,12 @@ bool saisie::load()
     Grid *g = current();
     g->show();
     g->setFocus();
-    // 5 to 7. The category's file, created empty when missing.
-    auto category = std::make_unique<Category>(m_path);
-    QString error;
-    if (!category->lock(&error)) {
-        // Another copy of the program holds it: no entry window.
-        Dialogs::instance().message(this, error, m_caption, QMessageBox::Warning);
+    // 5 to 7. The category's file, created empty when missing, opened by
+    // its session (the lock, the questions, a journal offered back).
+    m_session = std::make_unique<CategorySession>(m_path, m_caption, static_cast<SessionPrompter &>(*this));
+    if (!m_session->open())
         return false;
-    }
-    if (const QString why = category->cannotStore(); !why.isEmpty()) {
-        // Said before any typing: nothing can be stored here.
-        const Question q = questions::cannotStore(m_caption, category->folder(), why);
-        if (Dialogs::instance().ask(this, q) != Question::Answer::Consult)
-            return false;
-        category->setReadOnly(true);
-    }
-    if (!category->load(&error)) {
-        Dialogs::instance().message(
-            this,
-            QStringLiteral("Impossible d'ouvrir le fichier de la catégorie « %1 » :\n%2\n\n%3")
-                .arg(windowTitle(), QDir::toNativeSeparators(m_path), error),
-            m_caption, QMessageBox::Critical);
-        return false;
-    }
-    if (!offerJournal(*category))
-        return false;
-    category->startJournal(m_caption);
-    m_category = std::move(category);
+    m_category = m_session->category();
     if (JournalKeeper *keeper = m_category->journal()) {
         connect(keeper, &JournalKeeper::writeFailed, this, &saisie::showJournalFailure);
         connect(keeper, &JournalKeeper::writeRecovered, this, &saisie::hideJournalFailure);
@@ -191,8 +179,7 @@ void saisie::KeyPress(short &k)
             g->setCol(c + 1);
         } else {
             const int r = g->Row() + 1;
-            if (r + 2 > g->Rows())
-                g->setRows(r + 2);
+            m_category->growRows(r + 2);
             g->setRow(r);
             g->setCol(0);
         }
@@ -223,169 +210,28 @@ void saisie::TRIER()
 
 bool saisie::menuClick()
 {
+    // Stored in ranking order: the points column becomes the current one.
     current()->setCol(Column::Points);
-    TRIER();
-
-    QByteArray records;
-    int bad = 0;
-    if (!m_category->recordsToStore(&records, &bad)) {
-        const GridModel &rows = m_category->rows();
-        Dialogs::instance().message(
-            this,
-            QStringLiteral("Les fiches n'ont pas été enregistrées.\n\n"
-                           "La région « %1 » de la fiche « %2 » n'est pas un numéro de région "
-                           "valable (de -32768 à 32767). Corrigez-la puis choisissez de nouveau « Menu ».")
-                .arg(rows.TextMatrix(bad, Column::Region), trimBlanks(rows.TextMatrix(bad, Column::Numero))),
-            m_caption, QMessageBox::Warning);
+    const CategorySession::MenuOutcome outcome = m_session->menu();
+    if (outcome == CategorySession::MenuOutcome::Stayed)
         return false;
-    }
-    if (m_category->readOnly()) {
-        // Opened to consult: nothing is stored; what was typed goes into a
-        // recovery file.
-        if (m_category->hasUnstoredChanges())
-            rescue(records);
-        else
-            leave();
-        return false;
-    }
-    const qsizetype storing = records.size() / FICHE::kSize;
-    if (!agreed(m_category->unnumberedQuestion(m_caption))
-        || !agreed(m_category->fewerEntriesQuestion(m_caption, storing))
-        || !agreed(m_category->replaceQuestion(m_caption)))
-        return false;
-    return storeOrRescue(records);
-}
-
-bool saisie::agreed(const std::optional<Question> &question)
-{
-    return !question || Dialogs::instance().ask(this, *question) != question->safe;
-}
-
-bool saisie::offerJournal(Category &category)
-{
-    QString error;
-    const std::optional<questions::JournalFound> found = category.journalFound(&error);
-    if (!error.isEmpty()) {
-        // Neither offered nor written over: put aside for someone to look at.
-        QString movedTo, asideError;
-        if (!category.setJournalAside(m_caption, journal::AsideReason::Unreadable, &movedTo, &asideError)) {
-            Dialogs::instance().message(
-                this,
-                QStringLiteral("Le journal des fiches non enregistrées de cette catégorie est illisible (%1) "
-                               "et n'a pas pu être mis de côté (%2). La catégorie n'est pas ouverte.")
-                    .arg(error, asideError),
-                m_caption, QMessageBox::Warning);
-            return false;
-        }
-        Dialogs::instance().message(
-            this,
-            QStringLiteral("Le journal des fiches non enregistrées de cette catégorie est illisible (%1) : "
-                           "il n'est pas repris, il a été mis de côté dans le fichier :\n%2")
-                .arg(error, QDir::toNativeSeparators(movedTo)),
-            m_caption, QMessageBox::Warning);
-        return true;
-    }
-    if (!found)
-        return true;
-    if (found->stored) {
-        // Stored here before a crash or a failed removal: nothing to offer,
-        // and it is put aside rather than deleted. Should that fail, it is
-        // offered as any other journal.
-        QString movedTo;
-        if (category.setJournalAside(m_caption, journal::AsideReason::AlreadyStored, &movedTo, &error))
-            return true;
-    }
-    if (Dialogs::instance().ask(this, questions::journalFound(m_caption, *found)) == Question::Answer::TakeBack) {
-        if (category.takeBackJournal(&error))
-            return true;
-        Dialogs::instance().message(
-            this, QStringLiteral("Les fiches du journal n'ont pas pu être reprises (%1).").arg(error), m_caption,
-            QMessageBox::Warning);
-        return false;
-    }
-    QString movedTo;
-    if (!category.setJournalAside(m_caption, journal::AsideReason::OpenedStored, &movedTo, &error)) {
-        // Never deleted: without a place to put it aside the category stays
-        // closed, and the journal is offered again next time.
-        Dialogs::instance().message(
-            this,
-            QStringLiteral("Le journal des fiches non enregistrées n'a pas pu être mis de côté (%1). "
-                           "La catégorie n'est pas ouverte.")
-                .arg(error),
-            m_caption, QMessageBox::Warning);
-        return false;
-    }
-    Dialogs::instance().message(this,
-                                QStringLiteral("Les fiches non enregistrées ont été mises de côté dans le "
-                                               "fichier :\n%1")
-                                    .arg(QDir::toNativeSeparators(movedTo)),
-                                m_caption, QMessageBox::Information);
-    return true;
-}
-
-bool saisie::storeOrRescue(const QByteArray &records)
-{
-    QString error;
-    QString journalLeft;
-    while (!m_category->store(records, &error, &journalLeft)) {
-        switch (Dialogs::instance().ask(this, questions::storeFailed(m_caption, m_path, error))) {
-        case Question::Answer::Retry:
-            continue;
-        case Question::Answer::LeaveUnstored:
-            rescue(records);
-            return false;
-        default:
-            return false;
-        }
-    }
-    if (!journalLeft.isEmpty())
-        Dialogs::instance().message(
-            this,
-            QStringLiteral("Les fiches ont été enregistrées, mais leur journal n'a pas pu être supprimé (%1). "
-                           "Il sera reconnu comme enregistré et mis de côté à la prochaine ouverture de la "
-                           "catégorie.")
-                .arg(journalLeft),
-            m_caption, QMessageBox::Information);
-    leave();
-    return true;
-}
-
-void saisie::rescue(const QByteArray &records)
-{
-    QString saved;
-    QString why;
-    if (!m_category->storeRecovery(records, windowTitle(), &saved, &why)) {
-        Dialogs::instance().message(
-            this,
-            QStringLiteral("Les fiches n'ont pas pu être mises à l'abri non plus (%1).\n\n"
-                           "Rien n'est perdu : la fenêtre reste ouverte avec tout ce qui a été saisi.")
-                .arg(why),
-            m_caption, QMessageBox::Critical);
-        return;
-    }
-    Dialogs::instance().message(
-        this,
-        QStringLiteral("Les fiches de la catégorie « %1 » n'ont pas été enregistrées dans son "
-                       "fichier. Elles ont été mises à l'abri dans le fichier :\n%2\n\n"
-                       "Pour les reprendre, copiez ce fichier à la place de\n%3")
-            .arg(windowTitle(), QDir::toNativeSeparators(saved), QDir::toNativeSeparators(m_path)),
-        m_caption, QMessageBox::Information);
-    leave();
-}
-
-void saisie::leave()
-{
-    // Rows left without being stored (a recovery file, a category opened
-    // to consult) stay in the journal too, offered at the next opening.
-    QString journalError;
-    m_category->flushJournal(&journalError);
-    // The category is given back at once, not when the window is deleted,
-    // so that it can be opened again straight away.
-    m_category->unlock();
     m_closing = true;
     close();
     if (showStart)
         showStart();
+    return outcome == CategorySession::MenuOutcome::Stored;
+}
+
+Question::Answer saisie::ask(const Question &question)
+{
+    return Dialogs::instance().ask(this, question);
+}
+
+void saisie::tell(const Notice &notice)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Question, QMessageBox::Warning,
+                                              QMessageBox::Critical};
+    Dialogs::instance().message(this, notice.text, notice.title, icons[static_cast<int>(notice.icon)]);
 }
 
 void saisie::prinClick()
@@ -399,8 +245,19 @@ void saisie::prinClick()
 
 void saisie::ajClick()
 {
-    Grid *g = current();
-    g->setRows(g->Rows() + 1);
+    m_category->addRow();
+}
+
+void saisie::undoClick()
+{
+    if (!m_category->undo())
+        QApplication::beep();
+}
+
+void saisie::redoClick()
+{
+    if (!m_category->redo())
+        QApplication::beep();
 }
 
 void saisie::copyClick()

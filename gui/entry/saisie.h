@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/category/question.h"
+#include "core/category/session.h"
 
 #include <QMainWindow>
 
@@ -20,7 +21,7 @@ class QLabel;
 //
 // The window wires events, menus and dialogs to the open Category, which
 // holds the rows and the rules; the grid of the category shows its rows.
-class saisie : public QMainWindow {
+class saisie : public QMainWindow, private SessionPrompter {
     Q_OBJECT
 public:
     // numcat is the category's index, caption its button's caption and path
@@ -37,7 +38,7 @@ public:
     // The grid of the current category.
     Grid *current() const { return Grid1(m_numcat); }
     // The open category (after a successful load).
-    Category *category() const { return m_category.get(); }
+    Category *category() const { return m_category; }
 
     // Event handlers of the 24 grids (they work on the current grid).
     void KeyPress(short &KeyAscii);
@@ -59,6 +60,8 @@ public:
     void copyClick();      // "Copier"
     void pasteClick();     // "Co&ller"
     void aideClick();      // "?"
+    void undoClick();      // "Annuler" (Ctrl+Z)
+    void redoClick();      // "Rétablir" (Ctrl+Y, Ctrl+Maj+Z)
 
     QAction *menu = nullptr;
     QAction *prin = nullptr;
@@ -66,6 +69,8 @@ public:
     QAction *mnuEditCopy = nullptr;
     QAction *Paste = nullptr;
     QAction *AIDE = nullptr;
+    QAction *annuler = nullptr;
+    QAction *retablir = nullptr;
 
     // The foot of the window: what is said about the row under the cursor,
     // and the mark that stays while the journal cannot be written.
@@ -79,18 +84,9 @@ public:
     std::function<void()> hideStart;
 
 protected:
-    // The steps of "Menu" after the records are made: the two questions
-    // that guard against losing entries, then the store, or the recovery
-    // file when the user leaves without storing.
-    // True when there is no question, or it was answered with anything but
-    // its safe answer (which goes back to the grid).
-    bool agreed(const std::optional<Question> &question);
-    // At opening: a journal left by an earlier run is offered back. False
-    // when the category is not to be opened.
-    bool offerJournal(Category &category);
-    bool storeOrRescue(const QByteArray &records);
-    void rescue(const QByteArray &records);
-    void leave();
+    // The session's questions and messages, through the dialogs.
+    Question::Answer ask(const Question &question) override;
+    void tell(const Notice &notice) override;
     void fitGrid();
     // The journal's writes failing, or working again.
     void showJournalFailure(const QString &error);
@@ -102,7 +98,8 @@ private:
     int m_numcat;
     QString m_caption;
     QString m_path;
-    std::unique_ptr<Category> m_category;
+    std::unique_ptr<CategorySession> m_session;
+    Category *m_category = nullptr; // the session's
     std::array<Grid *, 24> m_grids{};
     QLabel *m_statusLine = nullptr;
     QLabel *m_journalMark = nullptr;
