@@ -27,11 +27,11 @@ struct FailingStore : CategoryStore {
     int saves = 0;
     FailingStore() { CategoryStore::setInstance(this); }
     ~FailingStore() override { CategoryStore::setInstance(nullptr); }
-    bool save(const QString &, const QByteArray &, const SaveOptions &, QString *error) override
+    SaveResult save(const QString &, const QByteArray &, const SaveOptions &, QString *error) override
     {
         ++saves;
         *error = QStringLiteral("le disque est plein");
-        return false;
+        return SaveResult::Failed;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -38,10 +39,28 @@ QString Category::folder() const
 
 bool Category::lock(QString *refusal)
 {
-    if (m_lock.tryLock(m_path) || m_lock.notCreated())
-        return true; // locked, or no lock file can be made: a folder nobody stores into
+    m_cannotStore.clear();
+    if (m_lock.tryLock(m_path)) {
+        // A lock file could be made; the file and its backups must be
+        // writable by this account too, or "Menu" would be refused.
+        m_cannotStore = categoryfile::whyCannotStore(m_path);
+        return true;
+    }
+    if (m_lock.notCreated()) {
+        // No lock file can be made: a folder nobody stores into.
+        m_cannotStore = QStringLiteral("son dossier\n%1\nne peut pas être modifié.\n\n%2")
+                            .arg(QDir::toNativeSeparators(folder()), m_lock.errorText());
+        return true;
+    }
     *refusal = m_lock.errorText();
     return false;
+}
+
+void Category::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (readOnly)
+        m_lock.unlock();
 }
 
 bool Category::load(QString *error)
@@ -254,10 +273,18 @@ bool Category::recordsToStore(QByteArray *records, int *badRow) const
     return false;
 }
 
-bool Category::store(const QByteArray &records, QString *error)
+SaveResult Category::store(const QByteArray &records, QString *error)
 {
-    if (!CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error))
-        return false;
+    const SaveResult result =
+        CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error);
+    if (result == SaveResult::Failed)
+        return SaveResult::Failed;
+    if (result == SaveResult::Unconfirmed && m_journal) {
+        // Kept up to the last row typed, while the rows still count as not
+        // stored; a failure here changes nothing more (the file holds them).
+        QString journalError;
+        flushJournal(&journalError);
+    }
     // The file is now what the rows are.
     const QFileInfo info(m_path);
     m_loaded.size = info.size();
@@ -266,10 +293,11 @@ bool Category::store(const QByteArray &records, QString *error)
     m_loaded.recordBytes = records;
     m_storedGeneration = m_rows.generation();
     if (m_journal) {
-        m_journal->discard();
+        if (result == SaveResult::Stored)
+            m_journal->discard();
         m_journal->setBase(m_loaded.size, m_loaded.recordBytes);
     }
-    return true;
+    return result;
 }
 
 RankingPage Category::rankingPage(const QString &caption) const

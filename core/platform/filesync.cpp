@@ -1,5 +1,6 @@
 #include "core/platform/filesync.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -21,6 +22,13 @@ namespace platform {
 namespace {
 
 int g_syncFailure = 0;
+QString g_failingFolder;
+int g_folderSyncFailure = 0;
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 } // namespace
 
 bool syncFile(QFileDevice &file, int *code)
@@ -69,6 +77,10 @@ bool syncFile(QFileDevice &file, int *code)
 bool syncFolder(const QString &path, int *code)
 {
     *code = 0;
+    if (g_folderSyncFailure != 0 && cleanAbsolute(path) == g_failingFolder) {
+        *code = g_folderSyncFailure;
+        return false;
+    }
 #ifdef Q_OS_WIN
     // Windows puts a folder's entries on the disk with the files' own
     // metadata; a folder cannot be opened to be flushed. It must still be
@@ -111,6 +123,12 @@ namespace testing {
 void setSyncFailure(int code)
 {
     g_syncFailure = code;
+}
+
+void setFolderSyncFailure(const QString &path, int code)
+{
+    g_failingFolder = path.isEmpty() ? QString() : cleanAbsolute(path);
+    g_folderSyncFailure = path.isEmpty() ? 0 : code;
 }
 } // namespace testing
 

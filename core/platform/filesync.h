@@ -21,6 +21,9 @@ bool syncFolder(const QString &path, int *code);
 namespace testing {
 // Makes every syncFile fail with that errno-like code; 0: no failure.
 void setSyncFailure(int code);
+// Makes every syncFolder of the folder at path fail with that errno-like
+// code; an empty path or 0: no failure.
+void setFolderSyncFailure(const QString &path, int code);
 } // namespace testing
 
 } // namespace platform

@@ -90,7 +90,7 @@ bool saisie::load()
     }
     if (const QString why = category->cannotStore(); !why.isEmpty()) {
         // Said before any typing: nothing can be stored here.
-        const Question q = questions::cannotStore(m_caption, category->folder(), why);
+        const Question q = questions::cannotStore(m_caption, why);
         if (Dialogs::instance().ask(this, q) != Question::Answer::Consult)
             return false;
         category->setReadOnly(true);
@@ -275,7 +275,8 @@ bool saisie::offerJournal(Category &category)
 bool saisie::storeOrRescue(const QByteArray &records)
 {
     QString error;
-    while (!m_category->store(records, &error)) {
+    SaveResult result;
+    while ((result = m_category->store(records, &error)) == SaveResult::Failed) {
         switch (Dialogs::instance().ask(this, questions::storeFailed(m_caption, m_path, error))) {
         case Question::Answer::Retry:
             continue;
@@ -285,6 +286,20 @@ bool saisie::storeOrRescue(const QByteArray &records)
         default:
             return false;
         }
+    }
+    if (result == SaveResult::Unconfirmed) {
+        // The file holds the entries: told as they are, then left as after
+        // any store.
+        Dialogs::instance().message(
+            this,
+            QStringLiteral("Les fiches ont été enregistrées dans le fichier\n%1\nmais le disque n'a pas "
+                           "confirmé qu'elles y sont écrites pour de bon (%2).\n\n"
+                           "Si l'ordinateur s'arrêtait brusquement avant que le disque ait tout écrit, le "
+                           "fichier pourrait revenir à son état précédent : les fiches saisies restent donc "
+                           "aussi dans le journal de votre dossier personnel, proposé à la prochaine "
+                           "ouverture de la catégorie.")
+                .arg(QDir::toNativeSeparators(m_path), error),
+            m_caption, QMessageBox::Warning);
     }
     leave();
     return true;
