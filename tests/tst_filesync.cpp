@@ -1,6 +1,6 @@
 // Putting a file's content and a folder's entries on the disk: success on
-// what can be synced, the errno of what cannot, and the seam that makes a
-// file's sync fail.
+// what can be synced, the errno of what cannot, and the seams that make a
+// file's or one folder's sync fail.
 
 #include "core/platform/filesync.h"
 
@@ -24,6 +24,7 @@ private slots:
 void TstFileSync::cleanup()
 {
     platform::testing::setSyncFailure(0);
+    platform::testing::setFolderSyncFailure(QString(), 0);
 }
 
 void TstFileSync::syncFolder_data()
@@ -32,6 +33,8 @@ void TstFileSync::syncFolder_data()
     QTest::addColumn<int>("code"); // 0: synced
     QTest::newRow("a folder") << "folder" << 0;
     QTest::newRow("a folder while file syncs fail") << "folder, seam" << 0;
+    QTest::newRow("a folder whose syncs fail") << "folder, its seam" << EIO;
+    QTest::newRow("a folder while another one's syncs fail") << "folder, another's seam" << 0;
     QTest::newRow("no such folder") << "missing" << ENOENT;
     QTest::newRow("a file, not a folder") << "file" << ENOTDIR;
 }
@@ -50,6 +53,11 @@ void TstFileSync::syncFolder()
         QVERIFY(f.open(QIODevice::WriteOnly));
     } else if (what == "folder, seam") {
         platform::testing::setSyncFailure(EIO);
+    } else if (what == "folder, its seam") {
+        // Named another way: the same folder.
+        platform::testing::setFolderSyncFailure(dir.filePath(QStringLiteral("x/..")), EIO);
+    } else if (what == "folder, another's seam") {
+        platform::testing::setFolderSyncFailure(dir.filePath(QStringLiteral("x")), EIO);
     }
     int got = -1;
     QCOMPARE(platform::syncFolder(path, &got), code == 0);
