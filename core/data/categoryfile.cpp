@@ -202,8 +202,8 @@ QString whyCannotStore(const QString &path)
         if (!platform::canWrite(backups, &code))
             return refused(QStringLiteral("le dossier de ses copies de sauvegarde"), backups, code);
     } else if (!platform::canWrite(file.absolutePath(), &code)) {
-        return refused(QStringLiteral("son dossier, où le dossier de ses copies de sauvegarde doit être créé,"),
-                       file.absolutePath(), code);
+        return refused(QStringLiteral("son dossier"), file.absolutePath(), code).chopped(1)
+             + QStringLiteral(" : le dossier de ses copies de sauvegarde ne peut pas y être créé.");
     }
     return QString();
 }

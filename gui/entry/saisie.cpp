@@ -275,7 +275,7 @@ bool saisie::offerJournal(Category &category)
 bool saisie::storeOrRescue(const QByteArray &records)
 {
     QString error;
-    SaveResult result;
+    SaveResult result = SaveResult::Failed;
     while ((result = m_category->store(records, &error)) == SaveResult::Failed) {
         switch (Dialogs::instance().ask(this, questions::storeFailed(m_caption, m_path, error))) {
         case Question::Answer::Retry:
@@ -296,8 +296,8 @@ bool saisie::storeOrRescue(const QByteArray &records)
                            "confirmé qu'elles y sont écrites pour de bon (%2).\n\n"
                            "Si l'ordinateur s'arrêtait brusquement avant que le disque ait tout écrit, le "
                            "fichier pourrait revenir à son état précédent : les fiches saisies restent donc "
-                           "aussi dans le journal de votre dossier personnel, proposé à la prochaine "
-                           "ouverture de la catégorie.")
+                           "aussi dans le journal de votre dossier personnel. Si elles manquaient alors au "
+                           "fichier, elles seraient proposées à la prochaine ouverture de la catégorie.")
                 .arg(QDir::toNativeSeparators(m_path), error),
             m_caption, QMessageBox::Warning);
     }
