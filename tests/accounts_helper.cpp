@@ -1,6 +1,7 @@
 // Not a test by itself: one account's program in tst_accounts, started
 // under that account's user and group ids. It opens a category of the folder
-// given in an entry window; every question gets its safe answer and every
+// given in an entry window; every question gets its safe answer (or, with
+// "consulter" last, "Consulter et imprimer" where offered) and every
 // question and message goes to standard error (LoggedDialogs). Once open, it
 // types one entry (card number, name, points) in the blank row at the end
 // and chooses "Menu".
@@ -15,8 +16,19 @@
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
+
+// Opens a category to consult it when told it cannot be stored.
+class ConsultingDialogs : public LoggedDialogs {
+public:
+    Question::Answer ask(QWidget *parent, const Question &q) override
+    {
+        const Question::Answer safe = LoggedDialogs::ask(parent, q);
+        return q.offers(Question::Answer::Consult) ? Question::Answer::Consult : safe;
+    }
+};
 
 void type(Category &category, int row, int column, const QByteArray &text)
 {
@@ -30,11 +42,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: accounts_helper <year folder> <category> <card> <name> <points>\n");
+    const bool consult = argc == 7 && QByteArray(argv[6]) == "consulter";
+    if (argc != 6 && !consult) {
+        std::fprintf(stderr, "usage: accounts_helper <year folder> <category> <card> <name> <points> [consulter]\n");
         return 2;
     }
-    LoggedDialogs dialogs;
+    const std::unique_ptr<LoggedDialogs> dialogs =
+        consult ? std::make_unique<ConsultingDialogs>() : std::make_unique<LoggedDialogs>();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int numcat = QByteArray(argv[2]).toInt();
     saisie w(numcat, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons%1").arg(numcat)));

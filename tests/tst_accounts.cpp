@@ -21,6 +21,7 @@
 #include "entryfixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -93,6 +94,7 @@ private slots:
     void initTestCase();
     void toldAtOpening_data();
     void toldAtOpening();
+    void consultedWhenItCannotStore();
     void bothStoreInTurn();
     void groupThatCannotBeKeptRefused();
     void palmaresSharedWithTheGroup();
@@ -103,8 +105,9 @@ private:
     QString makeYearFolder(const QTemporaryDir &dir);
     // Runs the helper as account, member of groups besides its own, to type
     // an entry into category 6 of folder and store it.
+    // With consult, it answers "Consulter et imprimer" where offered.
     Run run(const Account &account, const QList<unsigned> &groups, const QString &folder, const QString &card,
-            const QString &points);
+            const QString &points, bool consult = false);
 
     QString m_setpriv;
     unsigned m_group = 0;
@@ -150,7 +153,7 @@ QString TstAccounts::makeYearFolder(const QTemporaryDir &dir)
 }
 
 Run TstAccounts::run(const Account &account, const QList<unsigned> &groups, const QString &folder,
-                     const QString &card, const QString &points)
+                     const QString &card, const QString &points, bool consult)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -171,7 +174,8 @@ Run TstAccounts::run(const Account &account, const QList<unsigned> &groups, cons
                                    QStringLiteral("--regid=%1").arg(account.gid), groupOption}
                            + QStringList{QStringLiteral("--"), QStringLiteral(ACCOUNTS_HELPER), folder,
                                          QStringLiteral("6"), card, QStringLiteral("COMPTE ") + account.name,
-                                         points});
+                                         points}
+                           + (consult ? QStringList{QStringLiteral("consulter")} : QStringList{}));
     Run r;
     if (!p.waitForStarted() || !p.waitForFinished(60000)) {
         p.kill();
@@ -263,6 +267,42 @@ void TstAccounts::toldAtOpening()
     QCOMPARE(now.uid, m_first.uid);
     QCOMPARE(now.mode, unsigned(fileMode));
     QVERIFY(!QFile::exists(CategoryLock::lockFilePath(path)));
+}
+
+// Told it cannot store, the second account consults: "Menu" leaves without
+// storing, what it typed goes into its own recovery folder, and the file
+// stays the first account's.
+void TstAccounts::consultedWhenItCannotStore()
+{
+    QTemporaryDir dir;
+    const QString year = makeYearFolder(dir);
+    const QString path = QDir(year).filePath(QStringLiteral("fpigeons6"));
+    const QByteArray old = record("1", "COMPTE premier", "", "", "", "30");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    f.close();
+    QVERIFY(setOwner(path, m_first.uid, m_group, 0644));
+
+    const Run r = run(m_second, {m_group}, year, QStringLiteral("2"), QStringLiteral("20"), true);
+    QVERIFY2(r.exit == 4, qPrintable(r.said));
+    QCOMPARE(r.said.count(QStringLiteral("question: ")), 1);
+    QVERIFY2(r.said.contains(QStringLiteral("ne pourra pas être enregistrée : son fichier")), qPrintable(r.said));
+    QCOMPARE(r.said.count(QStringLiteral("message: ")), 1);
+    QVERIFY2(r.said.contains(QStringLiteral("mises à l'abri")), qPrintable(r.said));
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(stateOf(path).uid, m_first.uid);
+    QVERIFY(!QFile::exists(CategoryLock::lockFilePath(path)));
+    // In the second account's own data folder: the records it typed over.
+    QStringList rescued;
+    QDirIterator it(m_second.home, {QStringLiteral("*fpigeons6 *")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.endsWith(QStringLiteral(".txt")))
+            rescued << file;
+    }
+    QCOMPARE(rescued.size(), 1);
+    QVERIFY(rescued[0].contains(QStringLiteral("/recuperation/")));
+    QCOMPARE(readAll(rescued[0]), old + record("2", "COMPTE second", "", "", "", "20"));
 }
 
 void TstAccounts::bothStoreInTurn()
