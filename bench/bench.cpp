@@ -645,7 +645,7 @@ void BM_SaveRows(benchmark::State &state)
             state.SkipWithError("not stored");
         bytes[0] = static_cast<char>(bytes[0] ^ flip);
         flip ^= 1;
-        if (!CategoryStore::instance().save(path, bytes, &error))
+        if (CategoryStore::instance().save(path, bytes, &error) != SaveResult::Stored)
             state.SkipWithError("not stored");
     }
 }

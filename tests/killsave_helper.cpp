@@ -44,13 +44,13 @@ void say(const char *what)
 
 class TimedStore : public CategoryStore {
 public:
-    bool save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
-              QString *error) override
+    SaveResult save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
+                    QString *error) override
     {
         say("store");
-        const bool ok = CategoryStore::save(path, recordBytes, options, error);
+        const SaveResult result = CategoryStore::save(path, recordBytes, options, error);
         say("stored");
-        return ok;
+        return result;
     }
 };
 

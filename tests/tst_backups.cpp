@@ -86,9 +86,10 @@ struct YearFolder {
     QString backups = dir.filePath("sauvegardes");
     SaveOptions options{backups, 5};
 
+    // True when stored and confirmed by the disk.
     bool save(const QByteArray &bytes, QString *error)
     {
-        return CategoryStore::instance().save(path, bytes, options, error);
+        return CategoryStore::instance().save(path, bytes, options, error) == SaveResult::Stored;
     }
 };
 
@@ -391,16 +392,17 @@ void TstBackups::whatCountsAsTheSameRecords()
 }
 
 // A save whose sync failed is retried with the same records, now already in
-// the file: the retry syncs again and tells whether that worked.
+// the file: the retry syncs again and tells whether that worked (the file
+// holds the records either way: not confirmed, rather than failed).
 void TstBackups::sameRecordsSyncedAgain()
 {
     YearFolder year;
     QVERIFY(writeAll(year.path, records('s', 2)));
     platform::testing::setSyncFailure(EIO);
     QString error;
-    QVERIFY(!year.save(records('s', 2), &error));
-    QCOMPARE(error, QString::fromUtf8("les données n'ont pas pu être écrites sur le disque "
-                                      "(le disque signale une erreur d'entrée-sortie)"));
+    QCOMPARE(CategoryStore::instance().save(year.path, records('s', 2), year.options, &error),
+             SaveResult::Unconfirmed);
+    QCOMPARE(error, QString::fromUtf8("le disque signale une erreur d'entrée-sortie"));
     platform::testing::setSyncFailure(0);
     QVERIFY2(year.save(records('s', 2), &error), qPrintable(error));
     QCOMPARE(readAll(year.path), records('s', 2));

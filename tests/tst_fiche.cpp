@@ -175,8 +175,8 @@ void TstFiche::storeSavesAtomically()
     QTemporaryDir dir;
     const QString path = dir.filePath("fpigeons3");
     QString error;
-    QVERIFY(CategoryStore::instance().save(path, QByteArray(240, 'a'), &error));
-    QVERIFY(CategoryStore::instance().save(path, QByteArray(80, 'b'), &error));
+    QCOMPARE(CategoryStore::instance().save(path, QByteArray(240, 'a'), &error), SaveResult::Stored);
+    QCOMPARE(CategoryStore::instance().save(path, QByteArray(80, 'b'), &error), SaveResult::Stored);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray(80, 'b')); // shortened, nothing left over
@@ -208,7 +208,8 @@ void TstFiche::storeReportsFailures()
     for (const QString &path : paths) {
         QByteArray bytes;
         QString error;
-        QVERIFY2(!CategoryStore::instance().save(path, QByteArray(80, 'x'), &error), qPrintable(path));
+        QVERIFY2(CategoryStore::instance().save(path, QByteArray(80, 'x'), &error) == SaveResult::Failed,
+                 qPrintable(path));
         QVERIFY(!error.isEmpty());
         error.clear();
         QVERIFY2(!CategoryStore::instance().load(path, &bytes, &error), qPrintable(path));

@@ -1,9 +1,11 @@
 // Putting a file's content and a folder's entries on the disk: success on
 // what can be synced, the errno of what cannot, and the seams that make a
-// file's sync, or the flush after a replacing rename, fail. Then a store
-// whose flush after the rename fails: not confirmed, its journal kept.
+// file's or one folder's sync, or the flush after a replacing rename, fail.
+// Then a store whose flush after the rename fails: not confirmed, its
+// journal kept.
 
 #include "core/category/category.h"
+#include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"
 #include "core/platform/filesync.h"
 #include "core/platform/replacefile.h"
@@ -58,6 +60,7 @@ void TstFileSync::cleanup()
 {
     platform::testing::setSyncFailure(0);
     platform::testing::setRenamedSyncFailure(0);
+    platform::testing::setFolderSyncFailure(QString(), 0);
 }
 
 void TstFileSync::syncFolder_data()
@@ -66,6 +69,8 @@ void TstFileSync::syncFolder_data()
     QTest::addColumn<int>("code"); // 0: synced
     QTest::newRow("a folder") << "folder" << 0;
     QTest::newRow("a folder while file syncs fail") << "folder, seam" << 0;
+    QTest::newRow("a folder whose syncs fail") << "folder, its seam" << EIO;
+    QTest::newRow("a folder while another one's syncs fail") << "folder, another's seam" << 0;
     QTest::newRow("no such folder") << "missing" << ENOENT;
     QTest::newRow("a file, not a folder") << "file" << ENOTDIR;
 }
@@ -84,6 +89,11 @@ void TstFileSync::syncFolder()
         QVERIFY(f.open(QIODevice::WriteOnly));
     } else if (what == "folder, seam") {
         platform::testing::setSyncFailure(EIO);
+    } else if (what == "folder, its seam") {
+        // Named another way: the same folder.
+        platform::testing::setFolderSyncFailure(dir.filePath(QStringLiteral("x/..")), EIO);
+    } else if (what == "folder, another's seam") {
+        platform::testing::setFolderSyncFailure(dir.filePath(QStringLiteral("x")), EIO);
     }
     int got = -1;
     QCOMPARE(platform::syncFolder(path, &got), code == 0);
@@ -169,7 +179,7 @@ void TstFileSync::storeKeepsJournalUntilRenameFlushed_data()
 
 // The journal of a category goes only once the stored file is on the disk,
 // its rename included: when the flush after the rename fails, the store is
-// not confirmed and the journal stays as it was.
+// told as made but not confirmed, and the journal stays with the rows.
 void TstFileSync::storeKeepsJournalUntilRenameFlushed()
 {
     QFETCH(int, flushFailure);
@@ -194,21 +204,22 @@ void TstFileSync::storeKeepsJournalUntilRenameFlushed()
     QVERIFY(c.recordsToStore(&records, &bad));
 
     platform::testing::setRenamedSyncFailure(flushFailure);
-    const bool stored = c.store(records, &error);
+    const SaveResult stored = c.store(records, &error);
     platform::testing::setRenamedSyncFailure(0);
     QCOMPARE(readAll(path), records); // the rename was made either way
+    QVERIFY(!c.hasUnstoredChanges());
     if (flushFailure == 0) {
-        QVERIFY2(stored, qPrintable(error));
+        QVERIFY2(stored == SaveResult::Stored, qPrintable(error));
         QVERIFY(!QFile::exists(journalPath));
-        QVERIFY(!c.hasUnstoredChanges());
         return;
     }
-    QVERIFY(!stored);
-    QVERIFY2(error.contains(QStringLiteral("les données n'ont pas pu être écrites sur le disque")), qPrintable(error));
-    QCOMPARE(readAll(journalPath), journalBytes);
-    QVERIFY(c.hasUnstoredChanges());
-    c.stopJournal();
-    QCOMPARE(readAll(journalPath), journalBytes); // kept when the window goes
+    QVERIFY(stored == SaveResult::Unconfirmed);
+    QVERIFY(!error.isEmpty());
+    c.stopJournal(); // the window goes
+    journal::Snapshot kept;
+    QVERIFY2(journal::read(journalPath, QLatin1Char(','), &kept, &error), qPrintable(error));
+    QCOMPARE(kept.rows.size(), size_t(1));
+    QCOMPARE(kept.rows[0].cell(Column::Nom), QStringLiteral("Ancienx"));
 }
 
 QTEST_GUILESS_MAIN(TstFileSync)

@@ -482,7 +482,7 @@ void TstJournal::storeRemovesJournal()
     QByteArray records;
     int bad = 0;
     QVERIFY(c.recordsToStore(&records, &bad));
-    QVERIFY(c.store(records, &error));
+    QCOMPARE(c.store(records, &error), SaveResult::Stored);
     QVERIFY(!QFile::exists(c.journal()->path()));
     QVERIFY(!c.hasUnstoredChanges());
     // Nothing left to keep: the timer that was running writes nothing.

@@ -50,13 +50,13 @@ struct FailingStore : CategoryStore {
     int failuresLeft = 1000;
     FailingStore() { CategoryStore::setInstance(this); }
     ~FailingStore() override { CategoryStore::setInstance(nullptr); }
-    bool save(const QString &path, const QByteArray &bytes, const SaveOptions &options,
-              QString *error) override
+    SaveResult save(const QString &path, const QByteArray &bytes, const SaveOptions &options,
+                    QString *error) override
     {
         ++saves;
         if (failuresLeft-- > 0) {
             *error = QStringLiteral("l'accès est refusé");
-            return false;
+            return SaveResult::Failed;
         }
         return CategoryStore::save(path, bytes, options, error);
     }

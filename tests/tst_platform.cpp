@@ -1,15 +1,20 @@
 // The platform layer on the system it was built for (Linux, or Windows under
 // Wine): hard links, file sizes, replacing a file in one step, the removal
-// of a stale lock under a kernel lock, and the identity of processes. Names
-// with accents and spaces throughout, as year folders and shares have them.
+// of a stale lock under a kernel lock, the identity of processes, whether
+// this account may write a file, and the rights a replacing file takes over.
+// Names with accents and spaces throughout, as year folders and shares have
+// them.
 
 #include "core/data/categoryfile.h"
 #include "core/platform/filesize.h"
+#include "core/platform/groupshare.h"
 #include "core/platform/hardlink.h"
 #include "core/platform/lockedremoval.h"
 #include "core/platform/process.h"
 #include "core/platform/replacefile.h"
+#include "core/platform/writeaccess.h"
 #include "filebytes.h"
+#include "platformskip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +24,11 @@
 #include <QTest>
 
 #include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,6 +53,12 @@ private slots:
     void staleLockRemovedOnlyAsJudged_data();
     void staleLockRemovedOnlyAsJudged();
     void processIdentity();
+    void canWrite_data();
+    void canWrite();
+    void keepsAccess_data();
+    void keepsAccess();
+    void fitReplacement_data();
+    void fitReplacement();
 };
 
 void TstPlatform::hardLinkIsTheSameFile()
@@ -202,6 +218,118 @@ void TstPlatform::processIdentity()
             || platform::processStartTime(other) != platform::processStartTime(me));
     QCOMPARE(platform::processState(0), platform::ProcessState::Gone);
     QCOMPARE(platform::processState(-5), platform::ProcessState::Gone);
+}
+
+void TstPlatform::canWrite_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("code"); // 0: writable
+    QTest::newRow("a file") << "file" << 0;
+    QTest::newRow("a folder") << "folder" << 0;
+    QTest::newRow("nothing there") << "missing" << ENOENT;
+    QTest::newRow("a read-only file") << "read-only" << EACCES;
+}
+
+void TstPlatform::canWrite()
+{
+    QFETCH(QString, what);
+    QFETCH(int, code);
+#ifndef Q_OS_WIN
+    if (what == "read-only" && ::geteuid() == 0)
+        QSKIP("root writes a file whatever its mode (tst_accounts runs two other accounts)");
+#endif
+    QTemporaryDir dir;
+    const QString folder = folderIn(dir);
+    QString path = folder + QStringLiteral("/fpigeons6");
+    QVERIFY(writeAll(path, "x"));
+    if (what == "folder")
+        path = folder;
+    else if (what == "missing")
+        path = folder + QStringLiteral("/fpigeons7");
+    else if (what == "read-only")
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    int got = -1;
+    QCOMPARE(platform::canWrite(path, &got), code == 0);
+    QCOMPARE(got, code);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TstPlatform::keepsAccess_data()
+{
+    QTest::addColumn<int>("modeBefore");
+    QTest::addColumn<int>("modeAfter");
+    QTest::addColumn<bool>("sameGroup");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("same group, same mode") << 0664 << 0664 << true << true;
+    QTest::newRow("same group, more rights") << 0644 << 0664 << true << true;
+    QTest::newRow("same group, its write taken away") << 0664 << 0644 << true << false;
+    QTest::newRow("same group, the others' read taken away") << 0644 << 0640 << true << false;
+    QTest::newRow("same group, execute bits play no part") << 0775 << 0664 << true << true;
+    QTest::newRow("another group, the old one could write") << 0664 << 0664 << false << false;
+    QTest::newRow("another group, the old one could read") << 0640 << 0640 << false << false;
+    QTest::newRow("another group, the old one no more than the others") << 0644 << 0644 << false << true;
+    QTest::newRow("another group, everyone could write") << 0666 << 0666 << false << true;
+    QTest::newRow("another group, everyone could write, no longer") << 0666 << 0664 << false << false;
+}
+
+void TstPlatform::keepsAccess()
+{
+    QFETCH(int, modeBefore);
+    QFETCH(int, modeAfter);
+    QFETCH(bool, sameGroup);
+    QFETCH(bool, kept);
+    QCOMPARE(platform::keepsAccess({unsigned(modeBefore), 100}, {unsigned(modeAfter), sameGroup ? 100u : 200u}), kept);
+}
+
+void TstPlatform::fitReplacement_data()
+{
+    QTest::addColumn<int>("targetMode");   // -1: no file at the target
+    QTest::addColumn<bool>("sharedFolder"); // the folder lets its group write
+    QTest::addColumn<bool>("otherGroup");   // the target in a group not this account's own
+    QTest::addColumn<int>("newMode");       // the new file's mode afterwards
+    QTest::newRow("the old file's mode") << 0640 << false << false << 0640;
+    QTest::newRow("the old file's mode, in a shared folder") << 0644 << true << false << 0644;
+    QTest::newRow("the old file's group") << 0664 << true << true << 0664;
+    QTest::newRow("no old file, a shared folder: group-writable") << -1 << true << false << 0660;
+    QTest::newRow("no old file, a private folder: as made") << -1 << false << false << 0600;
+}
+
+void TstPlatform::fitReplacement()
+{
+    SKIP_ON_WINDOWS("modes and groups are POSIX's: the folder's access list decides on Windows");
+#ifndef Q_OS_WIN
+    QFETCH(int, targetMode);
+    QFETCH(bool, sharedFolder);
+    QFETCH(bool, otherGroup);
+    QFETCH(int, newMode);
+    if (otherGroup && ::geteuid() != 0)
+        QSKIP("only root can give a file a group it is not in (tst_accounts runs two accounts)");
+    QTemporaryDir dir;
+    const QString folder = folderIn(dir);
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions group =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+    QVERIFY(QFile::setPermissions(folder, sharedFolder ? owner | group : owner));
+    QCOMPARE(platform::sharedWithGroup(folder), sharedFolder);
+    const QString target = folder + QStringLiteral("/fpigeons6");
+    const gid_t gid = otherGroup ? 4242 : ::getegid();
+    if (targetMode >= 0) {
+        QVERIFY(writeAll(target, "old"));
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), uid_t(-1), gid), 0);
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(targetMode)), 0);
+    }
+    QFile made(folder + QStringLiteral("/.fpigeons6-nouveau"));
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    QCOMPARE(::fchmod(made.handle(), 0600), 0);
+    int code = -1;
+    QVERIFY2(platform::fitReplacement(target, made, &code), qPrintable(categoryfile::describeErrno(code)));
+    QCOMPARE(code, 0);
+    struct stat st;
+    QCOMPARE(::fstat(made.handle(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), newMode);
+    QCOMPARE(st.st_gid, gid);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstPlatform)

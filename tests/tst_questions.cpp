@@ -45,8 +45,10 @@ void TstQuestions::safeAnswerChangesNothing_data()
     QTest::newRow("Quitter with entries not stored") << questions::quit(kCaption) << Answer::Back;
     QTest::newRow("journal found at opening")
         << questions::journalFound(kCaption, {12, QDateTime::currentDateTime(), true}) << Answer::TakeBack;
-    QTest::newRow("folder that cannot be written")
-        << questions::cannotStore(kCaption, "/club/2026", "le disque est en lecture seule") << Answer::DontOpen;
+    QTest::newRow("file that this account cannot write")
+        << questions::cannotStore(kCaption, QString::fromUtf8("son fichier\n/club/2026/fpigeons6\nne peut pas être "
+                                                              "modifié par votre compte (l'accès est refusé)."))
+        << Answer::DontOpen;
 }
 
 void TstQuestions::safeAnswerChangesNothing()
@@ -73,7 +75,7 @@ void TstQuestions::realBoxAnswersSafe()
 {
     QFETCH(int, key);
     for (const Question &q : {questions::fewerEntries(kCaption, 3, 0), questions::quit(kCaption),
-                              questions::cannotStore(kCaption, "/x", "y")}) {
+                              questions::cannotStore(kCaption, "y")}) {
         QString title;
         QString defaultText;
         QTimer::singleShot(0, [&] {

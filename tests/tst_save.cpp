@@ -1,4 +1,6 @@
+#include "core/category/category.h"
 #include "core/data/categoryfile.h"
+#include "core/journal/journal.h"
 #include "core/platform/filesync.h"
 #include "entryfixture.h"
 #include "platformskip.h"
@@ -18,6 +20,8 @@ private slots:
     void failedSaveLosesNothing_data();
     void failedSaveLosesNothing();
     void removedFolderThenRetry();
+    void syncFailureAroundTheReplace_data();
+    void syncFailureAroundTheReplace();
 };
 
 namespace {
@@ -27,11 +31,30 @@ struct FailingStore : CategoryStore {
     int saves = 0;
     FailingStore() { CategoryStore::setInstance(this); }
     ~FailingStore() override { CategoryStore::setInstance(nullptr); }
-    bool save(const QString &, const QByteArray &, const SaveOptions &, QString *error) override
+    SaveResult save(const QString &, const QByteArray &, const SaveOptions &, QString *error) override
     {
         ++saves;
         *error = QStringLiteral("le disque est plein");
-        return false;
+        return SaveResult::Failed;
+    }
+};
+
+// The folder whose sync fails once the new file is about to take the old
+// one's place (set by the test, armed by the store's hook).
+QString g_failingFolder;
+
+void failFolderSyncFromNowOn(const QString &)
+{
+    platform::testing::setFolderSyncFailure(g_failingFolder, EIO);
+}
+
+// Every sync failure injected, taken back at the end of the test.
+struct InjectedSyncFailures {
+    ~InjectedSyncFailures()
+    {
+        platform::testing::setSyncFailure(0);
+        platform::testing::setFolderSyncFailure(QString(), 0);
+        categoryfile::testing::setBeforeReplace(nullptr);
     }
 };
 
@@ -230,6 +253,112 @@ void TstSave::removedFolderThenRetry()
     QVERIFY(w->menuClick());
     QCOMPARE(fx.readFile(11), record("5", "E", "", "", "", "1"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"fpigeons11"});
+}
+
+// Where the disk fails a sync decides what "Menu" says: before the new file
+// takes the old one's place, nothing is stored; after it (the year folder's
+// sync, or that of "sauvegardes" once the oldest copy is removed), the
+// entries are stored and the disk did not confirm it. Then the window tells
+// so once and leaves as after a store, the loaded file is the one stored (a
+// "Menu" after that asks nothing about a changed file), and the journal
+// stays on the disk until a store is confirmed.
+void TstSave::syncFailureAroundTheReplace_data()
+{
+    QTest::addColumn<QString>("failing"); // what the disk does not sync
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("copiesKept"); // in "sauvegardes" afterwards
+    QTest::newRow("the new file, before the rename: not stored") << "file" << false << 5;
+    QTest::newRow("the year folder, after the rename: stored, not confirmed") << "year folder" << true << 6;
+    QTest::newRow("sauvegardes, after the oldest copy went: stored, not confirmed") << "sauvegardes" << true << 5;
+}
+
+void TstSave::syncFailureAroundTheReplace()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, stored);
+    QFETCH(int, copiesKept);
+    InjectedSyncFailures injected;
+    EntryFixture fx;
+    const QString path = fx.categoryPath(9);
+    const QString backups = categoryfile::backupFolderFor(path);
+    const QByteArray old = record("1", "A", "", "", "", "3") + record("2", "B", "", "", "", "9");
+    fx.writeFile(9, old);
+    // Five copies kept already: this store removes the oldest.
+    QVERIFY(QDir().mkpath(backups));
+    for (int i = 1; i <= 5; ++i) {
+        QFile copy(categoryfile::backupName(backups, "fpigeons9", i, QStringLiteral("2026-01-0%1 10-00-00").arg(i)));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+    }
+    QPointer<saisie> w = fx.open(9);
+    QVERIFY(w);
+    fillRow(w->current(), 3, {"3", "Nouveau", "Lieu", "P", "1", "5"});
+    const QByteArray typed = record("2", "B", "", "", "", "9") + record("3", "Nouveau", "Lieu", "P", "1", "5")
+                           + record("1", "A", "", "", "", "3");
+    if (failing == "file") {
+        platform::testing::setSyncFailure(EIO);
+    } else {
+        g_failingFolder = failing == "year folder" ? fx.yearFolder() : backups;
+        categoryfile::testing::setBeforeReplace(failFolderSyncFromNowOn);
+    }
+
+    QCOMPARE(w->menuClick(), stored);
+    const QString journalPath = journal::pathFor(path);
+    if (!stored) {
+        // Asked, answered "Revenir à la saisie": the old file as it was.
+        QCOMPARE(fx.dialogs.questions.size(), 1);
+        QVERIFY2(fx.dialogs.questions[0].text.contains(QString::fromUtf8("n'ont pas été enregistrées")),
+                 qPrintable(fx.dialogs.questions[0].text));
+        QCOMPARE(fx.dialogs.messages.size(), 0);
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(fx.readFile(9), old);
+        QCOMPARE(w->category()->loaded().recordBytes, old);
+        QVERIFY(w->category()->hasUnstoredChanges());
+        QCOMPARE(categoryfile::listBackups(backups, "fpigeons9").size(), copiesKept);
+        // The disk well again, "Menu" stores without another question.
+        platform::testing::setSyncFailure(0);
+        QVERIFY(w->menuClick());
+        QCOMPARE(fx.dialogs.questions.size(), 1);
+        QCOMPARE(fx.readFile(9), typed);
+        QVERIFY(!QFile::exists(journalPath));
+        return;
+    }
+    // Told once, as stored; no question.
+    QCOMPARE(fx.dialogs.questions.size(), 0);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const QString text = fx.dialogs.messages[0].text;
+    QVERIFY2(text.startsWith(QString::fromUtf8("Les fiches ont été enregistrées dans le fichier\n")
+                             + QDir::toNativeSeparators(path) + QString::fromUtf8("\nmais le disque n'a pas "
+                                                                                  "confirmé")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QString::fromUtf8("(le disque signale une erreur d'entrée-sortie)")), qPrintable(text));
+    QCOMPARE(fx.dialogs.messages[0].icon, QMessageBox::Warning);
+    QCOMPARE(fx.readFile(9), typed);
+    QCOMPARE(categoryfile::listBackups(backups, "fpigeons9").size(), copiesKept);
+    // Left as after a store, the file it stored taken as the one loaded.
+    QVERIFY(!fx.program->entry());
+    QVERIFY(fx.program->start()->isVisible());
+    QVERIFY(w);
+    QCOMPARE(w->category()->loaded().recordBytes, typed);
+    QVERIFY(!w->category()->hasUnstoredChanges());
+    QVERIFY(!w->category()->replaceQuestion(QStringLiteral("CAT")));
+    // The journal stays, with every row typed, until a store is confirmed.
+    journal::Snapshot kept;
+    QString error;
+    QVERIFY2(journal::read(journalPath, QLatin1Char(','), &kept, &error), qPrintable(error));
+    QCOMPARE(kept.rows.size(), size_t(3));
+    QTRY_VERIFY(!w);
+
+    // Opened again with the disk well: whatever it says of the journal, the
+    // next "Menu" asks nothing about a changed file and stores the same.
+    platform::testing::setFolderSyncFailure(QString(), 0);
+    categoryfile::testing::setBeforeReplace(nullptr);
+    w = fx.open(9);
+    QVERIFY(w);
+    QVERIFY(w->menuClick());
+    for (const Question &q : fx.dialogs.asked)
+        QVERIFY2(!q.offers(Question::Answer::Replace), qPrintable(q.text));
+    QCOMPARE(fx.readFile(9), typed);
+    QVERIFY(!QFile::exists(journalPath));
 }
 
 QTEST_MAIN(TstSave)

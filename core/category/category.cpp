@@ -8,6 +8,7 @@
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -64,10 +65,28 @@ QString Category::folder() const
 
 bool Category::lock(QString *refusal)
 {
-    if (m_lock.tryLock(m_path) || m_lock.notCreated())
-        return true; // locked, or no lock file can be made: a folder nobody stores into
+    m_cannotStore.clear();
+    if (m_lock.tryLock(m_path)) {
+        // A lock file could be made; the file and its backups must be
+        // writable by this account too, or "Menu" would be refused.
+        m_cannotStore = categoryfile::whyCannotStore(m_path);
+        return true;
+    }
+    if (m_lock.notCreated()) {
+        // No lock file can be made: a folder nobody stores into.
+        m_cannotStore = QStringLiteral("son dossier\n%1\nne peut pas être modifié.\n\n%2")
+                            .arg(QDir::toNativeSeparators(folder()), m_lock.errorText());
+        return true;
+    }
     *refusal = m_lock.errorText();
     return false;
+}
+
+void Category::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (readOnly)
+        m_lock.unlock();
 }
 
 bool Category::load(QString *error)
@@ -386,10 +405,18 @@ bool Category::recordsToStore(QByteArray *records, int *badRow) const
     return false;
 }
 
-bool Category::store(const QByteArray &records, QString *error, QString *journalLeft)
+SaveResult Category::store(const QByteArray &records, QString *error, QString *journalLeft)
 {
-    if (!CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error))
-        return false;
+    const SaveResult result =
+        CategoryStore::instance().save(m_path, records, {categoryfile::backupFolderFor(m_path)}, error);
+    if (result == SaveResult::Failed)
+        return SaveResult::Failed;
+    if (result == SaveResult::Unconfirmed && m_journal) {
+        // Kept up to the last row typed, while the rows still count as not
+        // stored; a failure here changes nothing more (the file holds them).
+        QString journalError;
+        flushJournal(&journalError);
+    }
     // The file is now what the rows are.
     const QFileInfo info(m_path);
     m_loaded.size = info.size();
@@ -398,15 +425,18 @@ bool Category::store(const QByteArray &records, QString *error, QString *journal
     m_loaded.recordBytes = records;
     m_reference = {m_loaded.size, records, QByteArray()};
     m_storedGeneration = m_rows.generation();
-    // The journal goes once the file holds its rows (also one taken back
-    // without a keeper of its own).
-    QString why;
-    const bool removed = m_journal ? m_journal->discard(&why) : journal::remove(journal::pathFor(m_path), &why);
-    if (!removed && journalLeft)
-        *journalLeft = why;
+    // The journal goes once the file holds its rows for sure (also one
+    // taken back without a keeper of its own).
+    if (result == SaveResult::Stored) {
+        QString why;
+        const bool removed =
+            m_journal ? m_journal->discard(&why) : journal::remove(journal::pathFor(m_path), &why);
+        if (!removed && journalLeft)
+            *journalLeft = why;
+    }
     if (m_journal)
         m_journal->setBase(m_reference.size, m_reference.recordBytes);
-    return true;
+    return result;
 }
 
 RankingPage Category::rankingPage(const QString &caption) const

@@ -3,6 +3,7 @@
 #include "core/category/edithistory.h"
 #include "core/category/gridmodel.h"
 #include "core/category/questions.h"
+#include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/journal/journal.h"
 #include "core/print/pagelayout.h"
@@ -65,16 +66,22 @@ public:
     // Returns false with the French refusal, naming who holds it and since
     // when, when another copy does. Where no lock file can be made (a folder
     // that cannot be written, where this program cannot store either), the
-    // category opens without one: cannotStore() then tells why, and the
-    // caller asks whether to open it only to consult it.
+    // category opens without one. Either way it then asks whether this
+    // account can store the file at all (categoryfile::whyCannotStore):
+    // cannotStore() tells why not, and the caller asks whether to open it
+    // only to consult it.
     bool lock(QString *refusal);
     // Gives the category back (also when the object goes).
     void unlock() { m_lock.unlock(); }
-    // After lock(): no lock file could be made, so nothing can be stored
-    // here either. Empty when the category is locked.
-    QString cannotStore() const { return m_lock.notCreated() ? m_lock.errorText() : QString(); }
-    // Opened to consult and print only: "Menu" leaves without storing.
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // After lock(): why nothing can be stored here by this account (no lock
+    // file could be made, or the file or the backup folder cannot be
+    // written), in French, to follow "ne pourra pas être enregistrée : ".
+    // Empty when it can.
+    QString cannotStore() const { return m_cannotStore; }
+    // Opened to consult and print only: "Menu" leaves without storing. The
+    // category is given back at once: consulting keeps no one else from
+    // storing.
+    void setReadOnly(bool readOnly);
     bool readOnly() const { return m_readOnly; }
 
     // Reads the file (created empty when missing) into one row per whole
@@ -189,10 +196,14 @@ public:
     bool recordsToStore(QByteArray *records, int *badRow) const;
     // Replaces the file by the records in one step, keeping the file it
     // replaces in the year folder's "sauvegardes" (see CategoryStore). Once
-    // stored, the rows count as unchanged and the journal goes; when the
-    // journal cannot be removed, *journalLeft (when given) says why (it is
-    // then recognised as stored at the next opening).
-    bool store(const QByteArray &records, QString *error, QString *journalLeft = nullptr);
+    // stored, the file counts as the one loaded and the rows as unchanged,
+    // and the journal goes; when it cannot be removed, *journalLeft (when
+    // given) says why (it is then recognised as stored at the next
+    // opening). Stored but not confirmed by the disk (SaveResult::
+    // Unconfirmed), the same, but the journal is written now and stays on
+    // the disk: should a power cut bring the old file back, the rows are
+    // still there to be offered.
+    SaveResult store(const QByteArray &records, QString *error, QString *journalLeft = nullptr);
     // Writes the records into a recovery file of the per-user data folder,
     // for when the category file cannot be stored (see recovery.h).
     bool storeRecovery(const QByteArray &records, const QString &caption, QString *recoveryPath,
@@ -215,6 +226,7 @@ private:
 
     QString m_path;
     CategoryLock m_lock;
+    QString m_cannotStore;
     LoadedFile m_loaded;
     FileState m_reference;
     GridModel m_rows;

@@ -143,15 +143,14 @@ Question journalFound(const QString &caption, const JournalFound &found)
             .safe = Answer::TakeBack};
 }
 
-Question cannotStore(const QString &caption, const QString &path, const QString &reason)
+Question cannotStore(const QString &caption, const QString &reason)
 {
     return {.title = caption,
-            .text = QStringLiteral("La catégorie « %1 » ne pourra pas être enregistrée : son dossier\n%2\n"
-                                   "ne peut pas être modifié.\n\n%3\n\n"
+            .text = QStringLiteral("La catégorie « %1 » ne pourra pas être enregistrée : %2\n\n"
                                    "Vous pouvez l'ouvrir pour la consulter et l'imprimer ; « Menu » la refermera "
                                    "alors sans l'enregistrer (ce qui aura été saisi sera mis à l'abri dans "
                                    "un fichier de récupération de votre dossier personnel).")
-                        .arg(caption, QDir::toNativeSeparators(path), reason),
+                        .arg(caption, reason),
             .icon = Question::Icon::Warning,
             .choices = {{Answer::Consult, QStringLiteral("&Consulter et imprimer")},
                         {Answer::DontOpen, QStringLiteral("&Ne pas ouvrir")}},

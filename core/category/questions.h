@@ -41,8 +41,10 @@ struct JournalFound {
 };
 Question journalFound(const QString &caption, const JournalFound &found);
 
-// The category's folder or file cannot be written (no lock file could be
-// made; reason tells why): open it to consult and print, or not at all.
-Question cannotStore(const QString &caption, const QString &folder, const QString &reason);
+// The category cannot be stored by this account: its folder, its file or
+// its backup folder cannot be written. reason names which and why, to
+// follow "ne pourra pas être enregistrée : ". Open it to consult and print,
+// or not at all.
+Question cannotStore(const QString &caption, const QString &reason);
 
 } // namespace questions

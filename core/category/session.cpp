@@ -37,7 +37,7 @@ bool CategorySession::open()
     }
     if (const QString why = category->cannotStore(); !why.isEmpty()) {
         // Said before any typing: nothing can be stored here.
-        if (m_prompter.ask(questions::cannotStore(m_caption, category->folder(), why)) != Question::Answer::Consult)
+        if (m_prompter.ask(questions::cannotStore(m_caption, why)) != Question::Answer::Consult)
             return false;
         category->setReadOnly(true);
     }
@@ -145,7 +145,8 @@ CategorySession::MenuOutcome CategorySession::storeOrRescue(const QByteArray &re
 {
     QString error;
     QString journalLeft;
-    while (!m_category->store(records, &error, &journalLeft)) {
+    SaveResult result = SaveResult::Failed;
+    while ((result = m_category->store(records, &error, &journalLeft)) == SaveResult::Failed) {
         switch (m_prompter.ask(questions::storeFailed(m_caption, m_path, error))) {
         case Question::Answer::Retry:
             continue;
@@ -154,6 +155,18 @@ CategorySession::MenuOutcome CategorySession::storeOrRescue(const QByteArray &re
         default:
             return MenuOutcome::Stayed;
         }
+    }
+    if (result == SaveResult::Unconfirmed) {
+        // The file holds the entries: told as they are, then left as after
+        // any store.
+        tell(QStringLiteral("Les fiches ont été enregistrées dans le fichier\n%1\nmais le disque n'a pas "
+                            "confirmé qu'elles y sont écrites pour de bon (%2).\n\n"
+                            "Si l'ordinateur s'arrêtait brusquement avant que le disque ait tout écrit, le "
+                            "fichier pourrait revenir à son état précédent : les fiches saisies restent donc "
+                            "aussi dans le journal de votre dossier personnel. Si elles manquaient alors au "
+                            "fichier, elles seraient proposées à la prochaine ouverture de la catégorie.")
+                 .arg(QDir::toNativeSeparators(m_path), error),
+             Question::Icon::Warning);
     }
     if (!journalLeft.isEmpty())
         tell(QStringLiteral("Les fiches ont été enregistrées, mais leur journal n'a pas pu être supprimé (%1). "

@@ -3,7 +3,9 @@
 #include "core/data/largepages.h"
 #include "core/platform/filesize.h"
 #include "core/platform/filesync.h"
+#include "core/platform/groupshare.h"
 #include "core/platform/hardlink.h"
+#include "core/platform/writeaccess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -121,7 +123,7 @@ bool linksUnsupported(int code)
 bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!openAndWrite(file, bytes, error))
+    if (!openAndWrite(file, bytes, error) || !fitReplacement(path, file, error))
         return false;
     // The commit syncs too, but does not tell when that fails.
     int code = 0;
@@ -147,6 +149,17 @@ QString nameTimeStamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
 }
 
+bool fitReplacement(const QString &path, QSaveFile &file, QString *error)
+{
+    int code = 0;
+    if (platform::fitReplacement(path, file, &code))
+        return true;
+    *error = QStringLiteral("le nouveau fichier ne peut pas garder les droits d'accès de l'ancien (%1)")
+                 .arg(describeErrno(code));
+    file.cancelWriting();
+    return false;
+}
+
 bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error)
 {
     errno = 0;
@@ -166,6 +179,33 @@ bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error)
 QString backupFolderFor(const QString &path)
 {
     return QFileInfo(path).dir().filePath(QStringLiteral("sauvegardes"));
+}
+
+QString whyCannotStore(const QString &path)
+{
+    const auto refused = [](const QString &what, const QString &where, int code) {
+        return QStringLiteral("%1\n%2\nne peut pas être modifié par votre compte (%3).")
+            .arg(what, QDir::toNativeSeparators(where), describeErrno(code));
+    };
+    int code = 0;
+    const QFileInfo file(path);
+    if (file.exists() && !platform::canWrite(path, &code))
+        return refused(QStringLiteral("son fichier"), file.absoluteFilePath(), code);
+    const QString backups = backupFolderFor(path);
+    const QFileInfo backupInfo(backups);
+    if (backupInfo.exists() && !backupInfo.isDir()) {
+        return QStringLiteral("le dossier de ses copies de sauvegarde\n%1\nne peut pas être créé : un "
+                              "fichier porte ce nom.")
+            .arg(QDir::toNativeSeparators(backups));
+    }
+    if (backupInfo.isDir()) {
+        if (!platform::canWrite(backups, &code))
+            return refused(QStringLiteral("le dossier de ses copies de sauvegarde"), backups, code);
+    } else if (!platform::canWrite(file.absolutePath(), &code)) {
+        return refused(QStringLiteral("son dossier"), file.absolutePath(), code).chopped(1)
+             + QStringLiteral(" : le dossier de ses copies de sauvegarde ne peut pas y être créé.");
+    }
+    return QString();
 }
 
 namespace {
@@ -278,14 +318,15 @@ bool syncFolder(const QString &folder, QString *error)
     return false;
 }
 
-// Puts the rename that gave the file at path its name on the disk; false
-// with the French error.
-bool syncRenamed(const QString &path, QString *error)
+// Puts the rename that gave the file at path its name on the disk, once
+// the records have taken the file's place: the store is made and only its
+// confirmation failed, so the error is the disk's cause alone.
+bool confirmRename(const QString &path, QString *error)
 {
     int code = 0;
     if (platform::syncRenamed(path, &code))
         return true;
-    *error = categoryfile::describeSyncFailure(code);
+    *error = categoryfile::describeErrno(code);
     return false;
 }
 
@@ -311,6 +352,11 @@ bool copyBackup(const QString &from, const QString &folder, const QString &fileN
         *error = backupFailed(categoryfile::describeError(copy));
         return false;
     }
+    int code = 0;
+    if (platform::sharedWithGroup(folder) && !platform::shareWithGroup(copy, &code)) {
+        *error = backupFailed(categoryfile::describeErrno(code));
+        return false;
+    }
     QByteArray chunk;
     while (!source.atEnd()) {
         errno = 0;
@@ -325,7 +371,6 @@ bool copyBackup(const QString &from, const QString &folder, const QString &fileN
             return false;
         }
     }
-    int code = 0;
     if (!platform::syncFile(copy, &code)) {
         *error = categoryfile::describeSyncFailure(code);
         return false;
@@ -404,6 +449,11 @@ bool makeBackup(const QString &path, const QString &folder, QString *backupPath,
         *error = backupFailed(categoryfile::describeErrno(errno ? errno : EACCES));
         return false;
     }
+    // Made in a folder the accounts of a group share: theirs too. Should
+    // that fail, the copy is still made; the other accounts are told at
+    // their opening that they cannot store.
+    if (!folderExisted && platform::sharedWithGroup(QFileInfo(folder).absolutePath()))
+        platform::shareFolderWithGroup(folder, &code);
     // A new folder's own entry reaches the disk before anything relies on it.
     if (!folderExisted && !syncFolder(QFileInfo(folder).absolutePath(), error))
         return false;
@@ -426,7 +476,7 @@ bool makeBackup(const QString &path, const QString &folder, QString *backupPath,
 // Removes the oldest copies of the category beyond keep (never the one
 // just made, which is kept whatever the names of the others say), and
 // temporary copies left over by an interrupted save more than an hour ago.
-// Returns false with the French error when the removals cannot be put on the
+// Returns false with the disk's cause when the removals cannot be put on the
 // disk.
 bool pruneBackups(const QString &folder, const QString &fileName, int keep, const QString &justMade,
                   QString *error)
@@ -444,7 +494,7 @@ bool pruneBackups(const QString &folder, const QString &fileName, int keep, cons
         if (temporary.match(info.fileName()).hasMatch() && info.lastModified() < hourAgo)
             removed |= QFile::remove(info.filePath());
     }
-    return !removed || syncFolder(folder, error);
+    return !removed || confirmFolder(folder, error);
 }
 
 enum class OnDisk { Different, Same, SameNotSynced };
@@ -452,7 +502,7 @@ enum class OnDisk { Different, Same, SameNotSynced };
 // Whether the file at path holds exactly bytes (same length, same bytes,
 // read back); when it does, it is put on the disk too, so that a save
 // repeated after a failed sync makes it durable. SameNotSynced with the
-// French error when that fails.
+// disk's cause when that fails.
 OnDisk compareOnDisk(const QString &path, const QByteArray &bytes, QString *error)
 {
     QFile file(path);
@@ -468,10 +518,10 @@ OnDisk compareOnDisk(const QString &path, const QByteArray &bytes, QString *erro
     }
     int code = 0;
     if (!platform::syncFile(file, &code)) {
-        *error = categoryfile::describeSyncFailure(code);
+        *error = categoryfile::describeErrno(code);
         return OnDisk::SameNotSynced;
     }
-    return syncFolder(QFileInfo(path).absolutePath(), error) ? OnDisk::Same : OnDisk::SameNotSynced;
+    return confirmFolder(QFileInfo(path).absolutePath(), error) ? OnDisk::Same : OnDisk::SameNotSynced;
 }
 
 } // namespace
@@ -494,8 +544,15 @@ bool CategoryStore::load(const QString &path, QByteArray *recordBytes, QString *
         *error = QStringLiteral("un dossier porte ce nom");
         return false;
     }
+    const bool existed = QFileInfo::exists(path);
     errno = 0;
-    if (!file.open(QIODevice::ReadWrite)) {
+    if (file.open(QIODevice::ReadWrite)) {
+        // Made here, in a folder the accounts of a group share: theirs too.
+        // Should that fail, the other accounts are told at their opening.
+        int code = 0;
+        if (!existed && platform::sharedWithGroup(QFileInfo(path).absolutePath()))
+            platform::shareWithGroup(file, &code);
+    } else {
         // A file that exists but cannot be written can still be read.
         errno = 0;
         if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
@@ -511,26 +568,26 @@ bool CategoryStore::load(const QString &path, QByteArray *recordBytes, QString *
     return true;
 }
 
-bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
-                         QString *error)
+SaveResult CategoryStore::save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
+                               QString *error)
 {
     if (QFileInfo(path).isDir()) {
         *error = QStringLiteral("un dossier porte ce nom");
-        return false;
+        return SaveResult::Failed;
     }
     // The same records again (a category opened only to look at it) are no
     // new version: nothing is written and no copy pushes an older one out.
     switch (compareOnDisk(path, recordBytes, error)) {
     case OnDisk::Same:
-        return true;
+        return SaveResult::Stored;
     case OnDisk::SameNotSynced:
-        return false;
+        return SaveResult::Unconfirmed;
     case OnDisk::Different:
         break;
     }
     QSaveFile file(path);
-    if (!categoryfile::openAndWrite(file, recordBytes, error))
-        return false;
+    if (!categoryfile::openAndWrite(file, recordBytes, error) || !categoryfile::fitReplacement(path, file, error))
+        return SaveResult::Failed;
     // The commit syncs the new file too, but does not tell when that fails:
     // a disk that reports an error only now would leave a short file in the
     // old one's place.
@@ -538,14 +595,14 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, con
     if (!platform::syncFile(file, &code)) {
         *error = categoryfile::describeSyncFailure(code);
         file.cancelWriting();
-        return false;
+        return SaveResult::Failed;
     }
     // The old file is kept only now that the new content is whole and on
     // the disk, just before it takes the old one's place.
     QString backup;
     if (!options.backupFolder.isEmpty() && !makeBackup(path, options.backupFolder, &backup, error)) {
         file.cancelWriting();
-        return false;
+        return SaveResult::Failed;
     }
     if (categoryfile::g_beforeReplace)
         categoryfile::g_beforeReplace(path);
@@ -554,12 +611,14 @@ bool CategoryStore::save(const QString &path, const QByteArray &recordBytes, con
         *error = categoryfile::describeError(file);
         if (!backup.isEmpty())
             QFile::remove(backup);
-        return false;
+        return SaveResult::Failed;
     }
-    // The new name in the year folder, then the copies kept.
-    if (!syncRenamed(path, error))
-        return false;
-    if (!backup.isEmpty() && options.keepBackups > 0)
-        return pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups, backup, error);
-    return true;
+    // The records are in the file from here on. The new name in the year
+    // folder, then the copies kept; while the disk fails, no copy is removed.
+    if (!confirmRename(path, error))
+        return SaveResult::Unconfirmed;
+    if (!backup.isEmpty() && options.keepBackups > 0
+        && !pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups, backup, error))
+        return SaveResult::Unconfirmed;
+    return SaveResult::Stored;
 }

@@ -44,9 +44,17 @@ QString nameTimeStamp();
 // either fails.
 bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error);
 
+// Readies a new file opened on path (written beside it, to be renamed over
+// it) to take its place: see platform::fitReplacement. Returns false with a
+// French error text, the writing cancelled, when the old file's rights
+// cannot be handed on.
+bool fitReplacement(const QString &path, QSaveFile &file, QString *error);
+
 // Writes a whole file that must survive a power cut: the bytes into a new
 // file beside it, synced with the result checked, renamed over the old one,
-// then its folder synced so that the name lasts too. Returns false with a
+// then its folder synced so that the name lasts too. The new file gets the
+// old one's mode and group, or lets the group write where the folder is
+// shared with its group (see platform/groupshare.h). Returns false with a
 // French error text; until the rename the old file stays as it was (a
 // failure at the folder's sync leaves the new file in place).
 bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
@@ -54,6 +62,15 @@ bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
 // The backup folder of the category file at path: "sauvegardes" in its
 // folder.
 QString backupFolderFor(const QString &path);
+
+// Whether this account can store the category file at path, asked before
+// anything is typed: the file when it is there, the backup folder when it is
+// there, or else its year folder, where the backup folder is to be made.
+// Empty when it can; otherwise why not, in French, naming what cannot be
+// written ("son fichier\n<path>\nne peut pas être modifié par votre
+// compte (l'accès est refusé)."), to follow "ne pourra pas être
+// enregistrée : ".
+QString whyCannotStore(const QString &path);
 
 // The path of a kept copy of the category file named fileName in folder:
 // "<file> <sequence> <stamp>", the sequence written with at least four
@@ -87,6 +104,20 @@ struct SaveOptions {
     int keepBackups = 5;
 };
 
+// What a save did.
+enum class SaveResult {
+    // Nothing stored: the file is as it was; the error tells why.
+    Failed,
+    // The file holds the records, and the disk confirmed it.
+    Stored,
+    // The file holds the records, but the disk did not confirm a step made
+    // after they took its place (the year folder's sync after the rename, or
+    // the backup folder's after the oldest copies were removed): they may
+    // not survive a power cut. The error gives the disk's cause alone
+    // ("le disque signale une erreur d'entrée-sortie").
+    Unconfirmed,
+};
+
 // How the program reaches its category files. The program uses one instance
 // for the whole run; tests install another to inject failures.
 class CategoryStore {
@@ -102,13 +133,21 @@ public:
     // sync fails the save: "les données n'ont pas pu être écrites sur le
     // disque (...)") and renamed over it, then the folder's entries are put
     // on the disk. A failure or a crash before the rename leaves the old
-    // file, never a mix. A failure of the folder's sync after the rename is
-    // reported too (the new file is in place but may not survive a power
-    // cut); saving the same records again then syncs once more.
+    // file, never a mix (Failed). A failure of the folder's sync after the
+    // rename is Unconfirmed: the new file is in place but may not survive a
+    // power cut; saving the same records again then syncs once more.
+    //
+    // The new file takes the old one's mode and group; where the old group
+    // cannot be kept and an account would lose a right by it, the save
+    // fails ("le nouveau fichier ne peut pas garder les droits d'accès de
+    // l'ancien (...)"). A new category file in a folder shared with its
+    // group lets the group write it, and so do the backup folder made there
+    // and the copies made in it (see platform/groupshare.h).
     //
     // Records byte for byte the same as the file (same length, same bytes,
     // read back) are no new version: the file and its kept copies stay
-    // untouched and only their being on the disk is made sure of.
+    // untouched and only their being on the disk is made sure of (a sync
+    // that fails then is Unconfirmed: the file holds the records).
     //
     // With a backup folder, the file being replaced (when it exists and is
     // not empty) is kept there as "<file> <sequence> <yyyy-MM-dd HH-mm-ss>"
@@ -120,15 +159,16 @@ public:
     // rename, so it costs no copy of the data and a crash leaves at most one
     // whole copy; where links are refused the old file is copied under a
     // temporary name in the folder, synced and renamed. The backup folder is
-    // synced after the copy and after the removals. When the copy cannot be
+    // synced after the copy (Failed when that fails, the copy removed) and
+    // after the removals (Unconfirmed). When the copy cannot be
     // kept the save is refused ("la copie de sauvegarde n'a pas pu être
     // faite (...)") and the file is left as it was: the person can retry or
     // take the recovery path, and no save ever drops the previous version
     // silently. A copy whose save then fails is removed again.
-    virtual bool save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
-                      QString *error);
+    virtual SaveResult save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
+                            QString *error);
     // The same without keeping the replaced file.
-    bool save(const QString &path, const QByteArray &recordBytes, QString *error)
+    SaveResult save(const QString &path, const QByteArray &recordBytes, QString *error)
     {
         return save(path, recordBytes, SaveOptions{}, error);
     }

@@ -1,6 +1,7 @@
 #include "core/data/categorylock.h"
 
 #include "core/data/categoryfile.h"
+#include "core/platform/groupshare.h"
 #include "core/platform/hardlink.h"
 #include "core/platform/lockedremoval.h"
 #include "core/platform/process.h"
@@ -44,6 +45,13 @@ bool writeNew(const QString &path, const QByteArray &content, int *code)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         // Windows sets no errno: a name that is there is a lock that is.
         *code = errno ? errno : QFileInfo::exists(path) ? EEXIST : EACCES;
+        return false;
+    }
+    // In a folder the accounts of a group share, any of them may take a
+    // stale lock over.
+    if (platform::sharedWithGroup(QFileInfo(path).absolutePath()) && !platform::shareWithGroup(file, code)) {
+        file.close();
+        file.remove();
         return false;
     }
     errno = 0;

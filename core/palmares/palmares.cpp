@@ -1,12 +1,14 @@
 #include "core/palmares/palmares.h"
 
 #include "core/category/categorynames.h"
+#include "core/data/categoryfile.h"
 #include "core/palmares/bestpigeons.h"
 #include "core/palmares/exhibitorranking.h"
 #include "core/palmares/palmarescsv.h"
 #include "core/palmares/palmareshtml.h"
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
+#include "core/platform/groupshare.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +25,8 @@ QString describeSaveError(const QSaveFile &file)
 }
 
 // Writes a file atomically: the previous one stays until the new one is
-// complete.
+// complete. It keeps the previous one's mode and group, or lets the group
+// write it in a folder the accounts of a group share.
 bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error)
 {
     QSaveFile file(path);
@@ -31,6 +34,8 @@ bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &fill
         *error = describeSaveError(file);
         return false;
     }
+    if (!categoryfile::fitReplacement(path, file, error))
+        return false;
     if (!fill(file)) {
         file.cancelWriting();
         *error = file.error() != QFileDevice::NoError ? describeSaveError(file)
@@ -92,10 +97,15 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     int done = categories::kCount + 1;
     step(done);
 
+    const bool folderExisted = QFileInfo(folder).isDir();
     if (!QDir().mkpath(folder)) {
         result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
         return result;
     }
+    // Made in a folder the accounts of a group share: theirs too.
+    int code = 0;
+    if (!folderExisted && platform::sharedWithGroup(QFileInfo(QDir(folder).absolutePath()).absolutePath()))
+        platform::shareFolderWithGroup(folder, &code);
 
     const QDir dir(folder);
     const auto put = [&](const QString &extension, const std::function<bool(QIODevice &)> &fill) {

@@ -82,6 +82,13 @@ bool flushByName(const QString &path, DWORD *error)
     return flushed;
 }
 #endif
+QString g_failingFolder;
+int g_folderSyncFailure = 0;
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 } // namespace
 
 bool syncFile(QFileDevice &file, int *code)
@@ -130,6 +137,10 @@ bool syncFile(QFileDevice &file, int *code)
 bool syncFolder(const QString &path, int *code)
 {
     *code = 0;
+    if (g_folderSyncFailure != 0 && cleanAbsolute(path) == g_failingFolder) {
+        *code = g_folderSyncFailure;
+        return false;
+    }
 #ifdef Q_OS_WIN
     const QFileInfo folder(path);
     if (!folder.exists()) {
@@ -202,6 +213,12 @@ void setSyncFailure(int code)
 void setRenamedSyncFailure(int code)
 {
     g_renamedSyncFailure = code;
+}
+
+void setFolderSyncFailure(const QString &path, int code)
+{
+    g_failingFolder = path.isEmpty() ? QString() : cleanAbsolute(path);
+    g_folderSyncFailure = path.isEmpty() ? 0 : code;
 }
 } // namespace testing
 

@@ -42,6 +42,9 @@ void setSyncFailure(int code);
 // Makes every syncRenamed fail with that code once its flushes are done
 // (the disk fails the flush after a replacing rename); 0: no failure.
 void setRenamedSyncFailure(int code);
+// Makes every syncFolder of the folder at path fail with that errno-like
+// code; an empty path or 0: no failure.
+void setFolderSyncFailure(const QString &path, int code);
 } // namespace testing
 
 } // namespace platform
