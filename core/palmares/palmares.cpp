@@ -98,33 +98,47 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     }
 
     const QDir dir(folder);
-    const auto put = [&](const QString &extension, const std::function<bool(QIODevice &)> &fill) {
-        const QString path = dir.absoluteFilePath(fileName(year, extension));
-        QString error;
-        if (writeFile(path, fill, &error)) {
+    const auto pathOf = [&](const QString &extension) {
+        return dir.absoluteFilePath(fileName(year, extension));
+    };
+    const auto report = [&](const QString &path, const QString &error) {
+        if (error.isNull()) {
             result.written << QDir::toNativeSeparators(path);
         } else {
             result.errors << QStringLiteral("Le fichier « %1 » n'a pas pu être écrit : %2.")
                                  .arg(QDir::toNativeSeparators(path), error);
         }
     };
-    // The spreadsheet and the web page are made on another thread while
-    // the PDF is painted on this one (its fonts belong to this thread).
-    std::future<std::pair<QByteArray, QByteArray>> texts = std::async(std::launch::async, [&] {
-        return std::make_pair(palmares::csv(data), palmares::html(data, exhibitors, best));
+    // Each file is written as it is made, into a temporary file that
+    // replaces the previous one once complete. The spreadsheet and the web
+    // page are made on another thread while the PDF is made on this one
+    // (its fonts belong to this thread).
+    const auto written = [](const QString &path, const std::function<bool(QIODevice &)> &fill) {
+        QString error;
+        if (writeFile(path, fill, &error))
+            return QString();
+        return error.isEmpty() ? QStringLiteral("erreur inconnue") : error;
+    };
+    const QString csvPath = pathOf(QStringLiteral("csv"));
+    const QString htmlPath = pathOf(QStringLiteral("html"));
+    std::future<std::pair<QString, QString>> texts = std::async(std::launch::async, [&] {
+        const QString csvError = written(csvPath, [&](QIODevice &device) {
+            return palmares::writeCsv(device, data);
+        });
+        const QString htmlError = written(htmlPath, [&](QIODevice &device) {
+            return palmares::writeHtml(device, data, exhibitors, best);
+        });
+        return std::make_pair(csvError, htmlError);
     });
-    put(QStringLiteral("pdf"), [&](QIODevice &device) {
-        return palmares::writePdf(device, data, exhibitors, best);
-    });
+    const QString pdfPath = pathOf(QStringLiteral("pdf"));
+    report(pdfPath, written(pdfPath, [&](QIODevice &device) {
+               return palmares::writePdf(device, data, exhibitors, best);
+           }));
     step(++done);
-    // References, not a structured binding: clang 14 does not let a lambda
-    // capture one.
-    const auto made = texts.get();
-    const QByteArray &csv = made.first;
-    const QByteArray &html = made.second;
-    put(QStringLiteral("csv"), [&](QIODevice &device) { return device.write(csv) == csv.size(); });
+    const auto errors = texts.get();
+    report(csvPath, errors.first);
     step(++done);
-    put(QStringLiteral("html"), [&](QIODevice &device) { return device.write(html) == html.size(); });
+    report(htmlPath, errors.second);
     step(++done);
     return result;
 }
