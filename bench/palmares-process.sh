@@ -17,9 +17,13 @@ if [[ -z "${BUILD_DIR:-}" ]]; then
   bash "$here/scripts/setup.sh" test "$build" -DMERVANDES_BENCH=ON -DMERVANDES_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 fi
 bench="$build/bench/mervandes_bench_palmares"
-exe="$build/mervandes"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# A portable copy of the program: it takes the year folders beside it.
+mkdir -p "$work/bin"
+cp "$build/app/mervandes" "$work/bin/mervandes"
+exe="$work/bin/mervandes"
+year="$work/bin/2026"
 
 # Runs a command RUNS times; prints the medians: wall s, user s, system s,
 # peak MB.
@@ -39,9 +43,7 @@ measure() {
 
 echo "Machine: $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs runs"
 for owners in "" --random-owners; do
-  export XDG_DATA_HOME="$work/data"
-  year="$XDG_DATA_HOME/MERVANDES/2026"
-  rm -rf "$XDG_DATA_HOME" "$work/out"
+  rm -rf "$year" "$work/out"
   "$bench" --write-year="$year" $owners
   echo
   echo "24 categories x 10,000 entries${owners:+, owners drawn at random}:"

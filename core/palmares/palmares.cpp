@@ -87,11 +87,6 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
             ++result.categories;
         result.entries += int(cat.entries.size());
     }
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
-    const QList<FamilyBest> best = bestPigeons(data.categories);
-    int done = categories::kCount + 1;
-    step(done);
-
     if (!QDir().mkpath(folder)) {
         result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
         return result;
@@ -110,9 +105,10 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         }
     };
     // Each file is written as it is made, into a temporary file that
-    // replaces the previous one once complete. The spreadsheet and the web
-    // page are made on another thread while the PDF is made on this one
-    // (its fonts belong to this thread).
+    // replaces the previous one once complete. The spreadsheet, which needs
+    // no summary, is made on a thread of its own from here; the web page on
+    // another once the summaries are made; the PDF on this one (its fonts
+    // belong to this thread).
     const auto written = [](const QString &path, const std::function<bool(QIODevice &)> &fill) {
         QString error;
         if (writeFile(path, fill, &error))
@@ -120,25 +116,29 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         return error.isEmpty() ? QStringLiteral("erreur inconnue") : error;
     };
     const QString csvPath = pathOf(QStringLiteral("csv"));
+    std::future<QString> csv = std::async(std::launch::async, [&] {
+        return written(csvPath, [&](QIODevice &device) { return palmares::writeCsv(device, data); });
+    });
+
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<FamilyBest> best = bestPigeons(data.categories);
+    int done = categories::kCount + 1;
+    step(done);
+
     const QString htmlPath = pathOf(QStringLiteral("html"));
-    std::future<std::pair<QString, QString>> texts = std::async(std::launch::async, [&] {
-        const QString csvError = written(csvPath, [&](QIODevice &device) {
-            return palmares::writeCsv(device, data);
-        });
-        const QString htmlError = written(htmlPath, [&](QIODevice &device) {
+    std::future<QString> html = std::async(std::launch::async, [&] {
+        return written(htmlPath, [&](QIODevice &device) {
             return palmares::writeHtml(device, data, exhibitors, best);
         });
-        return std::make_pair(csvError, htmlError);
     });
     const QString pdfPath = pathOf(QStringLiteral("pdf"));
     report(pdfPath, written(pdfPath, [&](QIODevice &device) {
                return palmares::writePdf(device, data, exhibitors, best);
            }));
     step(++done);
-    const auto errors = texts.get();
-    report(csvPath, errors.first);
+    report(csvPath, csv.get());
     step(++done);
-    report(htmlPath, errors.second);
+    report(htmlPath, html.get());
     step(++done);
     return result;
 }

@@ -146,14 +146,21 @@ int TextPdf::newObject()
 
 void TextPdf::appendText(const QString &text)
 {
-    m_content += '(';
+    // Room for every byte escaped, then cut to what was written.
+    const qsizetype at = m_content.size();
+    m_content.resize(at + 2 * text.size() + 6);
+    char *const start = m_content.data() + at;
+    char *out = start;
+    *out++ = '(';
     for (QChar c : text) {
         const char byte = char(winAnsi(c.unicode()));
         if (byte == '(' || byte == ')' || byte == '\\')
-            m_content += '\\';
-        m_content += byte;
+            *out++ = '\\';
+        *out++ = byte;
     }
-    m_content += ") Tj\n";
+    for (char c : {')', ' ', 'T', 'j', '\n'})
+        *out++ = c;
+    m_content.resize(at + (out - start));
 }
 
 bool TextPdf::paint(const QList<PageLine> &lines, bool draw)
