@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +91,7 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     QList<int> unnumbered;
     Repeats cards(count);
     Repeats pigeons(count);
+    QSet<QString> shared;
     // The rows as the entry window loads them: cell texts made from the
     // records in place.
     const std::vector<GridRow> rows = GridRow::fromRecords(recordBytes, QLatin1Char(','), 0);
@@ -103,6 +105,15 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
         }
         for (int c = 0; c < Column::Count; ++c)
             entry.cells[c] = row.cell(c);
+        // Names, localities, regions and points come back again and again
+        // in a category: the entries share one copy of each text.
+        for (int c : {Column::Nom, Column::Localite, Column::Region, Column::Points}) {
+            const auto known = shared.constFind(entry.cells[c]);
+            if (known != shared.cend())
+                entry.cells[c] = *known;
+            else
+                shared.insert(entry.cells[c]);
+        }
         entry.points = row.storedPoints(Column::Points);
         cards.add(entry.cells[Column::Numero], entry.cells[Column::Numero], entry.record);
         const QString &pigeon = entry.cells[Column::Pigeon];
