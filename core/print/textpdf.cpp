@@ -12,9 +12,9 @@ constexpr int kPages = 2;
 constexpr int kFont = 3;
 constexpr int kInfo = 4;
 constexpr int kFirstFree = 5;
-// Compression costs time; the pages' text, a few kilobytes each, is
-// repetitive and shrinks to a fifth of its size at a low level already.
-constexpr int kCompression = 3;
+// The pages' text, a few kilobytes each, is repetitive: the fastest level
+// already shrinks it to a fifth, within a few per cent of the higher ones.
+constexpr int kCompression = 1;
 constexpr qsizetype kFlushAt = 1 << 16;
 
 // The Windows-1252 byte of a character, 0 when it has none that can be
