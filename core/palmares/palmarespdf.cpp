@@ -6,10 +6,17 @@
 #include "core/text/textutil.h"
 
 #include <QBuffer>
+#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -334,17 +341,50 @@ bool writeDirect(QIODevice &device, const PalmaresData &data, const QList<PageLi
     page.topPt = layout.paintRectPoints().top();
     page.unitsPerMm = resolution / 25.4;
     page.heightUnits = layout.paintRectPixels(resolution).height();
-    TextPdf pages(device, page, [&probe](int size) {
-        return lineMetrics(QFont(rankingFont(size), &probe), &probe);
-    });
+    // The measures of the font at every size, taken here: the parts are
+    // laid out on other threads.
+    QMap<int, LineMetrics> metrics;
+    for (int size = 6; size <= 24; ++size)
+        metrics.insert(size, lineMetrics(QFont(rankingFont(size), &probe), &probe));
+    TextPdf pages(device, page, [&metrics](int size) { return metrics.value(size); });
     pages.setInfo(QStringLiteral("Palmar\u00e8s ") + data.year, QStringLiteral("MERVANDES"));
-    // The first page's list is only counted first (its length does not
-    // depend on the page numbers it gives); the parts are written after it,
-    // then the list with their pages, put in front.
+
+    // Each part after the first page starts a new page, so that its pages
+    // can be made apart, on other threads, a few parts ahead of the one
+    // being written; the pages each part starts on are known as they are
+    // written. The first page's list is only counted first (its length does
+    // not depend on the page numbers it gives), then written last with the
+    // parts' pages and put in front.
     Contents contents;
-    bool ok = pages.paint(contentsLines(data, contents), false) && pages.breakPage(false)
-        && makeParts(pages, true, data, exhibitorPart, bestPart, checkPart, &contents);
-    pages.breakPage();
+    contents.categoryPages.fill(0, data.categories.size());
+    std::vector<std::pair<int *, std::function<QList<PageLine>()>>> parts;
+    for (qsizetype i = 0; i < data.categories.size(); ++i) {
+        const PalmaresCategory &cat = data.categories.at(i);
+        if (!cat.entries.isEmpty())
+            parts.emplace_back(&contents.categoryPages[i], [&cat] { return rankingPage(cat).lines; });
+    }
+    parts.emplace_back(&contents.exhibitorsPage, [&] { return exhibitorPart; });
+    parts.emplace_back(&contents.bestPage, [&] { return bestPart; });
+    parts.emplace_back(&contents.checksPage, [&] { return checkPart; });
+
+    bool ok = pages.paint(contentsLines(data, contents), false);
+    int next = pages.page() + 1;
+    const size_t ahead = std::max<size_t>(2, std::thread::hardware_concurrency());
+    std::deque<std::future<QList<QByteArray>>> making;
+    size_t launched = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        while (launched < parts.size() && making.size() < ahead) {
+            const auto &make = parts[launched++].second;
+            making.push_back(std::async(std::launch::async, [&make, &page, &metrics] {
+                return TextPdf::pagesOf(make(), page, metrics);
+            }));
+        }
+        const QList<QByteArray> made = making.front().get();
+        making.pop_front();
+        *parts[i].first = next;
+        next += int(made.size());
+        ok = pages.addPages(made) && ok;
+    }
     pages.restart();
     pages.putNextPagesFirst();
     ok = ok && pages.paint(contentsLines(data, contents));

@@ -144,12 +144,14 @@ int TextPdf::newObject()
     return int(m_offsets.size()) - 1;
 }
 
-void TextPdf::appendText(const QString &text)
+namespace {
+
+void appendText(QByteArray &content, const QString &text)
 {
     // Room for every byte escaped, then cut to what was written.
-    const qsizetype at = m_content.size();
-    m_content.resize(at + 2 * text.size() + 6);
-    char *const start = m_content.data() + at;
+    const qsizetype at = content.size();
+    content.resize(at + 2 * text.size() + 6);
+    char *const start = content.data() + at;
     char *out = start;
     *out++ = '(';
     for (QChar c : text) {
@@ -160,16 +162,93 @@ void TextPdf::appendText(const QString &text)
     }
     for (char c : {')', ' ', 'T', 'j', '\n'})
         *out++ = c;
-    m_content.resize(at + (out - start));
+    content.resize(at + (out - start));
+}
+
+// The text of one line whose top is topUnits below the printable area's.
+void appendLine(QByteArray &content, const PageLine &line, double topUnits,
+                const LineMetrics &metrics, const TextPdf::Page &page)
+{
+    const double ptPerUnit = 72.0 / (25.4 * page.unitsPerMm);
+    const double baseline = page.heightPt - (page.topPt + (topUnits + metrics.ascent) * ptPerUnit);
+    bool begun = false;
+    double lineX = 0.0;
+    for (const PageItem &item : line.items) {
+        if (item.kind != PageItem::Text || item.text.isEmpty())
+            continue;
+        const double x = page.leftPt + item.xMm * page.unitsPerMm * ptPerUnit;
+        if (!begun) {
+            content += "BT\n/F1 ";
+            content += QByteArray::number(line.fontSizePt);
+            content += " Tf\n";
+            appendNumber(content, x);
+            content += ' ';
+            appendNumber(content, baseline);
+            begun = true;
+        } else {
+            appendNumber(content, x - lineX);
+            content += " 0";
+        }
+        content += " Td\n";
+        lineX = x;
+        appendText(content, item.text);
+    }
+    if (begun)
+        content += "ET\n";
+}
+
+QByteArray compressed(const QByteArray &content)
+{
+    QByteArray packed = qCompress(content, kCompression);
+    packed.remove(0, 4); // Qt's length of the data before compression
+    return packed;
+}
+
+} // namespace
+
+QList<QByteArray> TextPdf::pagesOf(const QList<PageLine> &lines, const Page &page,
+                                   const QMap<int, LineMetrics> &metrics)
+{
+    QList<QByteArray> pages;
+    if (lines.isEmpty())
+        return pages;
+    PageFlow flow(page.heightUnits);
+    QByteArray content;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const PageLine &line = lines.at(index);
+        const LineMetrics lineMetrics = metrics.value(line.fontSizePt);
+        if (flow.needsNewPage(lines, index, lineMetrics)) {
+            pages.append(compressed(content));
+            content.clear();
+            flow.newPage();
+        }
+        appendLine(content, line, flow.top(), lineMetrics, page);
+        flow.advance(lineMetrics.lineSpacing);
+    }
+    pages.append(compressed(content));
+    return pages;
+}
+
+bool TextPdf::addPages(const QList<QByteArray> &pages)
+{
+    start();
+    for (const QByteArray &packed : pages)
+        writePage(packed);
+    return m_ok;
+}
+
+void TextPdf::start()
+{
+    if (!m_started) {
+        m_started = true;
+        put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    }
 }
 
 bool TextPdf::paint(const QList<PageLine> &lines, bool draw)
 {
-    if (draw && !m_started) {
-        m_started = true;
-        put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-    }
-    const double ptPerUnit = 72.0 / (25.4 * m_page.unitsPerMm);
+    if (draw)
+        start();
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const PageLine &line = lines.at(index);
         const LineMetrics &metrics = metricsFor(line.fontSizePt);
@@ -178,34 +257,8 @@ bool TextPdf::paint(const QList<PageLine> &lines, bool draw)
                 endPage();
             m_flow.newPage();
         }
-        if (draw) {
-            const double baseline = m_page.heightPt
-                - (m_page.topPt + (m_flow.top() + metrics.ascent) * ptPerUnit);
-            bool begun = false;
-            double lineX = 0.0;
-            for (const PageItem &item : line.items) {
-                if (item.kind != PageItem::Text || item.text.isEmpty())
-                    continue;
-                const double x = m_page.leftPt + item.xMm * m_page.unitsPerMm * ptPerUnit;
-                if (!begun) {
-                    m_content += "BT\n/F1 ";
-                    m_content += QByteArray::number(line.fontSizePt);
-                    m_content += " Tf\n";
-                    appendNumber(m_content, x);
-                    m_content += ' ';
-                    appendNumber(m_content, baseline);
-                    begun = true;
-                } else {
-                    appendNumber(m_content, x - lineX);
-                    m_content += " 0";
-                }
-                m_content += " Td\n";
-                lineX = x;
-                appendText(item.text);
-            }
-            if (begun)
-                m_content += "ET\n";
-        }
+        if (draw)
+            appendLine(m_content, line, m_flow.top(), metrics, m_page);
         m_flow.advance(metrics.lineSpacing);
     }
     return m_ok;
@@ -223,10 +276,12 @@ bool TextPdf::breakPage(bool draw)
 
 void TextPdf::endPage()
 {
-    QByteArray packed = qCompress(m_content, kCompression);
-    packed.remove(0, 4); // Qt's length of the data before compression
+    writePage(compressed(m_content));
     m_content.clear();
+}
 
+void TextPdf::writePage(const QByteArray &packed)
+{
     const int content = newObject();
     put(QByteArray::number(content) + " 0 obj\n<< /Length " + QByteArray::number(packed.size())
         + " /Filter /FlateDecode >>\nstream\n");
@@ -246,10 +301,7 @@ void TextPdf::endPage()
 
 bool TextPdf::finish()
 {
-    if (!m_started) {
-        m_started = true;
-        put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-    }
+    start();
     endPage(); // the last page, even an empty one
 
     const auto object = [&](int number, const QByteArray &body) {

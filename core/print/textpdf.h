@@ -58,16 +58,25 @@ public:
     // the pages it names are known, and still be the first page.
     void putNextPagesFirst() { m_frontFrom = int(m_pageObjects.size()); }
 
+    // The pages of lines that start on a new page, made apart from any
+    // document, on any thread: each page's text, compressed, for addPages.
+    // metrics holds the measures of every font size the lines use.
+    static QList<QByteArray> pagesOf(const QList<PageLine> &lines, const Page &page,
+                                     const QMap<int, LineMetrics> &metrics);
+    // Adds pages made by pagesOf after those written so far.
+    bool addPages(const QList<QByteArray> &pages);
+
     // Ends the last page and writes the document's index. False when the
     // device refused bytes (then or before).
     bool finish();
 
 private:
     const LineMetrics &metricsFor(int fontSizePt);
+    void start();
     void endPage();
+    void writePage(const QByteArray &packed);
     bool put(const QByteArray &bytes);
     int newObject();
-    void appendText(const QString &text);
 
     QIODevice &m_device;
     Page m_page;
