@@ -9,8 +9,9 @@
 
 class QIODevice;
 
-// The palmarès as a PDF, A4 portrait, every text in the printout's
-// fixed-pitch bold font:
+// The palmarès as a PDF, A4 portrait, every text in a bold fixed-pitch font
+// of the printout's character width (Courier Bold, or the printout's own
+// font when painted: see PdfWay):
 //   - a first page: "PALMARÈS <year>", each category holding entries with
 //     its number of entries, of ranked entries and the page it starts on,
 //     then the pages of the summaries;
