@@ -13,7 +13,19 @@
 //                   in turn, into a PDF each: the category loaded, ranked by
 //                   points, its page laid out and painted.
 // The summary gives the ratio and checks the targets: the palmarès within
-// 1.5 times the printing one by one, and under 2 s.
+// 1.5 times the printing one by one, and under 2 s; then where the time of
+// one palmarès goes, part by part, the PDF made both ways (written directly
+// and painted).
+//
+// For the palmarès as a whole process (bench/palmares-process.sh), the same
+// program also does single steps and exits:
+//   --write-year=DIR [--random-owners]  writes the year's 24 category files
+//                   into DIR; with --random-owners the owners are drawn from
+//                   3,000 names and 300 localities (about 200,000 owners)
+//                   rather than a few hundred names and places;
+//   --csv-only=DIR,OUT  reads the year in DIR and writes only its CSV to OUT;
+//   --write-bytes=N,OUT  writes N bytes to OUT as the palmarès writes its
+//                   files (a temporary file renamed): the floor.
 
 #include "core/category/category.h"
 #include "core/category/categorynames.h"
@@ -39,8 +51,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -62,6 +76,22 @@ const char *const kFirstNames[] = {"Émile", "Hélène", "José", "Jérôme", "A
 const char *const kPlaces[] = {"Liège", "Namur", "Mons", "Tournai", "Huy", "Ciney",
                                "Dinant", "Arlon", "Écaussinnes", "Châtelet"};
 
+bool g_randomOwners = false;
+
+// One of 3,000 names or 300 localities, made of syllables.
+QString madeUp(unsigned n, int syllables)
+{
+    static const char *const kSyllables[] = {"ba", "lé", "mon", "ri", "dé", "van", "ho", "gè",
+                                             "sté", "pol", "ma", "ter", "ux", "zi", "nè", "cor"};
+    QString out;
+    for (int i = 0; i < syllables; ++i) {
+        out += QString::fromUtf8(kSyllables[n % 16]);
+        n /= 16;
+    }
+    out[0] = out[0].toUpper();
+    return out;
+}
+
 template <size_t N>
 QString pick(const char *const (&list)[N], std::mt19937 &rng)
 {
@@ -80,11 +110,14 @@ void writeYear(const QString &folder)
             FICHE f;
             f.NUMERO = fitText(QString::number(i + 1), FICHE::kNumeroWidth);
             // Case and accents vary for one owner, as typed by hand.
-            QString name = pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng);
+            QString name = g_randomOwners
+                ? madeUp(rng() % 3000, 3) + QLatin1Char(' ') + pick(kFirstNames, rng)
+                : pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng);
             if (rng() % 5 == 0)
                 name = name.toUpper();
             f.NOM = fitText(name, FICHE::kNomWidth);
-            f.LOCALITE = fitText(pick(kPlaces, rng), FICHE::kLocaliteWidth);
+            f.LOCALITE = fitText(g_randomOwners ? madeUp(rng() % 300, 3) : pick(kPlaces, rng),
+                                 FICHE::kLocaliteWidth);
             f.REGION = qint16(1 + rng() % 40);
             f.PIGEON = fitText(QStringLiteral("BE-%1-%2").arg(1000000 + rng() % 9000000).arg(20 + rng() % 6),
                                FICHE::kPigeonWidth);
@@ -150,6 +183,10 @@ void printBreakdown()
     buffer.open(QIODevice::WriteOnly);
     palmares::writePdf(buffer, data, exhibitors, best);
     const qint64 pdf = t.restart();
+    QBuffer painted;
+    painted.open(QIODevice::WriteOnly);
+    palmares::writePdf(painted, data, exhibitors, best, palmares::PdfWay::Painter);
+    const qint64 paintedMs = t.restart();
     const QByteArray csv = palmares::csv(data);
     const qint64 csvMs = t.restart();
     const QByteArray html = palmares::html(data, exhibitors, best);
@@ -177,8 +214,11 @@ void printBreakdown()
     std::printf("\nPrinting one by one without painting (load, rank, lay out): %lld ms for %lld lines\n",
                 printLayout, qint64(lines));
     std::printf("\nOne palmarès, part by part (ms): read and lay out %lld, exhibitors %lld, "
-                "best pigeons %lld, PDF %lld (%.1f MB), CSV %lld, web page %lld\n",
-                read, ranking, bestMs, pdf, buffer.size() / 1048576.0, csvMs, htmlMs);
+                "best pigeons %lld, PDF %lld (%.1f MB; painted: %lld ms, %.1f MB), "
+                "CSV %lld (%.1f MB), web page %lld (%.1f MB)\n",
+                read, ranking, bestMs, pdf, buffer.size() / 1048576.0, paintedMs,
+                painted.size() / 1048576.0, csvMs, csv.size() / 1048576.0, htmlMs,
+                html.size() / 1048576.0);
 }
 
 
@@ -191,8 +231,54 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
 
 } // namespace
 
+// The single steps for the whole-process figures; -1 when none was asked.
+int singleStep(int argc, char **argv)
+{
+    QString writeYearTo, csvOnly, writeBytes;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("--write-year=")))
+            writeYearTo = a.mid(13);
+        else if (a == QLatin1String("--random-owners"))
+            g_randomOwners = true;
+        else if (a.startsWith(QLatin1String("--csv-only=")))
+            csvOnly = a.mid(11);
+        else if (a.startsWith(QLatin1String("--write-bytes=")))
+            writeBytes = a.mid(14);
+    }
+    if (!writeYearTo.isEmpty()) {
+        writeYear(writeYearTo);
+        return 0;
+    }
+    if (!csvOnly.isEmpty()) {
+        const QStringList args = csvOnly.split(QLatin1Char(','));
+        const PalmaresData data = palmares::readYear(kYear, args.value(0));
+        QSaveFile file(args.value(1));
+        return file.open(QIODevice::WriteOnly) && palmares::writeCsv(file, data) && file.commit()
+            ? 0 : 1;
+    }
+    if (!writeBytes.isEmpty()) {
+        const QStringList args = writeBytes.split(QLatin1Char(','));
+        qint64 left = args.value(0).toLongLong();
+        const QByteArray piece(1 << 16, 'x');
+        QSaveFile file(args.value(1));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        while (left > 0) {
+            const qint64 n = std::min<qint64>(left, piece.size());
+            if (file.write(piece.constData(), n) != n)
+                return 1;
+            left -= n;
+        }
+        return file.commit() ? 0 : 1;
+    }
+    return -1;
+}
+
 int main(int argc, char **argv)
 {
+    if (const int status = singleStep(argc, argv); status >= 0)
+        return status;
     qInstallMessageHandler(quietMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

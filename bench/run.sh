@@ -3,7 +3,9 @@
 # benchmark three times, the summary with the time per record and the ratios
 # to the floors taken from the medians; then the palmarès of a year against
 # printing its categories one by one (bench/palmares_bench.cpp); then the
-# peak memory of opening 1,000,000 records, in a process of its own.
+# peak memory of opening 1,000,000 records, in a process of its own; then
+# the palmarès as a whole process against the CSV alone and the floor of
+# writing as many bytes (bench/palmares-process.sh).
 # Extra arguments go to the benchmark program (--benchmark_filter=..., or
 # --benchmark_repetitions=1 for a quicker run).
 set -euo pipefail
@@ -27,3 +29,7 @@ echo
 echo "Peak memory, opening 1,000,000 records (a process of its own):"
 /usr/bin/time -v "$bench" --data-dir="$data" --peak-open=1000000 2>"$data/time.txt"
 grep -E "Maximum resident set size|Elapsed \(wall clock\)" "$data/time.txt" | sed 's/^\t*/  /'
+
+echo
+echo "The palmarès of 24 categories of 10,000 entries as a whole process (bench/palmares-process.sh):"
+BUILD_DIR="$build" bash "$here/bench/palmares-process.sh"

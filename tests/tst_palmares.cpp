@@ -198,8 +198,10 @@ void TestPalmares::categoriesRankedAsPrinted()
         const RankingPage printed = layoutRankingPage(
             cat.name, int(cat.entries.size()) + 1,
             [&](int row, int col) { return cat.entries.at(row - 1).cells[col]; });
-        QCOMPARE(cat.page.entries, printed.entries);
-        QCOMPARE(cat.page.lines.size(), printed.lines.size());
+        QCOMPARE(cat.listed, printed.entries);
+        const RankingPage page = palmares::rankingPage(cat);
+        QCOMPARE(page.entries, printed.entries);
+        QCOMPARE(page.lines.size(), printed.lines.size());
     }
     QCOMPARE(data.categories.at(0).entries.at(0).cells[Column::Points], QStringLiteral("145,5"));
 }

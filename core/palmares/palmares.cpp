@@ -92,11 +92,6 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
             ++result.categories;
         result.entries += int(cat.entries.size());
     }
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
-    const QList<FamilyBest> best = bestPigeons(data.categories);
-    int done = categories::kCount + 1;
-    step(done);
-
     const bool folderExisted = QFileInfo(folder).isDir();
     if (!QDir().mkpath(folder)) {
         result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
@@ -108,33 +103,52 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         platform::shareFolderWithGroup(folder, &code);
 
     const QDir dir(folder);
-    const auto put = [&](const QString &extension, const std::function<bool(QIODevice &)> &fill) {
-        const QString path = dir.absoluteFilePath(fileName(year, extension));
-        QString error;
-        if (writeFile(path, fill, &error)) {
+    const auto pathOf = [&](const QString &extension) {
+        return dir.absoluteFilePath(fileName(year, extension));
+    };
+    const auto report = [&](const QString &path, const QString &error) {
+        if (error.isNull()) {
             result.written << QDir::toNativeSeparators(path);
         } else {
             result.errors << QStringLiteral("Le fichier « %1 » n'a pas pu être écrit : %2.")
                                  .arg(QDir::toNativeSeparators(path), error);
         }
     };
-    // The spreadsheet and the web page are made on another thread while
-    // the PDF is painted on this one (its fonts belong to this thread).
-    std::future<std::pair<QByteArray, QByteArray>> texts = std::async(std::launch::async, [&] {
-        return std::make_pair(palmares::csv(data), palmares::html(data, exhibitors, best));
+    // Each file is written as it is made, into a temporary file that
+    // replaces the previous one once complete. The spreadsheet, which needs
+    // no summary, is made on a thread of its own from here; the web page on
+    // another once the summaries are made; the PDF on this one (its fonts
+    // belong to this thread).
+    const auto written = [](const QString &path, const std::function<bool(QIODevice &)> &fill) {
+        QString error;
+        if (writeFile(path, fill, &error))
+            return QString();
+        return error.isEmpty() ? QStringLiteral("erreur inconnue") : error;
+    };
+    const QString csvPath = pathOf(QStringLiteral("csv"));
+    std::future<QString> csv = std::async(std::launch::async, [&] {
+        return written(csvPath, [&](QIODevice &device) { return palmares::writeCsv(device, data); });
     });
-    put(QStringLiteral("pdf"), [&](QIODevice &device) {
-        return palmares::writePdf(device, data, exhibitors, best);
+
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<FamilyBest> best = bestPigeons(data.categories);
+    int done = categories::kCount + 1;
+    step(done);
+
+    const QString htmlPath = pathOf(QStringLiteral("html"));
+    std::future<QString> html = std::async(std::launch::async, [&] {
+        return written(htmlPath, [&](QIODevice &device) {
+            return palmares::writeHtml(device, data, exhibitors, best);
+        });
     });
+    const QString pdfPath = pathOf(QStringLiteral("pdf"));
+    report(pdfPath, written(pdfPath, [&](QIODevice &device) {
+               return palmares::writePdf(device, data, exhibitors, best);
+           }));
     step(++done);
-    // References, not a structured binding: clang 14 does not let a lambda
-    // capture one.
-    const auto made = texts.get();
-    const QByteArray &csv = made.first;
-    const QByteArray &html = made.second;
-    put(QStringLiteral("csv"), [&](QIODevice &device) { return device.write(csv) == csv.size(); });
+    report(csvPath, csv.get());
     step(++done);
-    put(QStringLiteral("html"), [&](QIODevice &device) { return device.write(html) == html.size(); });
+    report(htmlPath, html.get());
     step(++done);
     return result;
 }

@@ -1,5 +1,8 @@
 #include "core/palmares/palmarescsv.h"
 
+#include "core/palmares/utf8sink.h"
+
+#include <QBuffer>
 #include <QStringList>
 
 namespace palmares {
@@ -24,12 +27,14 @@ QString csvTextField(const QString &text)
     return csvField(text);
 }
 
-QByteArray csv(const PalmaresData &data)
+bool writeCsv(QIODevice &device, const PalmaresData &data)
 {
-    QString out;
+    if (device.write("\xEF\xBB\xBF", 3) != 3)
+        return false;
+    Utf8Sink out(device);
     const QLatin1String eol("\r\n");
-    out += QStringLiteral("Année;Index;Catégorie;Place;Numéro;Nom;Localité;Pigeon;Région;Points");
-    out += eol;
+    out << QStringLiteral("Année;Index;Catégorie;Place;Numéro;Nom;Localité;Pigeon;Région;Points");
+    out << eol;
     const QString year = csvField(data.year);
     for (const PalmaresCategory &cat : data.categories) {
         const QString head = year + QLatin1Char(';') + QString::number(cat.index)
@@ -37,20 +42,29 @@ QByteArray csv(const PalmaresData &data)
         for (const PalmaresEntry &e : cat.entries) {
             if (e.place == 0)
                 break; // the printout's listing ends here
-            out += head;
-            out += QString::number(e.place);
+            out << head;
+            out << QString::number(e.place);
             for (int col : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon}) {
-                out += QLatin1Char(';');
-                out += csvTextField(e.cells[col]);
+                out << QLatin1Char(';');
+                out << csvTextField(e.cells[col]);
             }
             for (int col : {Column::Region, Column::Points}) {
-                out += QLatin1Char(';');
-                out += csvField(e.cells[col]);
+                out << QLatin1Char(';');
+                out << csvField(e.cells[col]);
             }
-            out += eol;
+            out << eol;
+            out.mark();
         }
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return out.flush();
+}
+
+QByteArray csv(const PalmaresData &data)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeCsv(buffer, data);
+    return buffer.data();
 }
 
 } // namespace palmares

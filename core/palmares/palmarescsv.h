@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 // The palmarès as a spreadsheet that a French spreadsheet program opens
 // directly: UTF-8 with a byte order mark, fields separated by ';', numbers
 // with a decimal comma, fields quoted as RFC 4180 says (between double
@@ -20,6 +22,9 @@
 namespace palmares {
 
 QByteArray csv(const PalmaresData &data);
+// The same written to device as it is made; false when the device refused
+// bytes.
+bool writeCsv(QIODevice &device, const PalmaresData &data);
 
 // One field, quoted when it needs to be.
 QString csvField(const QString &text);

@@ -30,8 +30,11 @@ struct PalmaresCategory {
     // Its published entries in ranking order (points as stored, highest
     // first, records of equal points in file order).
     QList<PalmaresEntry> entries;
-    // Its ranking laid out as "Impression" lays it out.
-    RankingPage page;
+    // The entries its printout lists, ranks 1 to listed: those before the
+    // first entry without points. Its page, laid out as "Impression" lays
+    // it out, is made when it is written (palmares::rankingPage): the pages
+    // of a large year would take more memory than its entries.
+    int listed = 0;
     // Who holds it open in an entry window, in French ("Jean Dupont sur
     // l'ordinateur club-1 depuis le 15 décembre 2026 à 14:03"), empty when
     // nobody does.

@@ -1,6 +1,9 @@
 #include "core/palmares/palmareshtml.h"
 
+#include "core/palmares/utf8sink.h"
 #include "core/text/textutil.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 
@@ -78,88 +81,99 @@ QString htmlEscape(const QString &text)
     return out;
 }
 
-QByteArray html(const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
-                const QList<FamilyBest> &best)
+bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
+               const QList<FamilyBest> &best)
 {
     const QString title = QStringLiteral("Palmarès %1").arg(htmlEscape(data.year));
-    QString out;
-    out += QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
+    Utf8Sink out(device);
+    out << QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                           "<title>");
-    out += title;
-    out += QStringLiteral("</title>\n<style>");
-    out += QString::fromUtf8(kStyle);
-    out += QStringLiteral("</style>\n</head>\n<body>\n<h1>");
-    out += title;
-    out += QStringLiteral("</h1>\n");
+    out << title;
+    out << QStringLiteral("</title>\n<style>");
+    out << QString::fromUtf8(kStyle);
+    out << QStringLiteral("</style>\n</head>\n<body>\n<h1>");
+    out << title;
+    out << QStringLiteral("</h1>\n");
 
     for (const PalmaresCategory &cat : data.categories) {
         if (cat.entries.isEmpty())
             continue;
-        out += QStringLiteral("<section>\n<div class=\"table\">\n<table>\n<caption>CLASSEMENT ");
-        out += htmlEscape(cat.name);
-        out += QStringLiteral("</caption>\n<thead><tr>");
-        out += head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
+        out << QStringLiteral("<section>\n<div class=\"table\">\n<table>\n<caption>CLASSEMENT ");
+        out << htmlEscape(cat.name);
+        out << QStringLiteral("</caption>\n<thead><tr>");
+        out << head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
             + head(QStringLiteral("Localité")) + head(QStringLiteral("Pigeon"))
             + head(QStringLiteral("Région"), true) + head(QStringLiteral("Points"), true);
-        out += QStringLiteral("</tr></thead>\n<tbody>\n");
+        out << QStringLiteral("</tr></thead>\n<tbody>\n");
         for (const PalmaresEntry &e : cat.entries) {
             if (e.place == 0)
                 break;
-            out += QStringLiteral("<tr>") + cell(QString::number(e.place), true)
+            out << QStringLiteral("<tr>") + cell(QString::number(e.place), true)
                 + cell(e.cells[Column::Nom]) + cell(e.cells[Column::Localite])
                 + cell(e.cells[Column::Pigeon]) + cell(e.cells[Column::Region], true)
                 + cell(e.cells[Column::Points], true) + QStringLiteral("</tr>\n");
+            out.mark();
         }
-        out += QStringLiteral("</tbody>\n</table>\n</div>\n</section>\n");
+        out << QStringLiteral("</tbody>\n</table>\n</div>\n</section>\n");
     }
 
-    out += QStringLiteral("<section>\n<h2>Classement des amateurs</h2>\n<div class=\"table\">\n"
+    out << QStringLiteral("<section>\n<h2>Classement des amateurs</h2>\n<div class=\"table\">\n"
                           "<table>\n<caption>Classement des amateurs ");
-    out += htmlEscape(data.year);
-    out += QStringLiteral("</caption>\n<thead><tr>");
-    out += head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
+    out << htmlEscape(data.year);
+    out << QStringLiteral("</caption>\n<thead><tr>");
+    out << head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
         + head(QStringLiteral("Localité")) + head(QStringLiteral("Pigeons engagés"), true)
         + head(QStringLiteral("Pigeons classés"), true) + head(QStringLiteral("Points"), true)
         + head(QStringLiteral("Meilleure place"), true);
-    out += QStringLiteral("</tr></thead>\n<tbody>\n");
+    out << QStringLiteral("</tr></thead>\n<tbody>\n");
     for (const ExhibitorLine &line : exhibitors) {
-        out += QStringLiteral("<tr>") + cell(placeText(line.place, line.exAequo), true)
+        out << QStringLiteral("<tr>") + cell(placeText(line.place, line.exAequo), true)
             + cell(line.name) + cell(line.locality) + cell(QString::number(line.entered), true)
             + cell(QString::number(line.placed), true)
             + cell(writeNumber(line.total, QLatin1Char(',')), true)
             + cell(line.bestPlace ? QString::number(line.bestPlace) : QString(), true)
             + QStringLiteral("</tr>\n");
+        out.mark();
     }
     if (exhibitors.isEmpty())
-        out += QStringLiteral("<tr><td colspan=\"7\">Aucun engagement</td></tr>\n");
-    out += QStringLiteral("</tbody>\n</table>\n</div>\n");
+        out << QStringLiteral("<tr><td colspan=\"7\">Aucun engagement</td></tr>\n");
+    out << QStringLiteral("</tbody>\n</table>\n</div>\n");
 
-    out += QStringLiteral("<h2>Meilleurs pigeons</h2>\n<div class=\"table\">\n<table>\n"
+    out << QStringLiteral("<h2>Meilleurs pigeons</h2>\n<div class=\"table\">\n<table>\n"
                           "<caption>Meilleurs pigeons ");
-    out += htmlEscape(data.year);
-    out += QStringLiteral("</caption>\n<thead><tr>");
-    out += head(QStringLiteral("Famille")) + head(QStringLiteral("Catégorie"))
+    out << htmlEscape(data.year);
+    out << QStringLiteral("</caption>\n<thead><tr>");
+    out << head(QStringLiteral("Famille")) + head(QStringLiteral("Catégorie"))
         + head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
         + head(QStringLiteral("Localité")) + head(QStringLiteral("Pigeon"))
         + head(QStringLiteral("Points"), true);
-    out += QStringLiteral("</tr></thead>\n<tbody>\n");
+    out << QStringLiteral("</tr></thead>\n<tbody>\n");
     for (const FamilyBest &family : best) {
         if (family.pigeons.isEmpty()) {
-            out += QStringLiteral("<tr>") + cell(family.family)
+            out << QStringLiteral("<tr>") + cell(family.family)
                 + QStringLiteral("<td colspan=\"6\">Aucun pigeon classé</td></tr>\n");
             continue;
         }
         for (const BestPigeon &p : family.pigeons) {
-            out += QStringLiteral("<tr>") + cell(family.family) + cell(p.categoryName)
+            out << QStringLiteral("<tr>") + cell(family.family) + cell(p.categoryName)
                 + cell(p.entry.place ? QString::number(p.entry.place) : QString(), true)
                 + cell(p.entry.cells[Column::Nom]) + cell(p.entry.cells[Column::Localite])
                 + cell(p.entry.cells[Column::Pigeon]) + cell(p.entry.cells[Column::Points], true)
                 + QStringLiteral("</tr>\n");
         }
     }
-    out += QStringLiteral("</tbody>\n</table>\n</div>\n</section>\n</body>\n</html>\n");
-    return out.toUtf8();
+    out << QStringLiteral("</tbody>\n</table>\n</div>\n</section>\n</body>\n</html>\n");
+    return out.flush();
+}
+
+QByteArray html(const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
+                const QList<FamilyBest> &best)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeHtml(buffer, data, exhibitors, best);
+    return buffer.data();
 }
 
 } // namespace palmares

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 // The palmarès as one web page for a club's website: HTML5 in UTF-8,
 // lang="fr", self-contained (its styles in the page, no script, no image,
 // nothing fetched from elsewhere), readable on a phone (tables scroll
@@ -17,6 +19,10 @@ namespace palmares {
 
 QByteArray html(const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
                 const QList<FamilyBest> &best);
+// The same written to device as it is made; false when the device refused
+// bytes.
+bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
+               const QList<FamilyBest> &best);
 
 // Text escaped for HTML content and attribute values.
 QString htmlEscape(const QString &text);

@@ -1,12 +1,22 @@
 #include "core/palmares/palmarespdf.h"
 
+#include "core/palmares/palmaresreader.h"
 #include "core/print/pagepainter.h"
+#include "core/print/textpdf.h"
 #include "core/text/textutil.h"
 
+#include <QBuffer>
+#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -134,7 +144,7 @@ QList<PageLine> contentsLines(const PalmaresData &data, const Contents &pages)
             continue;
         appendRow(lines, kContentsSize,
                   {text(0, 110, cat.name), number(110, 8, QString::number(cat.entries.size())),
-                   number(132, 8, QString::number(cat.page.entries)),
+                   number(132, 8, QString::number(cat.listed)),
                    number(160, 5, QString::number(pages.categoryPages.value(i)))});
     }
     lines.append(emptyLine(kContentsSize));
@@ -227,16 +237,74 @@ QList<PageLine> checkLines(const PalmaresData &data)
     return lines;
 }
 
-bool writePdf(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
-              const QList<FamilyBest> &best)
+namespace {
+
+// Every text of the document can be written directly (see textpdf.h).
+bool directlyWritable(const PalmaresData &data, const QList<QList<PageLine>> &parts)
+{
+    if (!TextPdf::canWrite(QStringLiteral("PALMAR\u00c8S ") + data.year))
+        return false;
+    // A category's page holds its name and the texts of the entries it
+    // lists, with digits and blanks.
+    for (const PalmaresCategory &cat : data.categories) {
+        if (!TextPdf::canWrite(cat.name))
+            return false;
+        for (int i = 0; i < cat.listed; ++i) {
+            for (const QString &text : cat.entries.at(i).cells) {
+                if (!TextPdf::canWrite(text))
+                    return false;
+            }
+        }
+    }
+    for (const QList<PageLine> &part : parts) {
+        if (!TextPdf::canWrite(part))
+            return false;
+    }
+    return true;
+}
+
+QPageLayout pageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(kMarginLeftPt, kMarginTopPt, kMarginRightPt, kMarginBottomPt),
+                       QPageLayout::Point);
+}
+
+// The document's parts after the first page, each from a new page; the
+// page each starts on goes into *found.
+template <typename Pages>
+bool makeParts(Pages &pages, bool draw, const PalmaresData &data, const QList<PageLine> &exhibitorPart,
+               const QList<PageLine> &bestPart, const QList<PageLine> &checkPart, Contents *found)
+{
+    found->categoryPages.fill(0, data.categories.size());
+    bool ok = true;
+    for (qsizetype i = 0; ok && i < data.categories.size(); ++i) {
+        const PalmaresCategory &cat = data.categories.at(i);
+        if (cat.entries.isEmpty())
+            continue;
+        ok = pages.breakPage(draw);
+        found->categoryPages[i] = pages.page();
+        ok = ok && pages.paint(rankingPage(cat).lines, draw);
+    }
+    ok = ok && pages.breakPage(draw);
+    found->exhibitorsPage = pages.page();
+    ok = ok && pages.paint(exhibitorPart, draw);
+    ok = ok && pages.breakPage(draw);
+    found->bestPage = pages.page();
+    ok = ok && pages.paint(bestPart, draw);
+    ok = ok && pages.breakPage(draw);
+    found->checksPage = pages.page();
+    ok = ok && pages.paint(checkPart, draw);
+    return ok;
+}
+
+bool writePainted(QIODevice &device, const PalmaresData &data, const QList<PageLine> &exhibitorPart,
+                  const QList<PageLine> &bestPart, const QList<PageLine> &checkPart)
 {
     QPdfWriter writer(&device);
     writer.setTitle(QStringLiteral("Palmar\u00e8s ") + data.year);
     writer.setCreator(QStringLiteral("MERVANDES"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(kMarginLeftPt, kMarginTopPt, kMarginRightPt,
-                                               kMarginBottomPt),
-                                     QPageLayout::Point));
+    writer.setPageLayout(pageLayout());
 
     QPainter painter;
     if (!painter.begin(&writer))
@@ -244,41 +312,96 @@ bool writePdf(QIODevice &device, const PalmaresData &data, const QList<Exhibitor
     const double unitsPerMm = writer.resolution() / 25.4;
     const double pageHeight = writer.pageLayout().paintRectPixels(writer.resolution()).height();
     PagePainter pages(painter, unitsPerMm, pageHeight, [&writer] { return writer.newPage(); });
+    // A first pass finds the page each part starts on, for the first
+    // page's list; the second one paints.
+    Contents contents;
+    bool ok = pages.paint(contentsLines(data, contents), false)
+        && makeParts(pages, false, data, exhibitorPart, bestPart, checkPart, &contents);
+    pages.restart();
+    Contents found;
+    ok = ok && pages.paint(contentsLines(data, contents))
+        && makeParts(pages, true, data, exhibitorPart, bestPart, checkPart, &found);
+    return painter.end() && ok;
+}
 
+bool writeDirect(QIODevice &device, const PalmaresData &data, const QList<PageLine> &exhibitorPart,
+                 const QList<PageLine> &bestPart, const QList<PageLine> &checkPart)
+{
+    // The painter's units and font measures: a PDF writer that paints
+    // nothing gives them.
+    QBuffer nowhere;
+    QPdfWriter probe(&nowhere);
+    probe.setPageLayout(pageLayout());
+    const QPageLayout layout = probe.pageLayout();
+    const int resolution = probe.resolution();
+    TextPdf::Page page;
+    page.widthPt = layout.fullRectPoints().width();
+    page.heightPt = layout.fullRectPoints().height();
+    page.leftPt = layout.paintRectPoints().left();
+    page.topPt = layout.paintRectPoints().top();
+    page.unitsPerMm = resolution / 25.4;
+    page.heightUnits = layout.paintRectPixels(resolution).height();
+    // The measures of the font at every size, taken here: the parts are
+    // laid out on other threads.
+    QMap<int, LineMetrics> metrics;
+    for (int size = 6; size <= 24; ++size)
+        metrics.insert(size, lineMetrics(QFont(rankingFont(size), &probe), &probe));
+    TextPdf pages(device, page, [&metrics](int size) { return metrics.value(size); });
+    pages.setInfo(QStringLiteral("Palmar\u00e8s ") + data.year, QStringLiteral("MERVANDES"));
+
+    // Each part after the first page starts a new page, so that its pages
+    // can be made apart, on other threads, a few parts ahead of the one
+    // being written; the pages each part starts on are known as they are
+    // written. The first page's list is only counted first (its length does
+    // not depend on the page numbers it gives), then written last with the
+    // parts' pages and put in front.
+    Contents contents;
+    contents.categoryPages.fill(0, data.categories.size());
+    std::vector<std::pair<int *, std::function<QList<PageLine>()>>> parts;
+    for (qsizetype i = 0; i < data.categories.size(); ++i) {
+        const PalmaresCategory &cat = data.categories.at(i);
+        if (!cat.entries.isEmpty())
+            parts.emplace_back(&contents.categoryPages[i], [&cat] { return rankingPage(cat).lines; });
+    }
+    parts.emplace_back(&contents.exhibitorsPage, [&] { return exhibitorPart; });
+    parts.emplace_back(&contents.bestPage, [&] { return bestPart; });
+    parts.emplace_back(&contents.checksPage, [&] { return checkPart; });
+
+    bool ok = pages.paint(contentsLines(data, contents), false);
+    int next = pages.page() + 1;
+    const size_t ahead = std::max<size_t>(2, std::thread::hardware_concurrency());
+    std::deque<std::future<QList<QByteArray>>> making;
+    size_t launched = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        while (launched < parts.size() && making.size() < ahead) {
+            const auto &make = parts[launched++].second;
+            making.push_back(std::async(std::launch::async, [&make, &page, &metrics] {
+                return TextPdf::pagesOf(make(), page, metrics);
+            }));
+        }
+        const QList<QByteArray> made = making.front().get();
+        making.pop_front();
+        *parts[i].first = next;
+        next += int(made.size());
+        ok = pages.addPages(made) && ok;
+    }
+    pages.restart();
+    pages.putNextPagesFirst();
+    ok = ok && pages.paint(contentsLines(data, contents));
+    return pages.finish() && ok;
+}
+
+} // namespace
+
+bool writePdf(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
+              const QList<FamilyBest> &best, PdfWay way)
+{
     const QList<PageLine> exhibitorPart = exhibitorLines(data.year, exhibitors);
     const QList<PageLine> bestPart = bestPigeonLines(data.year, best);
     const QList<PageLine> checkPart = checkLines(data);
-
-    // Paints the document, or with draw false only finds the page each
-    // part starts on.
-    Contents contents;
-    const auto run = [&](bool draw) {
-        Contents found;
-        found.categoryPages.resize(data.categories.size());
-        pages.restart();
-        bool ok = pages.paint(contentsLines(data, contents), draw);
-        for (qsizetype i = 0; ok && i < data.categories.size(); ++i) {
-            const PalmaresCategory &cat = data.categories.at(i);
-            if (cat.entries.isEmpty())
-                continue;
-            ok = pages.breakPage(draw);
-            found.categoryPages[i] = pages.page();
-            ok = ok && pages.paint(cat.page.lines, draw);
-        }
-        ok = ok && pages.breakPage(draw);
-        found.exhibitorsPage = pages.page();
-        ok = ok && pages.paint(exhibitorPart, draw);
-        ok = ok && pages.breakPage(draw);
-        found.bestPage = pages.page();
-        ok = ok && pages.paint(bestPart, draw);
-        ok = ok && pages.breakPage(draw);
-        found.checksPage = pages.page();
-        ok = ok && pages.paint(checkPart, draw);
-        return std::make_pair(ok, found);
-    };
-    contents = run(false).second;
-    const bool ok = run(true).first;
-    return painter.end() && ok;
+    if (way == PdfWay::Direct && directlyWritable(data, {exhibitorPart, bestPart, checkPart}))
+        return writeDirect(device, data, exhibitorPart, bestPart, checkPart);
+    return writePainted(device, data, exhibitorPart, bestPart, checkPart);
 }
 
 } // namespace palmares

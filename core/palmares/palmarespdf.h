@@ -9,8 +9,9 @@
 
 class QIODevice;
 
-// The palmarès as a PDF, A4 portrait, every text in the printout's
-// fixed-pitch bold font:
+// The palmarès as a PDF, A4 portrait, every text in a bold fixed-pitch font
+// of the printout's character width (Courier Bold, or the printout's own
+// font when painted: see PdfWay):
 //   - a first page: "PALMARÈS <year>", each category holding entries with
 //     its number of entries, of ranked entries and the page it starts on,
 //     then the pages of the summaries;
@@ -34,9 +35,16 @@ QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &
 QList<PageLine> bestPigeonLines(const QString &year, const QList<FamilyBest> &best);
 QList<PageLine> checkLines(const PalmaresData &data);
 
+// How the pages are made: written directly as PDF text in the standard
+// Courier Bold (see textpdf.h), or painted by Qt's PDF writer with the
+// printout's font. Both give the same page data; the direct way is much
+// faster, and falls back to painting when a text holds a character outside
+// Windows-1252 (a year or a holder's name typed elsewhere).
+enum class PdfWay { Direct, Painter };
+
 // Writes the whole document into device, which must be open for writing.
-// Returns false when the PDF could not be painted.
+// Returns false when the PDF could not be made.
 bool writePdf(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
-              const QList<FamilyBest> &best);
+              const QList<FamilyBest> &best, PdfWay way = PdfWay::Direct);
 
 } // namespace palmares

@@ -5,12 +5,14 @@
 #include "core/category/sortkey.h"
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
+#include "core/print/pagelayout.h"
 #include "core/text/textutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -89,6 +91,7 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     QList<int> unnumbered;
     Repeats cards(count);
     Repeats pigeons(count);
+    QSet<QString> shared;
     // The rows as the entry window loads them: cell texts made from the
     // records in place.
     const std::vector<GridRow> rows = GridRow::fromRecords(recordBytes, QLatin1Char(','), 0);
@@ -102,12 +105,21 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
         }
         for (int c = 0; c < Column::Count; ++c)
             entry.cells[c] = row.cell(c);
+        // Names, localities, regions and points come back again and again
+        // in a category: the entries share one copy of each text.
+        for (int c : {Column::Nom, Column::Localite, Column::Region, Column::Points}) {
+            const auto known = shared.constFind(entry.cells[c]);
+            if (known != shared.cend())
+                entry.cells[c] = *known;
+            else
+                shared.insert(entry.cells[c]);
+        }
         entry.points = row.storedPoints(Column::Points);
         cards.add(entry.cells[Column::Numero], entry.cells[Column::Numero], entry.record);
         const QString &pigeon = entry.cells[Column::Pigeon];
         if (!pigeon.isEmpty())
             pigeons.add(pigeon.toCaseFolded(), pigeon, entry.record);
-        entries.append(entry);
+        entries.append(std::move(entry));
     }
 
     // The printout's order: points as stored, highest first, a stable sort.
@@ -120,11 +132,12 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     for (int i : order)
         cat.entries.append(std::move(entries[i]));
 
-    cat.page = layoutRankingPage(cat.name, int(cat.entries.size()) + 1, [&cat](int row, int col) {
-        return cat.entries.at(row - 1).cells[col];
-    });
-    for (int i = 0; i < cat.page.entries; ++i)
-        cat.entries[i].place = i + 1;
+    // The printout lists the entries before the first without points.
+    while (cat.listed < cat.entries.size()
+           && !endsListing(cat.entries.at(cat.listed).cells[Column::Points])) {
+        cat.entries[cat.listed].place = cat.listed + 1;
+        ++cat.listed;
+    }
 
     if (checks) {
         addRepeats(cat.name, cards.found(), QStringLiteral("le numéro de carte"),
@@ -144,6 +157,13 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
         }
     }
     return cat;
+}
+
+RankingPage rankingPage(const PalmaresCategory &category)
+{
+    return layoutRankingPage(category.name, int(category.listed) + 1, [&category](int row, int col) {
+        return category.entries.at(row - 1).cells[col];
+    });
 }
 
 QString lockHolder(const QString &categoryPath)

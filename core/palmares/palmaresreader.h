@@ -28,6 +28,9 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
 // Adds the category's checks to *checks.
 PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks);
 
+// A category's ranking laid out as "Impression" lays it out.
+RankingPage rankingPage(const PalmaresCategory &category);
+
 // The holder of a category file's lock in French, or an empty text when no
 // lock is held (no lock file, or the lock of a program of this computer
 // that has ended).

@@ -19,17 +19,22 @@ QFont rankingFont(int pointSize)
     return font;
 }
 
+LineMetrics lineMetrics(const QFont &font, const QPaintDevice *device)
+{
+    const QFontMetricsF metrics(font, device);
+    return LineMetrics{metrics.height(), metrics.ascent(), metrics.lineSpacing()};
+}
+
 PagePainter::PagePainter(QPainter &painter, double unitsPerMm, double pageHeightUnits,
                          std::function<bool()> newPage)
-    : m_painter(painter), m_unitsPerMm(unitsPerMm), m_pageHeight(pageHeightUnits),
-      m_newPage(std::move(newPage))
+    : m_painter(painter), m_unitsPerMm(unitsPerMm), m_newPage(std::move(newPage)),
+      m_flow(pageHeightUnits)
 {
 }
 
 void PagePainter::restart()
 {
-    m_top = 0.0;
-    m_page = 1;
+    m_flow.restart();
 }
 
 PagePainter::SizeSetup &PagePainter::setupFor(int fontSizePt)
@@ -42,10 +47,7 @@ PagePainter::SizeSetup &PagePainter::setupFor(int fontSizePt)
         s.font = m_painter.font();
         s.raw = QRawFont::fromFont(s.font);
         s.pitch = characterWidthMm(fontSizePt) * m_unitsPerMm;
-        const QFontMetricsF metrics(s.font, m_painter.device());
-        s.height = metrics.height();
-        s.ascent = metrics.ascent();
-        s.lineSpacing = metrics.lineSpacing();
+        s.metrics = lineMetrics(s.font, m_painter.device());
         it = m_sizes.insert(fontSizePt, s);
         m_fontSize = fontSizePt;
     } else if (m_fontSize != fontSizePt) {
@@ -113,14 +115,13 @@ bool PagePainter::turnPage(bool draw)
 {
     if (draw && !m_newPage())
         return false;
-    m_top = 0.0;
-    ++m_page;
+    m_flow.newPage();
     return true;
 }
 
 bool PagePainter::breakPage(bool draw)
 {
-    return m_top > 0.0 ? turnPage(draw) : true;
+    return m_flow.pageStarted() ? turnPage(draw) : true;
 }
 
 bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
@@ -129,20 +130,7 @@ bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
         const PageLine &line = lines.at(index);
         SizeSetup &setup = setupFor(line.fontSizePt);
 
-        // A line that no longer fits goes on at the top of the next page,
-        // and so does an entry whose continuation lines no longer fit with
-        // its first line, unless it is taller than a whole page. The
-        // continuation lines have the size of the first one.
-        double needed = setup.height;
-        if (!line.continuesEntry) {
-            qsizetype more = 0;
-            while (index + more + 1 < lines.size() && lines.at(index + more + 1).continuesEntry)
-                ++more;
-            const double entryHeight = more * setup.lineSpacing + setup.height;
-            if (entryHeight <= m_pageHeight)
-                needed = entryHeight;
-        }
-        if (m_top > 0.0 && m_top + needed > m_pageHeight && !turnPage(draw))
+        if (m_flow.needsNewPage(lines, index, setup.metrics) && !turnPage(draw))
             return false;
 
         if (draw) {
@@ -150,7 +138,7 @@ bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
             // right, no shaping) go out together as one run of glyphs, each
             // character at its place on the layout's pitch; spaces print
             // nothing. Anything else is drawn as text, by Qt's text layout.
-            const double baseline = m_top + setup.ascent;
+            const double baseline = m_flow.top() + setup.metrics.ascent;
             m_glyphs.clear();
             m_positions.clear();
             for (const PageItem &item : line.items) {
@@ -168,7 +156,7 @@ bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
                 m_painter.drawGlyphRun(QPointF(0, 0), run);
             }
         }
-        m_top += setup.lineSpacing;
+        m_flow.advance(setup.metrics.lineSpacing);
     }
     return true;
 }

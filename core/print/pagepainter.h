@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/print/pageflow.h"
 #include "core/print/pagelayout.h"
 
 #include <QFont>
@@ -12,11 +13,15 @@
 #include <functional>
 
 class QPainter;
+class QPaintDevice;
 
 // The font of the printed pages at a size: "Courier New" bold, or the
 // system's fixed-pitch font in bold when "Courier New" resolves to a font
 // that is not fixed-pitch.
 QFont rankingFont(int pointSize);
+
+// The vertical measures of a font on a paint device, in its units.
+LineMetrics lineMetrics(const QFont &font, const QPaintDevice *device);
 
 // Paints page lines (see pagelayout.h) with a painter that has begun on a
 // paged device (a printer or a PDF writer), top to bottom from the top of
@@ -48,7 +53,7 @@ public:
     bool breakPage(bool draw = true);
 
     // The page being painted, from 1.
-    int page() const { return m_page; }
+    int page() const { return m_flow.page(); }
     // Goes back to the top of page 1 (after a counting pass).
     void restart();
 
@@ -57,9 +62,7 @@ private:
         QFont font;
         QRawFont raw;       // the font's own glyphs, for whole lines at once
         double pitch = 0.0; // the layout's character width, in device units
-        double height = 0.0;
-        double ascent = 0.0;
-        double lineSpacing = 0.0;
+        LineMetrics metrics;
         QHash<char16_t, quint32> glyphs; // character -> glyph (0: not plain)
     };
 
@@ -70,12 +73,10 @@ private:
 
     QPainter &m_painter;
     double m_unitsPerMm;
-    double m_pageHeight;
     std::function<bool()> m_newPage;
     QMap<int, SizeSetup> m_sizes;
     int m_fontSize = -1;
-    double m_top = 0.0; // top of the next line
-    int m_page = 1;
+    PageFlow m_flow;
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
 };
