@@ -29,17 +29,22 @@ public:
     {
         if ((m_keys.size() + 1) * 2 > m_slots.size())
             rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
-        std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            const int id = m_slots[i];
-            if (id < 0) {
-                m_slots[i] = int(m_keys.size());
+        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t h = hash(key);
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == kEmpty) {
+                const int id = int(m_keys.size());
+                m_slots[i] = tag | std::uint32_t(id);
                 m_keys.push_back(key);
                 if (added)
                     *added = true;
-                return m_slots[i];
+                return id;
             }
-            if (std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0) {
+            // The key itself is read only when the tags agree.
+            const int id = int(std::uint32_t(slot));
+            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0) {
                 if (added)
                     *added = false;
                 return id;
@@ -53,11 +58,14 @@ public:
         if (m_slots.empty())
             return -1;
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            const int id = m_slots[i];
-            if (id < 0)
+        const std::size_t h = hash(key);
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == kEmpty)
                 return -1;
-            if (std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0)
+            const int id = int(std::uint32_t(slot));
+            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0)
                 return id;
         }
     }
@@ -86,16 +94,22 @@ private:
 
     void rehash(std::size_t slotCount)
     {
-        m_slots.assign(slotCount, -1);
+        m_slots.assign(slotCount, kEmpty);
         const std::size_t mask = slotCount - 1;
         for (std::size_t id = 0; id < m_keys.size(); ++id) {
-            std::size_t i = hash(m_keys[id]) & mask;
-            while (m_slots[i] >= 0)
+            const std::size_t h = hash(m_keys[id]);
+            std::size_t i = h & mask;
+            while (m_slots[i] != kEmpty)
                 i = (i + 1) & mask;
-            m_slots[i] = int(id);
+            m_slots[i] = (std::uint64_t(h >> 32) << 32) | std::uint32_t(id);
         }
     }
 
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t(0) << 32;
+
     std::vector<Key> m_keys;
-    std::vector<int> m_slots;
+    // Per slot: the key's id in the low 32 bits, the high 32 bits of its
+    // hash above them; kEmpty for none.
+    std::vector<std::uint64_t> m_slots;
 };

@@ -115,17 +115,22 @@ struct Assembly {
     RegisterSnapshot snap;
     QHash<QString, int> ownerIds;
 
-    void add(const FileScan &scan, int year, int category, bool thisYear)
+    // The owner fields met so far, as stored (name and locality side by
+    // side), and their owner and spelling: most fields recur in every
+    // file, and are decoded and folded once.
+    FlatKeyMap<kOwnerWidth> fields;
+    std::vector<std::pair<int, int>> fieldOwner; // owner (-1: none), spelling
+
+    std::pair<int, int> ownerOfField(int fieldId)
     {
-        std::vector<int> ownerOf(scan.spellings.size(), -1);
-        for (int s = 0; s < int(scan.spellings.size()); ++s) {
-            const auto &bytes = scan.spellings.key(s);
-            const QString name = trimBlanks(cp1252::decode(bytes.data(), kFields[Column::Nom].width));
-            const QString locality = trimBlanks(cp1252::decode(bytes.data() + kFields[Column::Nom].width,
-                                                               kFields[Column::Localite].width));
-            if (name.isEmpty() && locality.isEmpty())
-                continue;
-            const int count = scan.counts[size_t(s)];
+        if (fieldId < int(fieldOwner.size()))
+            return fieldOwner[size_t(fieldId)];
+        const auto &bytes = fields.key(fieldId);
+        const QString name = trimBlanks(cp1252::decode(bytes.data(), kFields[Column::Nom].width));
+        const QString locality = trimBlanks(cp1252::decode(bytes.data() + kFields[Column::Nom].width,
+                                                           kFields[Column::Localite].width));
+        std::pair<int, int> found{-1, -1};
+        if (!name.isEmpty() || !locality.isEmpty()) {
             const QString key = ownerkey::key(name, locality);
             auto it = ownerIds.constFind(key);
             int id;
@@ -140,26 +145,50 @@ struct Assembly {
             } else {
                 id = *it;
             }
-            ownerOf[size_t(s)] = id;
             RegisterOwner &o = snap.owners[size_t(id)];
             auto sp = std::find_if(o.spellings.begin(), o.spellings.end(), [&](const RegisterSpelling &x) {
                 return x.name == name && x.locality == locality;
             });
             if (sp == o.spellings.end()) {
-                o.spellings.push_back(RegisterSpelling{name, locality, 0, -1});
+                o.spellings.push_back(RegisterSpelling{name, locality, 0, -1, {}});
                 sp = o.spellings.end() - 1;
             }
-            sp->count += count;
-            sp->lastYear = std::max(sp->lastYear, year);
-            o.entries += count;
-            o.lastYear = std::max(o.lastYear, year);
+            found = {id, int(sp - o.spellings.begin())};
+        }
+        fieldOwner.push_back(found);
+        return found;
+    }
+
+    // The entries of each owner field: counted here, where the table stays
+    // small, and handed to the owners and spellings by finish().
+    struct FieldStats {
+        int count = 0;
+        int lastYear = -1;
+    };
+    std::vector<FieldStats> fieldStats;
+    std::vector<std::array<int, categories::kCount>> fieldThisYear; // the working year's
+
+    void add(const FileScan &scan, int year, int category, bool thisYear)
+    {
+        std::vector<int> ownerOf(scan.spellings.size(), -1);
+        for (int s = 0; s < int(scan.spellings.size()); ++s) {
+            const int field = fields.insert(scan.spellings.key(s));
+            const int id = ownerOfField(field).first;
+            if (id < 0)
+                continue;
+            ownerOf[size_t(s)] = id;
+            const int count = scan.counts[size_t(s)];
+            if (field >= int(fieldStats.size()))
+                fieldStats.resize(size_t(field) + 1);
+            FieldStats &stats = fieldStats[size_t(field)];
+            stats.count += count;
+            stats.lastYear = std::max(stats.lastYear, year);
             if (thisYear) {
-                o.entriesThisYear += count;
-                o.perCategory[size_t(category)] += count;
-                sp->perCategory[size_t(category)] += count;
+                if (field >= int(fieldThisYear.size()))
+                    fieldThisYear.resize(size_t(field) + 1);
+                fieldThisYear[size_t(field)][size_t(category)] += count;
             }
         }
-        snap.places.reserve(snap.places.size() + scan.records.size());
         for (const FileScan::Record &r : scan.records) {
             bool added = false;
             const int ring = snap.ringIndex.insert(foldRingBytes(r.ring), &added);
@@ -179,6 +208,26 @@ struct Assembly {
     // category by category, record by record.
     std::shared_ptr<RegisterSnapshot> finish() &&
     {
+        for (size_t f = 0; f < fieldStats.size(); ++f) {
+            const auto [id, spelling] = fieldOwner[f];
+            const FieldStats &stats = fieldStats[f];
+            if (id < 0 || stats.count == 0)
+                continue;
+            RegisterOwner &o = snap.owners[size_t(id)];
+            RegisterSpelling &sp = o.spellings[size_t(spelling)];
+            sp.count += stats.count;
+            sp.lastYear = std::max(sp.lastYear, stats.lastYear);
+            o.entries += stats.count;
+            o.lastYear = std::max(o.lastYear, stats.lastYear);
+            if (f < fieldThisYear.size()) {
+                for (int c = 0; c < categories::kCount; ++c) {
+                    const int n = fieldThisYear[f][size_t(c)];
+                    o.entriesThisYear += n;
+                    o.perCategory[size_t(c)] += n;
+                    sp.perCategory[size_t(c)] += n;
+                }
+            }
+        }
         auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
         RegisterSnapshot &s = *out;
         for (RegisterOwner &o : s.owners) {

@@ -32,16 +32,28 @@ RegisterOverlay::RegisterOverlay(int category, std::vector<Row> rows)
 
 void RegisterOverlay::index()
 {
+    // Rows repeat their owners: each exact spelling is folded once.
+    QHash<QString, int> byExact;
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const Row &row = m_rows[size_t(r)];
         if (!row.name.isEmpty() || !row.locality.isEmpty()) {
-            const QString key = ownerkey::key(row.name, row.locality);
-            auto it = m_ownerByKey.constFind(key);
-            if (it == m_ownerByKey.cend()) {
-                m_ownerByKey.insert(key, int(m_owners.size()));
-                m_owners.push_back(Owner{key, row.name, row.locality, ownerkey::fold(row.name), 1});
+            const QString exact = row.name + QLatin1Char('\n') + row.locality;
+            auto known = byExact.constFind(exact);
+            if (known != byExact.cend()) {
+                ++m_owners[size_t(*known)].count;
             } else {
-                ++m_owners[size_t(*it)].count;
+                const QString key = ownerkey::key(row.name, row.locality);
+                auto it = m_ownerByKey.constFind(key);
+                int id;
+                if (it == m_ownerByKey.cend()) {
+                    id = int(m_owners.size());
+                    m_ownerByKey.insert(key, id);
+                    m_owners.push_back(Owner{key, row.name, row.locality, ownerkey::fold(row.name), 1});
+                } else {
+                    id = *it;
+                    ++m_owners[size_t(id)].count;
+                }
+                byExact.insert(exact, id);
             }
         }
         if (!row.ring.isEmpty())

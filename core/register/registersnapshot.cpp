@@ -175,6 +175,8 @@ void RegisterSnapshot::finish()
     m_localityByFolded.clear();
     m_byWordSet.clear();
     m_byLocality.clear();
+    m_nearKeys.clear();
+    m_nearKeys.reserve(owners.size());
     localities.clear();
 
     struct LocalitySpelling {
@@ -185,12 +187,11 @@ void RegisterSnapshot::finish()
     for (int id = 0; id < int(owners.size()); ++id) {
         const RegisterOwner &o = owners[size_t(id)];
         m_ownerByKey.insert(o.key, id);
-        {
-            const nearspelling::NearKey k = nearspelling::nearKey(o.foldedName, o.foldedLocality);
-            if (!k.words.isEmpty()) {
-                m_byWordSet[k.wordSet].push_back(id);
-                m_byLocality[k.locality].push_back(id);
-            }
+        m_nearKeys.push_back(nearspelling::nearKey(o.foldedName, o.foldedLocality));
+        const nearspelling::NearKey &k = m_nearKeys.back();
+        if (!k.words.isEmpty()) {
+            m_byWordSet[k.wordSet].push_back(id);
+            m_byLocality[k.locality].push_back(id);
         }
         for (const QString &w : ownerkey::words(o.foldedName))
             m_ownerWords.emplace_back(w, id);
@@ -360,7 +361,7 @@ std::vector<int> RegisterSnapshot::nearOwners(const nearspelling::NearKey &owner
         const RegisterOwner &o = owners[size_t(id)];
         if (o.key == key || std::find(out.begin(), out.end(), id) != out.end())
             continue;
-        if (nearspelling::near(owner, nearspelling::nearKey(o.foldedName, o.foldedLocality)))
+        if (nearspelling::near(owner, m_nearKeys[size_t(id)]))
             out.push_back(id);
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "core/category/categorynames.h"
 #include "core/register/flatkeymap.h"
+#include "core/register/nearspelling.h"
 
 #include <QHash>
 #include <QString>
@@ -13,9 +14,6 @@
 #include <vector>
 
 class RegisterOverlay;
-namespace nearspelling {
-struct NearKey;
-}
 
 // The register of a working year: every owner and every pigeon
 // identification (ring) found in the year's category files and in the
@@ -162,6 +160,7 @@ private:
     // locality: where near owners are looked for.
     QHash<QString, std::vector<int>> m_byWordSet;
     QHash<QString, std::vector<int>> m_byLocality;
+    std::vector<nearspelling::NearKey> m_nearKeys; // by owner
 };
 
 using RegisterSnapshotPtr = std::shared_ptr<const RegisterSnapshot>;
