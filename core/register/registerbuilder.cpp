@@ -112,8 +112,25 @@ ScanPtr scanFile(const QString &path, const FileStamp &stamp, QString *error)
 
 // A register being put together: the snapshot's tables before finish().
 struct Assembly {
-    RegisterSnapshot snap;
+    RegisterSnapshot snap; // its places are kept apart until finish()
+    std::vector<RegisterPlace> places;
     QHash<QString, int> ownerIds;
+
+    // A copy with room for more places: the places are copied once, into
+    // their final room.
+    Assembly copyWithRoom(size_t morePlaces) const
+    {
+        Assembly a;
+        a.snap = snap;
+        a.ownerIds = ownerIds;
+        a.fields = fields;
+        a.fieldOwner = fieldOwner;
+        a.fieldStats = fieldStats;
+        a.fieldThisYear = fieldThisYear;
+        a.places.reserve(places.size() + morePlaces);
+        a.places.insert(a.places.end(), places.begin(), places.end());
+        return a;
+    }
 
     // The owner fields met so far, as stored (name and locality side by
     // side), and their owner and spelling: most fields recur in every
@@ -197,7 +214,7 @@ struct Assembly {
                 rr.text = r.ring;
                 snap.rings.push_back(rr);
             }
-            snap.places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
+            places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
                                                 std::int8_t(category), r.record});
         }
         if (thisYear)
@@ -228,6 +245,7 @@ struct Assembly {
                 }
             }
         }
+        snap.places = std::move(places);
         auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
         RegisterSnapshot &s = *out;
         for (RegisterOwner &o : s.owners) {
@@ -381,6 +399,10 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     if (!d->base || earlier != d->earlierYears || stamps != d->earlierStamps) {
         auto base = std::make_shared<Assembly>();
         base->snap.years = earlier;
+        qint64 bytes = 0;
+        for (const auto &file : stamps)
+            bytes += file.second.size;
+        base->places.reserve(size_t(bytes / FICHE::kSize));
         d->earlierUnreadable.clear();
         for (size_t f = 0; f < stamps.size(); ++f) {
             QString error;
@@ -416,7 +438,10 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     if (!again)
         return d->last;
 
-    Assembly assembly = *d->base;
+    qint64 bytes = 0;
+    for (const FileStamp &stamp : d->stamps)
+        bytes += stamp.size;
+    Assembly assembly = d->base->copyWithRoom(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
     for (int c = 0; c < categories::kCount; ++c)
