@@ -1,6 +1,7 @@
 #include "core/palmares/exhibitorranking.h"
 
 #include "core/category/sortkey.h"
+#include "core/register/ownerkey.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -12,30 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The text an owner is recognised by: what the French collation compares at
-// its primary strength, the base letters. QCollator (Qt 6.4) offers no
-// strength below "case insensitive" (accents still count) and no key that a
-// hash can hold, so the base letters are found here: compatibility
-// decomposition, combining marks dropped, the ligatures œ and æ spelled out,
-// case folded ("ß" becomes "ss").
-QString primaryText(const QString &text)
-{
-    QString spelled = text;
-    spelled.replace(QChar(0x0153), QLatin1String("oe")).replace(QChar(0x0152), QLatin1String("OE"));
-    spelled.replace(QChar(0x00E6), QLatin1String("ae")).replace(QChar(0x00C6), QLatin1String("AE"));
-    const QString decomposed = spelled.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        const QChar::Category cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining
-            || cat == QChar::Mark_Enclosing)
-            continue;
-        out.append(c);
-    }
-    return out.toCaseFolded();
-}
 
 struct Owner {
     ExhibitorLine line;
@@ -62,7 +39,7 @@ QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
             if (it != byExact.cend()) {
                 id = *it;
             } else {
-                const QString primary = primaryText(name) + QLatin1Char('\n') + primaryText(locality);
+                const QString primary = ownerkey::key(name, locality);
                 auto p = byPrimary.constFind(primary);
                 if (p != byPrimary.cend()) {
                     id = *p;

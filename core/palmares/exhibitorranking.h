@@ -7,8 +7,8 @@
 
 // The exhibitors' ranking ("Classement des amateurs"): one line per owner
 // across the categories. An owner is a name and a locality, blank-trimmed
-// and compared by the French collation at its primary strength, so that
-// case and accents do not tell two owners apart ("Lefèvre" at "Liège" and
+// and recognised by its owner key (core/register/ownerkey.h), so that case
+// and accents do not tell two owners apart ("Lefèvre" at "Liège" and
 // "LEFEVRE" at "LIEGE" are one). The line shows the name and locality as
 // first met (category order, then ranking order).
 struct ExhibitorLine {

@@ -6,6 +6,7 @@
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/print/pagelayout.h"
+#include "core/register/spellinggroups.h"
 #include "core/text/textutil.h"
 
 #include <QDir>
@@ -286,6 +287,16 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
         }
         data.categories.append(std::move(cat));
     }
+
+    // One exhibitor typed in near spellings splits his points in the
+    // exhibitors' ranking: each group on one line.
+    SpellingTally tally;
+    for (const PalmaresCategory &cat : std::as_const(data.categories)) {
+        for (const PalmaresEntry &e : cat.entries)
+            tally.add(e.cells[Column::Nom], e.cells[Column::Localite]);
+    }
+    for (const SpellingGroup &group : nearSpellingGroups(tally.members()))
+        data.checks << group.line();
     return data;
 }
 

@@ -1,0 +1,294 @@
+// The register of a working year at the size of a club that kept twenty
+// years of full categories.
+//
+//   mervandes_bench_register [benchmark options]
+//
+// Twenty year folders (2007 to 2026) of 24 categories of 10,000 records
+// each (4.8 million records, 384 MB) are written once into a temporary
+// folder: about 20,000 owners (one in five typed in capitals some years),
+// 300 localities, rings carried over from year to year for about a third of
+// the birds. Then:
+//   register_build    a first build of the 2026 register, every file read
+//                     (what the worker thread does after the start);
+//   register_refresh  one category of 2026 stored again by another station
+//                     (its time changed): the build that follows;
+//   complete_owners   a keystroke in the name column: the completion query
+//                     for a typed text, over the whole register and the
+//                     open category's 10,000 rows (the texts typed one
+//                     character at a time, cycled);
+//   overlay_rows      the open category's 10,000 rows made into the overlay
+//                     the queries take;
+//   row_notes         the status line's notes for one row;
+//   near_groups       the groups of near spellings of the working year.
+// The summary checks the targets: the build under 0.5 s, a keystroke's
+// query under 16 ms.
+
+#include "core/category/categorynames.h"
+#include "core/data/categoryfile.h"
+#include "core/data/fiche.h"
+#include "core/register/entrychecks.h"
+#include "core/register/registerbuilder.h"
+#include "core/register/registeroverlay.h"
+#include "core/register/spellinggroups.h"
+#include "core/text/cp1252.h"
+
+#include "summaryreporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr int kYears = 20;
+constexpr int kFirstYear = 2007;
+constexpr int kEntries = 10000;
+constexpr int kOwners = 20000;
+constexpr int kPlaces = 300;
+QString g_parent;
+QString g_workingYear;
+RegisterSnapshotPtr g_snapshot;
+std::vector<RegisterOverlay::Row> g_openRows;
+
+const char *const kSyllables[] = {"le", "fè", "vre", "du", "bois", "mar", "tin", "ge", "rard",
+                                  "hé", "lin", "lam", "bert", "noë", "ma", "thieu", "fran", "çois",
+                                  "pont", "ré", "nard", "van", "den", "bro", "ucke", "pee", "ters",
+                                  "jans", "sens", "des", "met", "thi", "ry", "col", "li", "gnon"};
+const char *const kFirstNames[] = {"Émile", "Hélène", "José", "Jérôme", "André", "Zoé", "Léon",
+                                   "Marcel", "René", "Gaëtan", "Paul", "Pauline", "Jean", "Marie",
+                                   "Luc", "Anne", "Éric", "Sophie", "Noël", "Agnès"};
+
+QString syllables(std::mt19937 &rng, int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QString::fromUtf8(kSyllables[rng() % std::size(kSyllables)]);
+    out[0] = out[0].toUpper();
+    return out;
+}
+
+struct Owner {
+    QByteArray field;      // name and locality as stored, 48 bytes
+    QByteArray upperField; // the same typed in capitals
+};
+
+void writeYears(const QString &parent)
+{
+    std::mt19937 rng(20261215u);
+    std::vector<QString> places;
+    for (int p = 0; p < kPlaces; ++p)
+        places.push_back(syllables(rng, 2 + int(rng() % 2)));
+    std::vector<Owner> owners;
+    std::vector<QString> ownerTexts;
+    for (int o = 0; o < kOwners; ++o) {
+        const QString name = syllables(rng, 2 + int(rng() % 2)) + QLatin1Char(' ')
+            + QString::fromUtf8(kFirstNames[rng() % std::size(kFirstNames)]);
+        const QString place = places[rng() % places.size()];
+        Owner owner;
+        owner.field = QByteArray(48, ' ');
+        owner.upperField = QByteArray(48, ' ');
+        cp1252::encodeFitted(name, owner.field.data(), 28);
+        cp1252::encodeFitted(place, owner.field.data() + 28, 20);
+        cp1252::encodeFitted(name.toUpper(), owner.upperField.data(), 28);
+        cp1252::encodeFitted(place.toUpper(), owner.upperField.data() + 28, 20);
+        owners.push_back(owner);
+        ownerTexts.push_back(name);
+    }
+    // Each owner keeps a loft of rings; a third of a year's entries are
+    // birds of earlier years.
+    std::vector<std::vector<std::array<char, 12>>> lofts(owners.size());
+    char record[FICHE::kSize];
+    for (int y = 0; y < kYears; ++y) {
+        const int year = kFirstYear + y;
+        const QString folder = QDir(parent).filePath(QString::number(year));
+        QDir().mkpath(folder);
+        int serial = 0;
+        for (int c = 0; c < categories::kCount; ++c) {
+            QByteArray bytes;
+            bytes.reserve(kEntries * FICHE::kSize);
+            for (int i = 0; i < kEntries; ++i) {
+                std::memset(record, ' ', sizeof record);
+                const std::string card = std::to_string(i + 1);
+                std::memcpy(record, card.data(), card.size());
+                // Owners with many entries and owners with few.
+                const size_t o = (rng() % 2 == 0 ? rng() % 2000 : rng() % owners.size());
+                const Owner &owner = owners[o];
+                std::memcpy(record + 10, (rng() % 5 == 0 ? owner.upperField : owner.field).constData(), 48);
+                const qint16 region = qint16(1 + rng() % 40);
+                std::memcpy(record + 58, &region, 2);
+                std::array<char, 12> ring;
+                auto &loft = lofts[o];
+                if (!loft.empty() && rng() % 3 == 0) {
+                    ring = loft[rng() % loft.size()];
+                } else {
+                    char text[16];
+                    std::snprintf(text, sizeof text, "BE%02d-%07d", year % 100, ++serial);
+                    ring.fill(' ');
+                    std::memcpy(ring.data(), text, std::min<size_t>(12, std::strlen(text)));
+                    loft.push_back(ring);
+                }
+                std::memcpy(record + 60, ring.data(), 12);
+                const double points = (rng() % 1600) / 4.0;
+                std::memcpy(record + 72, &points, 8);
+                bytes.append(record, FICHE::kSize);
+            }
+            QFile file(QDir(folder).filePath(categoryfile::fileName(c)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write the years");
+            if (y == kYears - 1 && c == 0) {
+                for (int r = 0; r < kEntries; ++r) {
+                    const char *rec = bytes.constData() + r * FICHE::kSize;
+                    g_openRows.push_back({cp1252::decode(rec, 10).trimmed(), cp1252::decode(rec + 10, 28).trimmed(),
+                                          cp1252::decode(rec + 38, 20).trimmed(),
+                                          cp1252::decode(rec + 60, 12).trimmed()});
+                }
+            }
+        }
+    }
+}
+
+void BM_RegisterBuild(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RegisterBuilder builder;
+        g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
+        benchmark::DoNotOptimize(g_snapshot.get());
+    }
+    state.counters["owners"] = double(g_snapshot->owners.size());
+    state.counters["rings"] = double(g_snapshot->rings.size());
+}
+
+void BM_RegisterRefresh(benchmark::State &state)
+{
+    RegisterBuilder builder;
+    builder.build(g_workingYear.right(4), g_workingYear);
+    const QString path = QDir(g_workingYear).filePath(categoryfile::fileName(6));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("cannot open a category");
+    QDateTime stamp = file.fileTime(QFileDevice::FileModificationTime);
+    for (auto _ : state) {
+        state.PauseTiming();
+        stamp = stamp.addSecs(1);
+        file.setFileTime(stamp, QFileDevice::FileModificationTime);
+        state.ResumeTiming();
+        bool changed = false;
+        RegisterSnapshotPtr s = builder.build(g_workingYear.right(4), g_workingYear, &changed);
+        if (!changed)
+            state.SkipWithError("the change was not seen");
+        benchmark::DoNotOptimize(s.get());
+    }
+}
+
+void BM_CompleteOwners(benchmark::State &state)
+{
+    const RegisterOverlay overlay(0, g_openRows);
+    // What a typist types, one character more each keystroke.
+    QStringList typed;
+    for (const char *word : {"lefèvre", "van den", "martin p", "pontnard j"}) {
+        const QString w = QString::fromUtf8(word);
+        for (int n = 2; n <= w.size(); ++n)
+            typed << w.left(n);
+    }
+    size_t i = 0;
+    size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<int> ids = g_snapshot->completeOwners(typed.at(qsizetype(i++ % size_t(typed.size()))),
+                                                                &overlay);
+        found += ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["shown"] = double(found) / double(state.iterations());
+}
+
+void BM_OverlayRows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RegisterOverlay overlay(0, g_openRows);
+        benchmark::DoNotOptimize(&overlay);
+    }
+}
+
+void BM_RowNotes(benchmark::State &state)
+{
+    const RegisterOverlay overlay(0, g_openRows);
+    int row = 0;
+    for (auto _ : state) {
+        RowNotes notes = checkRow(*g_snapshot, overlay, row);
+        row = (row + 97) % kEntries;
+        benchmark::DoNotOptimize(&notes);
+    }
+}
+
+void BM_NearGroups(benchmark::State &state)
+{
+    size_t groups = 0;
+    for (auto _ : state) {
+        groups = nearSpellingGroups(*g_snapshot).size();
+        benchmark::DoNotOptimize(groups);
+    }
+    state.counters["groups"] = double(groups);
+}
+
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    if (!work.isValid())
+        qFatal("no temporary folder");
+    g_parent = work.path();
+    g_workingYear = QDir(g_parent).filePath(QString::number(kFirstYear + kYears - 1));
+    std::printf("Writing %d years x %d categories x %d records...\n", kYears, categories::kCount, kEntries);
+    std::fflush(stdout);
+    writeYears(g_parent);
+    const long before = peakKilobytes();
+    {
+        RegisterBuilder builder;
+        g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
+    }
+    std::printf("Register: %zu owners, %zu rings, %zu places; peak memory %ld MB (%ld MB before)\n",
+                g_snapshot->owners.size(), g_snapshot->rings.size(), g_snapshot->places.size(),
+                peakKilobytes() / 1024, before / 1024);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RegisterBenchmark("register_build", BM_RegisterBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("register_refresh", BM_RegisterRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("complete_owners", BM_CompleteOwners)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("overlay_rows", BM_OverlayRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("row_notes", BM_RowNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("near_groups", BM_NearGroups)->Unit(benchmark::kMillisecond)->UseRealTime();
+    SummaryReporter summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+
+    const double build = summary.get("register_build");
+    const double keystroke = summary.get("complete_owners");
+    std::printf("\nTargets\n  register built under 0.5 s          %.0f ms   %s\n", build * 1000,
+                build > 0 && build < 0.5 ? "met" : "MISSED");
+    std::printf("  completion query under 16 ms        %.3f ms  %s\n", keystroke * 1000,
+                keystroke > 0 && keystroke < 0.016 ? "met" : "MISSED");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// A hash table from fixed-size byte keys (record fields) to dense ids 0, 1,
+// 2... in the order the keys were first added: open addressing over one
+// array, no allocation per key, so that millions of records are indexed
+// quickly. The keys are kept in id order.
+template <std::size_t N>
+class FlatKeyMap {
+public:
+    using Key = std::array<char, N>;
+
+    void reserve(std::size_t keys)
+    {
+        m_keys.reserve(keys);
+        std::size_t want = 16;
+        while (want < keys * 2)
+            want *= 2;
+        if (want > m_slots.size())
+            rehash(want);
+    }
+
+    // The id of key, adding it when new; *added (when given) tells which.
+    int insert(const Key &key, bool *added = nullptr)
+    {
+        if ((m_keys.size() + 1) * 2 > m_slots.size())
+            rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
+        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t h = hash(key);
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == kEmpty) {
+                const int id = int(m_keys.size());
+                m_slots[i] = tag | std::uint32_t(id);
+                m_keys.push_back(key);
+                if (added)
+                    *added = true;
+                return id;
+            }
+            // The key itself is read only when the tags agree.
+            const int id = int(std::uint32_t(slot));
+            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0) {
+                if (added)
+                    *added = false;
+                return id;
+            }
+        }
+    }
+
+    // The id of key, or -1.
+    int find(const Key &key) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t h = hash(key);
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == kEmpty)
+                return -1;
+            const int id = int(std::uint32_t(slot));
+            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0)
+                return id;
+        }
+    }
+
+    std::size_t size() const { return m_keys.size(); }
+    const Key &key(int id) const { return m_keys[std::size_t(id)]; }
+
+private:
+    static std::size_t hash(const Key &key)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        std::size_t i = 0;
+        for (; i + 8 <= N; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, key.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        for (; i < N; ++i)
+            h = (h ^ std::uint8_t(key[i])) * 0x100000001B3ull;
+        h ^= h >> 29;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 32;
+        return std::size_t(h);
+    }
+
+    void rehash(std::size_t slotCount)
+    {
+        m_slots.assign(slotCount, kEmpty);
+        const std::size_t mask = slotCount - 1;
+        for (std::size_t id = 0; id < m_keys.size(); ++id) {
+            const std::size_t h = hash(m_keys[id]);
+            std::size_t i = h & mask;
+            while (m_slots[i] != kEmpty)
+                i = (i + 1) & mask;
+            m_slots[i] = (std::uint64_t(h >> 32) << 32) | std::uint32_t(id);
+        }
+    }
+
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t(0) << 32;
+
+    std::vector<Key> m_keys;
+    // Per slot: the key's id in the low 32 bits, the high 32 bits of its
+    // hash above them; kEmpty for none.
+    std::vector<std::uint64_t> m_slots;
+};

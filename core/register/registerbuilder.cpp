@@ -1,0 +1,461 @@
+#include "core/register/registerbuilder.h"
+
+#include "core/data/categoryfile.h"
+#include "core/data/fiche.h"
+#include "core/register/ownerkey.h"
+#include "core/text/cp1252.h"
+#include "core/text/textutil.h"
+#include "core/year/yearfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kNameAt = kFields[Column::Nom].offset;
+constexpr int kOwnerWidth = kFields[Column::Nom].width + kFields[Column::Localite].width;
+constexpr int kRingAt = kFields[Column::Pigeon].offset;
+constexpr int kRingWidth = kFields[Column::Pigeon].width;
+constexpr int kCardAt = kFields[Column::Numero].offset;
+constexpr int kCardWidth = kFields[Column::Numero].width;
+static_assert(kFields[Column::Localite].offset == kNameAt + kFields[Column::Nom].width,
+              "the name and the locality lie side by side in the record");
+static_assert(kRingWidth == 12 && kCardWidth == 10, "the register's ring and card fields");
+
+// What a look at a file tells: missing, or its size and time of change.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && size == o.size && modified == o.modified;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    FileStamp s;
+    s.exists = info.isFile();
+    if (s.exists) {
+        s.size = info.size();
+        s.modified = info.lastModified().toMSecsSinceEpoch();
+    }
+    return s;
+}
+
+// One category file read: its distinct owner fields (name and locality
+// bytes side by side) with their counts, and its records with a ring.
+struct FileScan {
+    FlatKeyMap<kOwnerWidth> spellings;
+    std::vector<int> counts;
+    struct Record {
+        int spelling;
+        int record; // from 1
+        std::array<char, 12> ring; // trimmed on the left, space filled
+    };
+    std::vector<Record> records;
+    std::vector<std::array<char, 10>> cards; // every record's
+};
+
+using ScanPtr = std::shared_ptr<const FileScan>;
+
+ScanPtr scanBytes(const QByteArray &bytes)
+{
+    auto scan = std::make_shared<FileScan>();
+    const qsizetype count = bytes.size() / FICHE::kSize;
+    scan->records.reserve(size_t(count));
+    scan->cards.resize(size_t(count));
+    scan->spellings.reserve(64);
+    for (qsizetype r = 0; r < count; ++r) {
+        const char *rec = bytes.constData() + r * FICHE::kSize;
+        std::array<char, kOwnerWidth> owner;
+        std::memcpy(owner.data(), rec + kNameAt, kOwnerWidth);
+        bool added = false;
+        const int s = scan->spellings.insert(owner, &added);
+        if (added)
+            scan->counts.push_back(0);
+        ++scan->counts[size_t(s)];
+        std::memcpy(scan->cards[size_t(r)].data(), rec + kCardAt, kCardWidth);
+        int lead = 0;
+        while (lead < kRingWidth && rec[kRingAt + lead] == ' ')
+            ++lead;
+        if (lead == kRingWidth)
+            continue; // no ring
+        FileScan::Record out{s, int(r + 1), {}};
+        out.ring.fill(' ');
+        std::memcpy(out.ring.data(), rec + kRingAt + lead, size_t(kRingWidth - lead));
+        scan->records.push_back(out);
+    }
+    return scan;
+}
+
+// Reads a category file whole. A missing file is an empty one.
+ScanPtr scanFile(const QString &path, const FileStamp &stamp, QString *error)
+{
+    if (!stamp.exists)
+        return std::make_shared<FileScan>();
+    QFile file(path);
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &bytes, error)) {
+        if (error && error->isEmpty())
+            *error = categoryfile::describeError(file);
+        return std::make_shared<FileScan>();
+    }
+    return scanBytes(bytes);
+}
+
+// A register being put together: the snapshot's tables before finish().
+struct Assembly {
+    RegisterSnapshot snap; // its places are kept apart until finish()
+    std::vector<RegisterPlace> places;
+    QHash<QString, int> ownerIds;
+
+    // A copy with room for more places: the places are copied once, into
+    // their final room.
+    Assembly copyWithRoom(size_t morePlaces) const
+    {
+        Assembly a;
+        a.snap = snap;
+        a.ownerIds = ownerIds;
+        a.fields = fields;
+        a.fieldOwner = fieldOwner;
+        a.fieldStats = fieldStats;
+        a.fieldThisYear = fieldThisYear;
+        a.places.reserve(places.size() + morePlaces);
+        a.places.insert(a.places.end(), places.begin(), places.end());
+        return a;
+    }
+
+    // The owner fields met so far, as stored (name and locality side by
+    // side), and their owner and spelling: most fields recur in every
+    // file, and are decoded and folded once.
+    FlatKeyMap<kOwnerWidth> fields;
+    std::vector<std::pair<int, int>> fieldOwner; // owner (-1: none), spelling
+
+    std::pair<int, int> ownerOfField(int fieldId)
+    {
+        if (fieldId < int(fieldOwner.size()))
+            return fieldOwner[size_t(fieldId)];
+        const auto &bytes = fields.key(fieldId);
+        const QString name = trimBlanks(cp1252::decode(bytes.data(), kFields[Column::Nom].width));
+        const QString locality = trimBlanks(cp1252::decode(bytes.data() + kFields[Column::Nom].width,
+                                                           kFields[Column::Localite].width));
+        std::pair<int, int> found{-1, -1};
+        if (!name.isEmpty() || !locality.isEmpty()) {
+            const QString key = ownerkey::key(name, locality);
+            auto it = ownerIds.constFind(key);
+            int id;
+            if (it == ownerIds.cend()) {
+                id = int(snap.owners.size());
+                ownerIds.insert(key, id);
+                RegisterOwner o;
+                o.key = key;
+                o.foldedName = ownerkey::fold(name);
+                o.foldedLocality = ownerkey::fold(locality);
+                snap.owners.push_back(std::move(o));
+            } else {
+                id = *it;
+            }
+            RegisterOwner &o = snap.owners[size_t(id)];
+            auto sp = std::find_if(o.spellings.begin(), o.spellings.end(), [&](const RegisterSpelling &x) {
+                return x.name == name && x.locality == locality;
+            });
+            if (sp == o.spellings.end()) {
+                o.spellings.push_back(RegisterSpelling{name, locality, 0, -1, {}});
+                sp = o.spellings.end() - 1;
+            }
+            found = {id, int(sp - o.spellings.begin())};
+        }
+        fieldOwner.push_back(found);
+        return found;
+    }
+
+    // The entries of each owner field: counted here, where the table stays
+    // small, and handed to the owners and spellings by finish().
+    struct FieldStats {
+        int count = 0;
+        int lastYear = -1;
+    };
+    std::vector<FieldStats> fieldStats;
+    std::vector<std::array<int, categories::kCount>> fieldThisYear; // the working year's
+
+    void add(const FileScan &scan, int year, int category, bool thisYear)
+    {
+        std::vector<int> ownerOf(scan.spellings.size(), -1);
+        for (int s = 0; s < int(scan.spellings.size()); ++s) {
+            const int field = fields.insert(scan.spellings.key(s));
+            const int id = ownerOfField(field).first;
+            if (id < 0)
+                continue;
+            ownerOf[size_t(s)] = id;
+            const int count = scan.counts[size_t(s)];
+            if (field >= int(fieldStats.size()))
+                fieldStats.resize(size_t(field) + 1);
+            FieldStats &stats = fieldStats[size_t(field)];
+            stats.count += count;
+            stats.lastYear = std::max(stats.lastYear, year);
+            if (thisYear) {
+                if (field >= int(fieldThisYear.size()))
+                    fieldThisYear.resize(size_t(field) + 1);
+                fieldThisYear[size_t(field)][size_t(category)] += count;
+            }
+        }
+        for (const FileScan::Record &r : scan.records) {
+            bool added = false;
+            const int ring = snap.ringIndex.insert(foldRingBytes(r.ring), &added);
+            if (added) {
+                RegisterRing rr;
+                rr.text = r.ring;
+                snap.rings.push_back(rr);
+            }
+            places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
+                                                std::int8_t(category), r.record});
+        }
+        if (thisYear)
+            snap.cards[size_t(category)] = scan.cards;
+    }
+
+    // The snapshot's orders and indexes. Places were added year by year,
+    // category by category, record by record.
+    std::shared_ptr<RegisterSnapshot> finish() &&
+    {
+        for (size_t f = 0; f < fieldStats.size(); ++f) {
+            const auto [id, spelling] = fieldOwner[f];
+            const FieldStats &stats = fieldStats[f];
+            if (id < 0 || stats.count == 0)
+                continue;
+            RegisterOwner &o = snap.owners[size_t(id)];
+            RegisterSpelling &sp = o.spellings[size_t(spelling)];
+            sp.count += stats.count;
+            sp.lastYear = std::max(sp.lastYear, stats.lastYear);
+            o.entries += stats.count;
+            o.lastYear = std::max(o.lastYear, stats.lastYear);
+            if (f < fieldThisYear.size()) {
+                for (int c = 0; c < categories::kCount; ++c) {
+                    const int n = fieldThisYear[f][size_t(c)];
+                    o.entriesThisYear += n;
+                    o.perCategory[size_t(c)] += n;
+                    sp.perCategory[size_t(c)] += n;
+                }
+            }
+        }
+        snap.places = std::move(places);
+        auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
+        RegisterSnapshot &s = *out;
+        for (RegisterOwner &o : s.owners) {
+            std::stable_sort(o.spellings.begin(), o.spellings.end(),
+                             [](const RegisterSpelling &a, const RegisterSpelling &b) {
+                                 if (a.count != b.count)
+                                     return a.count > b.count;
+                                 return a.lastYear > b.lastYear;
+                             });
+        }
+        // Places by ring, a stable counting sort.
+        const size_t ringCount = s.rings.size();
+        std::vector<int> start(ringCount + 1, 0);
+        for (const RegisterPlace &p : s.places)
+            ++start[size_t(p.ring) + 1];
+        for (size_t r = 0; r < ringCount; ++r) {
+            start[r + 1] += start[r];
+            s.rings[r].firstPlace = start[r];
+            s.rings[r].placeCount = start[r + 1] - start[r];
+        }
+        std::vector<RegisterPlace> sorted(s.places.size());
+        for (const RegisterPlace &p : s.places)
+            sorted[size_t(start[size_t(p.ring)]++)] = p;
+        s.places = std::move(sorted);
+
+        // Each owner's rings, by the first year under that owner: the
+        // (owner, year, ring) of each ring's first place per owner, ordered
+        // by year then, stably, by owner.
+        struct OwnerRing {
+            int owner;
+            int year;
+            int ring;
+        };
+        std::vector<OwnerRing> pairs;
+        pairs.reserve(s.rings.size());
+        for (size_t r = 0; r < ringCount; ++r) {
+            const RegisterPlace *b = s.places.data() + s.rings[r].firstPlace;
+            const RegisterPlace *e = b + s.rings[r].placeCount;
+            for (const RegisterPlace *p = b; p != e; ++p) {
+                if (p->owner < 0)
+                    continue;
+                bool seen = false;
+                for (const RegisterPlace *q = b; q != p && !seen; ++q)
+                    seen = q->owner == p->owner;
+                if (!seen)
+                    pairs.push_back(OwnerRing{p->owner, p->year, int(r)});
+            }
+        }
+        const auto countingSort = [&pairs](size_t keys, auto keyOf) {
+            std::vector<int> at(keys + 1, 0);
+            for (const OwnerRing &p : pairs)
+                ++at[size_t(keyOf(p)) + 1];
+            for (size_t k = 0; k < keys; ++k)
+                at[k + 1] += at[k];
+            std::vector<OwnerRing> out(pairs.size());
+            for (const OwnerRing &p : pairs)
+                out[size_t(at[size_t(keyOf(p))]++)] = p;
+            pairs = std::move(out);
+        };
+        countingSort(size_t(std::max<qsizetype>(1, s.years.size())), [](const OwnerRing &p) { return p.year; });
+        countingSort(s.owners.size(), [](const OwnerRing &p) { return p.owner; });
+        for (const OwnerRing &p : pairs)
+            s.owners[size_t(p.owner)].rings.push_back(p.ring);
+
+        s.finish();
+        return out;
+    }
+};
+
+} // namespace
+
+struct RegisterBuilder::State {
+    // The earlier years as last read, and the folders and stamps they
+    // were read from.
+    QStringList earlierYears;
+    std::vector<std::pair<QString, FileStamp>> earlierStamps;
+    std::shared_ptr<const Assembly> base;
+    QStringList earlierUnreadable;
+
+    // The working year's files as last read.
+    QString year;
+    QString yearFolder;
+    std::array<FileStamp, categories::kCount> stamps{};
+    std::array<ScanPtr, categories::kCount> scans{};
+    std::array<QString, categories::kCount> errors{};
+
+    RegisterSnapshotPtr last;
+
+    static QString parentOf(const QString &yearFolder)
+    {
+        return QFileInfo(QDir::cleanPath(QDir(yearFolder).absolutePath())).absolutePath();
+    }
+
+    static QStringList earlierOf(const QString &year, const QString &yearFolder)
+    {
+        QStringList out;
+        for (const QString &y : yearFoldersIn(parentOf(yearFolder))) {
+            if (y < year && y.size() == year.size())
+                out << y;
+        }
+        return out;
+    }
+
+    static std::vector<std::pair<QString, FileStamp>> stampsOf(const QString &parent,
+                                                                const QStringList &years)
+    {
+        std::vector<std::pair<QString, FileStamp>> out;
+        const QDir dir(parent);
+        for (const QString &y : years) {
+            const QDir yearDir(dir.filePath(y));
+            for (int c = 0; c < categories::kCount; ++c) {
+                const QString path = yearDir.filePath(categoryfile::fileName(c));
+                out.emplace_back(path, stampOf(path));
+            }
+        }
+        return out;
+    }
+};
+
+RegisterBuilder::RegisterBuilder() : d(std::make_unique<State>()) {}
+RegisterBuilder::~RegisterBuilder() = default;
+
+static QString unreadableLine(const QString &path, const QString &error)
+{
+    return QStringLiteral("Le fichier « %1 » n'a pas pu être lu (%2).")
+        .arg(QDir::toNativeSeparators(path), error);
+}
+
+bool RegisterBuilder::outdated(const QString &year, const QString &yearFolder) const
+{
+    if (!d->last || year != d->year || yearFolder != d->yearFolder)
+        return true;
+    const QDir dir(yearFolder);
+    for (int c = 0; c < categories::kCount; ++c) {
+        if (!(stampOf(dir.filePath(categoryfile::fileName(c))) == d->stamps[size_t(c)]))
+            return true;
+    }
+    const QStringList earlier = State::earlierOf(year, yearFolder);
+    if (earlier != d->earlierYears)
+        return true;
+    return State::stampsOf(State::parentOf(yearFolder), earlier) != d->earlierStamps;
+}
+
+RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &yearFolder, bool *changed)
+{
+    bool again = !d->last || year != d->year || yearFolder != d->yearFolder;
+
+    // The earlier years: read again whole when any of their files changed.
+    const QStringList earlier = State::earlierOf(year, yearFolder);
+    auto stamps = State::stampsOf(State::parentOf(yearFolder), earlier);
+    if (!d->base || earlier != d->earlierYears || stamps != d->earlierStamps) {
+        auto base = std::make_shared<Assembly>();
+        base->snap.years = earlier;
+        qint64 bytes = 0;
+        for (const auto &file : stamps)
+            bytes += file.second.size;
+        base->places.reserve(size_t(bytes / FICHE::kSize));
+        d->earlierUnreadable.clear();
+        for (size_t f = 0; f < stamps.size(); ++f) {
+            QString error;
+            const ScanPtr scan = scanFile(stamps[f].first, stamps[f].second, &error);
+            if (!error.isEmpty())
+                d->earlierUnreadable << unreadableLine(stamps[f].first, error);
+            base->add(*scan, int(f) / categories::kCount, int(f) % categories::kCount, false);
+        }
+        d->base = std::move(base);
+        d->earlierYears = earlier;
+        d->earlierStamps = std::move(stamps);
+        again = true;
+    }
+
+    // The working year: the files whose size or time changed.
+    const bool otherYear = year != d->year || yearFolder != d->yearFolder;
+    const QDir dir(yearFolder);
+    for (int c = 0; c < categories::kCount; ++c) {
+        const QString path = dir.filePath(categoryfile::fileName(c));
+        const FileStamp stamp = stampOf(path);
+        if (otherYear || !d->scans[size_t(c)] || !(stamp == d->stamps[size_t(c)])) {
+            QString error;
+            d->scans[size_t(c)] = scanFile(path, stamp, &error);
+            d->errors[size_t(c)] = error.isEmpty() ? QString() : unreadableLine(path, error);
+            d->stamps[size_t(c)] = stamp;
+            again = true;
+        }
+    }
+    d->year = year;
+    d->yearFolder = yearFolder;
+    if (changed)
+        *changed = again;
+    if (!again)
+        return d->last;
+
+    qint64 bytes = 0;
+    for (const FileStamp &stamp : d->stamps)
+        bytes += stamp.size;
+    Assembly assembly = d->base->copyWithRoom(size_t(bytes / FICHE::kSize));
+    assembly.snap.years << year;
+    const int thisYear = int(assembly.snap.years.size()) - 1;
+    for (int c = 0; c < categories::kCount; ++c)
+        assembly.add(*d->scans[size_t(c)], thisYear, c, true);
+    d->last = std::move(assembly).finish();
+    return d->last;
+}
+
+QStringList RegisterBuilder::unreadable() const
+{
+    QStringList out = d->earlierUnreadable;
+    for (const QString &e : d->errors) {
+        if (!e.isEmpty())
+            out << e;
+    }
+    return out;
+}

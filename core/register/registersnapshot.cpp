@@ -1,0 +1,368 @@
+#include "core/register/registersnapshot.h"
+
+#include "core/register/nearspelling.h"
+#include "core/register/ownerkey.h"
+#include "core/register/registeroverlay.h"
+#include "core/text/cp1252.h"
+#include "core/text/textutil.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kDash = QStringLiteral(" \u2014 ");
+
+QString shownOwner(const QString &name, const QString &locality)
+{
+    return locality.isEmpty() ? name : name + kDash + locality;
+}
+
+// The (word, id) pairs of a sorted word list whose word starts with prefix.
+std::pair<size_t, size_t> prefixRange(const std::vector<std::pair<QString, int>> &words,
+                                      const QString &prefix)
+{
+    const auto lo = std::lower_bound(words.begin(), words.end(), prefix,
+                                     [](const std::pair<QString, int> &w, const QString &p) {
+                                         return w.first < p;
+                                     });
+    auto hi = lo;
+    while (hi != words.end() && hi->first.startsWith(prefix))
+        ++hi;
+    return {size_t(lo - words.begin()), size_t(hi - words.begin())};
+}
+
+// True when each typed word starts one of the words.
+bool wordsMatch(const QStringList &typed, const QStringList &words)
+{
+    for (const QString &t : typed) {
+        bool found = false;
+        for (const QString &w : words) {
+            if (w.startsWith(t)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The ids of the words list matching every typed word: the candidates of
+// the longest typed word's prefix range, checked against the others.
+template <typename WordsOf>
+std::vector<int> matching(const std::vector<std::pair<QString, int>> &index, const QStringList &typed,
+                          WordsOf wordsOf)
+{
+    std::vector<int> out;
+    if (typed.isEmpty())
+        return out;
+    const QString *longest = &typed.first();
+    for (const QString &t : typed) {
+        if (t.size() > longest->size())
+            longest = &t;
+    }
+    const auto [lo, hi] = prefixRange(index, *longest);
+    out.reserve(hi - lo);
+    for (size_t i = lo; i < hi; ++i)
+        out.push_back(index[i].second);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (typed.size() > 1) {
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](int id) { return !wordsMatch(typed, wordsOf(id)); }),
+                  out.end());
+    }
+    return out;
+}
+
+QStringList typedWords(const QString &typed)
+{
+    return ownerkey::words(ownerkey::fold(typed));
+}
+
+} // namespace
+
+QString RegisterOwner::shown() const
+{
+    return shownOwner(name(), locality());
+}
+
+std::uint32_t RegisterOwner::categoriesThisYear() const
+{
+    std::uint32_t bits = 0;
+    for (int c = 0; c < categories::kCount; ++c) {
+        if (perCategory[size_t(c)] > 0)
+            bits |= 1u << c;
+    }
+    return bits;
+}
+
+QString RegisterRing::shown() const
+{
+    return trimBlanks(cp1252::decode(text.data(), qsizetype(text.size())));
+}
+
+QString foldRing(const QString &ring)
+{
+    QString out = trimBlanks(ring);
+    for (QChar &c : out)
+        c = c.toCaseFolded();
+    return out;
+}
+
+std::array<char, 12> ringKey(const QString &ring)
+{
+    std::array<char, 12> key;
+    cp1252::encodeFitted(foldRing(ring), key.data(), qsizetype(key.size()));
+    return key;
+}
+
+std::array<char, 12> foldRingBytes(const std::array<char, 12> &trimmed)
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QChar folded = QChar(cp1252::toUnicode(static_cast<unsigned char>(b))).toCaseFolded();
+            const int code = cp1252::code(folded.unicode());
+            t[size_t(b)] = char(code >= 0 ? code : b);
+        }
+        return t;
+    }();
+    std::array<char, 12> out;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = table[static_cast<unsigned char>(trimmed[i])];
+    return out;
+}
+
+QString RegisterSnapshot::card(const RegisterPlace &place) const
+{
+    if (place.year != thisYear() || place.category < 0 || place.category >= categories::kCount)
+        return QString();
+    const auto &list = cards[size_t(place.category)];
+    if (place.record < 1 || place.record > int(list.size()))
+        return QString();
+    const auto &bytes = list[size_t(place.record - 1)];
+    return trimBlanks(cp1252::decode(bytes.data(), qsizetype(bytes.size())));
+}
+
+int RegisterSnapshot::ownerByKey(const QString &key) const
+{
+    return m_ownerByKey.value(key, -1);
+}
+
+int RegisterSnapshot::ownerOf(const QString &name, const QString &locality) const
+{
+    return ownerByKey(ownerkey::key(trimBlanks(name), trimBlanks(locality)));
+}
+
+int RegisterSnapshot::ring(const QString &text) const
+{
+    return ringIndex.find(ringKey(text));
+}
+
+int RegisterSnapshot::locality(const QString &text) const
+{
+    return m_localityByFolded.value(ownerkey::fold(trimBlanks(text)), -1);
+}
+
+void RegisterSnapshot::finish()
+{
+    m_ownerByKey.clear();
+    m_ownerByKey.reserve(qsizetype(owners.size()));
+    m_ownerWords.clear();
+    m_localityWords.clear();
+    m_localityByFolded.clear();
+    m_byWordSet.clear();
+    m_byLocality.clear();
+    m_nearKeys.clear();
+    m_nearKeys.reserve(owners.size());
+    localities.clear();
+
+    struct LocalitySpelling {
+        int count = 0;
+        int lastYear = -1;
+    };
+    QHash<QString, QHash<QString, LocalitySpelling>> localitySpellings;
+    for (int id = 0; id < int(owners.size()); ++id) {
+        const RegisterOwner &o = owners[size_t(id)];
+        m_ownerByKey.insert(o.key, id);
+        m_nearKeys.push_back(nearspelling::nearKey(o.foldedName, o.foldedLocality));
+        const nearspelling::NearKey &k = m_nearKeys.back();
+        if (!k.words.isEmpty()) {
+            m_byWordSet[k.wordSet].push_back(id);
+            m_byLocality[k.locality].push_back(id);
+        }
+        for (const QString &w : ownerkey::words(o.foldedName))
+            m_ownerWords.emplace_back(w, id);
+        if (o.foldedLocality.isEmpty())
+            continue;
+        auto it = m_localityByFolded.constFind(o.foldedLocality);
+        int l;
+        if (it == m_localityByFolded.cend()) {
+            l = int(localities.size());
+            m_localityByFolded.insert(o.foldedLocality, l);
+            localities.push_back(RegisterLocality{o.foldedLocality, QString(), 0, 0});
+        } else {
+            l = *it;
+        }
+        localities[size_t(l)].entries += o.entries;
+        localities[size_t(l)].entriesThisYear += o.entriesThisYear;
+        QHash<QString, LocalitySpelling> &spellings = localitySpellings[o.foldedLocality];
+        for (const RegisterSpelling &s : o.spellings) {
+            LocalitySpelling &ls = spellings[s.locality];
+            ls.count += s.count;
+            ls.lastYear = std::max(ls.lastYear, s.lastYear);
+        }
+    }
+    for (int l = 0; l < int(localities.size()); ++l) {
+        RegisterLocality &loc = localities[size_t(l)];
+        const QHash<QString, LocalitySpelling> &spellings = localitySpellings[loc.folded];
+        LocalitySpelling best;
+        for (auto it = spellings.cbegin(); it != spellings.cend(); ++it) {
+            const LocalitySpelling &s = it.value();
+            if (loc.shown.isEmpty() || s.count > best.count
+                || (s.count == best.count && (s.lastYear > best.lastYear
+                                              || (s.lastYear == best.lastYear && it.key() < loc.shown)))) {
+                best = s;
+                loc.shown = it.key();
+            }
+        }
+        for (const QString &w : ownerkey::words(loc.folded))
+            m_localityWords.emplace_back(w, l);
+    }
+    std::sort(m_ownerWords.begin(), m_ownerWords.end());
+    std::sort(m_localityWords.begin(), m_localityWords.end());
+}
+
+std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const RegisterOverlay *overlay,
+                                                  int limit) const
+{
+    const QStringList words = typedWords(typed);
+    if (words.isEmpty() || limit <= 0)
+        return {};
+    const int open = overlay ? overlay->category() : -1;
+    struct Candidate {
+        int id;
+        int thisYear;
+        int earlier;
+        const QString *name;
+    };
+    std::vector<Candidate> found;
+    for (int id : matching(m_ownerWords, words, [this](int id) {
+             return ownerkey::words(owners[size_t(id)].foldedName);
+         })) {
+        const RegisterOwner &o = owners[size_t(id)];
+        int thisYear = o.entriesThisYear;
+        if (open >= 0 && open < categories::kCount)
+            thisYear += overlay->ownerRows(o.key) - o.perCategory[size_t(open)];
+        if (thisYear <= 0 && o.entries == o.entriesThisYear)
+            continue; // only in the open category's file, and no longer in its rows
+        found.push_back({id, thisYear, o.entries - o.entriesThisYear, &o.name()});
+    }
+    if (overlay) {
+        const std::vector<RegisterOverlay::Owner> &typedOwners = overlay->owners();
+        for (int i = 0; i < int(typedOwners.size()); ++i) {
+            const RegisterOverlay::Owner &o = typedOwners[size_t(i)];
+            if (m_ownerByKey.contains(o.key))
+                continue; // counted above
+            if (wordsMatch(words, ownerkey::words(o.foldedName)))
+                found.push_back({-1 - i, o.count, 0, &o.name});
+        }
+    }
+    const auto before = [](const Candidate &a, const Candidate &b) {
+        if ((a.thisYear > 0) != (b.thisYear > 0))
+            return a.thisYear > 0;
+        if (a.thisYear != b.thisYear)
+            return a.thisYear > b.thisYear;
+        if (a.earlier != b.earlier)
+            return a.earlier > b.earlier;
+        if (*a.name != *b.name)
+            return *a.name < *b.name;
+        return a.id < b.id;
+    };
+    const size_t n = std::min(found.size(), size_t(limit));
+    std::partial_sort(found.begin(), found.begin() + qsizetype(n), found.end(), before);
+    std::vector<int> out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        out.push_back(found[i].id);
+    return out;
+}
+
+std::vector<int> RegisterSnapshot::completeLocalities(const QString &typed, int limit) const
+{
+    const QStringList words = typedWords(typed);
+    if (words.isEmpty() || limit <= 0)
+        return {};
+    std::vector<int> found = matching(m_localityWords, words, [this](int l) {
+        return ownerkey::words(localities[size_t(l)].folded);
+    });
+    const size_t n = std::min(found.size(), size_t(limit));
+    std::partial_sort(found.begin(), found.begin() + qsizetype(n), found.end(), [this](int a, int b) {
+        const RegisterLocality &la = localities[size_t(a)];
+        const RegisterLocality &lb = localities[size_t(b)];
+        if (la.entriesThisYear != lb.entriesThisYear)
+            return la.entriesThisYear > lb.entriesThisYear;
+        if (la.entries != lb.entries)
+            return la.entries > lb.entries;
+        return la.shown < lb.shown;
+    });
+    found.resize(n);
+    return found;
+}
+
+std::vector<int> RegisterSnapshot::completeRings(int owner, const QString &typed, int limit) const
+{
+    std::vector<int> out;
+    if (owner < 0 || owner >= int(owners.size()))
+        return out;
+    const QString folded = foldRing(typed);
+    for (int r : owners[size_t(owner)].rings) {
+        if (int(out.size()) >= limit)
+            break;
+        if (folded.isEmpty() || foldRing(rings[size_t(r)].shown()).contains(folded))
+            out.push_back(r);
+    }
+    return out;
+}
+
+QString RegisterSnapshot::ownerShown(int id, const RegisterOverlay *overlay) const
+{
+    return shownOwner(ownerName(id, overlay), ownerLocality(id, overlay));
+}
+
+QString RegisterSnapshot::ownerName(int id, const RegisterOverlay *overlay) const
+{
+    if (id >= 0)
+        return id < int(owners.size()) ? owners[size_t(id)].name() : QString();
+    const int i = -1 - id;
+    return overlay && i < int(overlay->owners().size()) ? overlay->owners()[size_t(i)].name : QString();
+}
+
+QString RegisterSnapshot::ownerLocality(int id, const RegisterOverlay *overlay) const
+{
+    if (id >= 0)
+        return id < int(owners.size()) ? owners[size_t(id)].locality() : QString();
+    const int i = -1 - id;
+    return overlay && i < int(overlay->owners().size()) ? overlay->owners()[size_t(i)].locality
+                                                        : QString();
+}
+
+std::vector<int> RegisterSnapshot::nearOwners(const nearspelling::NearKey &owner) const
+{
+    std::vector<int> out;
+    const QString key = owner.name + QLatin1Char('\n') + owner.locality;
+    for (int id : m_byWordSet.value(owner.wordSet)) {
+        if (owners[size_t(id)].key != key)
+            out.push_back(id);
+    }
+    for (int id : m_byLocality.value(owner.locality)) {
+        const RegisterOwner &o = owners[size_t(id)];
+        if (o.key == key || std::find(out.begin(), out.end(), id) != out.end())
+            continue;
+        if (nearspelling::near(owner, m_nearKeys[size_t(id)]))
+            out.push_back(id);
+    }
+    return out;
+}

@@ -1,0 +1,122 @@
+#include "core/register/yearregister.h"
+
+#include "core/register/registerbuilder.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct YearRegister::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    // What is asked for; guarded by mutex.
+    QString year;
+    QString folder;
+    bool asked = false;
+    bool busy = false;
+    bool stop = false;
+    RegisterSnapshotPtr snapshot = std::make_shared<const RegisterSnapshot>();
+    QStringList unreadable;
+    RegisterBuilder builder; // used by the thread alone
+    std::thread thread;
+};
+
+YearRegister::YearRegister(QObject *parent) : QObject(parent), m_worker(std::make_unique<Worker>())
+{
+    Worker *w = m_worker.get();
+    w->thread = std::thread([this, w] {
+        std::unique_lock<std::mutex> lock(w->mutex);
+        for (;;) {
+            w->wake.wait(lock, [w] { return w->stop || w->asked; });
+            if (w->stop)
+                return;
+            const QString year = w->year;
+            const QString folder = w->folder;
+            w->asked = false;
+            w->busy = true;
+            lock.unlock();
+            bool changed = false;
+            RegisterSnapshotPtr made;
+            if (!year.isEmpty())
+                made = w->builder.build(year, folder, &changed);
+            const QStringList unreadable = w->builder.unreadable();
+            lock.lock();
+            w->busy = false;
+            // A snapshot of a year asked for since is left out: the next
+            // build brings the right one.
+            if (changed && made && !w->asked) {
+                w->snapshot = std::move(made);
+                w->unreadable = unreadable;
+                QMetaObject::invokeMethod(this, &YearRegister::snapshotReady, Qt::QueuedConnection);
+            }
+            if (!w->asked)
+                w->idle.notify_all();
+        }
+    });
+}
+
+YearRegister::~YearRegister()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_worker->mutex);
+        m_worker->stop = true;
+    }
+    m_worker->wake.notify_all();
+    m_worker->thread.join();
+}
+
+void YearRegister::setYear(const QString &year, const QString &yearFolder)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_worker->mutex);
+        m_worker->year = year;
+        m_worker->folder = yearFolder;
+        m_worker->asked = true;
+    }
+    m_worker->wake.notify_all();
+}
+
+void YearRegister::refresh()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_worker->mutex);
+        m_worker->asked = true;
+    }
+    m_worker->wake.notify_all();
+}
+
+void YearRegister::setPolling(int intervalMs)
+{
+    if (intervalMs <= 0) {
+        delete m_poll;
+        m_poll = nullptr;
+        return;
+    }
+    if (!m_poll) {
+        m_poll = new QTimer(this);
+        connect(m_poll, &QTimer::timeout, this, &YearRegister::refresh);
+    }
+    m_poll->start(intervalMs);
+}
+
+RegisterSnapshotPtr YearRegister::snapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->snapshot;
+}
+
+QStringList YearRegister::unreadable() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->unreadable;
+}
+
+void YearRegister::waitForIdle()
+{
+    std::unique_lock<std::mutex> lock(m_worker->mutex);
+    m_worker->idle.wait(lock, [this] { return !m_worker->asked && !m_worker->busy; });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/register/registersnapshot.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTimer;
+
+// The register of the working year, kept current on a thread of its own so
+// that neither the start window nor typing waits for it. The object lives
+// in the GUI thread; snapshot() can be asked at any time (an empty snapshot
+// while the first build runs) and snapshotReady() tells, in the thread of
+// this object, that a newer one is there.
+//
+// A build reads only what changed since the previous one (registerbuilder.h):
+// refresh() after this program stored a category, or from time to time
+// (setPolling) to notice another station's stores.
+class YearRegister : public QObject {
+    Q_OBJECT
+public:
+    explicit YearRegister(QObject *parent = nullptr);
+    // Waits for a build under way to end.
+    ~YearRegister() override;
+
+    // The working year and its folder: a build starts on the worker thread.
+    void setYear(const QString &year, const QString &yearFolder);
+    // Looks again at the files of the year (size and time of change) on the
+    // worker thread and builds a new snapshot when one changed.
+    void refresh();
+    // Calls refresh() every intervalMs milliseconds; 0 stops it.
+    void setPolling(int intervalMs);
+
+    // The newest snapshot; never null.
+    RegisterSnapshotPtr snapshot() const;
+    // French lines naming the files the last build could not read.
+    QStringList unreadable() const;
+
+    // Blocks until no build is asked for or running (tests, benchmarks).
+    void waitForIdle();
+
+signals:
+    void snapshotReady();
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
+    QTimer *m_poll = nullptr;
+};

@@ -1,0 +1,423 @@
+// The register of the year's owners and pigeons, without a window: what it
+// reads from two years of files (spellings, counts, rings, last year seen),
+// what it reads again when a file changes, the completion's order, the
+// near spellings and what must stay apart, the status line's notes and the
+// palmarès' line for each group.
+
+#include "core/category/categorynames.h"
+#include "core/palmares/palmaresreader.h"
+#include "core/register/entrychecks.h"
+#include "core/register/nearspelling.h"
+#include "core/register/ownerkey.h"
+#include "core/register/registerbuilder.h"
+#include "core/register/registeroverlay.h"
+#include "core/register/spellinggroups.h"
+#include "core/register/yearregister.h"
+#include "filebytes.h"
+#include "registerfixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace fx = registerfixture;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+RegisterOverlay overlayOf(int category, const QList<fx::Row> &rows)
+{
+    std::vector<RegisterOverlay::Row> out;
+    for (const fx::Row &r : rows)
+        out.push_back({u(r.numero), u(r.nom), u(r.localite), u(r.pigeon)});
+    return RegisterOverlay(category, std::move(out));
+}
+
+QStringList ringTexts(const RegisterSnapshot &s, const std::vector<int> &rings)
+{
+    QStringList out;
+    for (int r : rings)
+        out << s.rings[size_t(r)].shown();
+    return out;
+}
+
+QStringList spellingTexts(const RegisterOwner &o)
+{
+    QStringList out;
+    for (const RegisterSpelling &s : o.spellings)
+        out << QStringLiteral("%1/%2 %3").arg(s.name, s.locality).arg(s.count);
+    return out;
+}
+
+} // namespace
+
+class TstRegister : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void owners_data();
+    void owners();
+    void rings_data();
+    void rings();
+    void readsAgainWhatChanged();
+    void workerThread();
+    void completeOwners_data();
+    void completeOwners();
+    void completeLocalitiesAndRings();
+    void near_data();
+    void near();
+    void groupsOfTheYear();
+    void palmaresChecks();
+    void rowNotes_data();
+    void rowNotes();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_year;
+    RegisterSnapshotPtr m_snap;
+};
+
+void TstRegister::initTestCase()
+{
+    QVERIFY(fx::write(m_dir.path()));
+    m_year = QDir(m_dir.path()).filePath("2026");
+    RegisterBuilder builder;
+    m_snap = builder.build("2026", m_year);
+    QVERIFY(m_snap);
+    QCOMPARE(m_snap->years, QStringList({"2025", "2026"})); // not 2027
+    QVERIFY(builder.unreadable().isEmpty());
+}
+
+void TstRegister::owners_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("locality");
+    QTest::addColumn<QStringList>("spellings"); // most frequent first
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("thisYear");
+    QTest::addColumn<QString>("lastYear");
+    QTest::addColumn<QStringList>("rings"); // earlier years first
+    QTest::addColumn<quint32>("categories");
+
+    QTest::newRow("one owner, two spellings of one key")
+        << u("lefevre jean") << u("LIÈGE")
+        << QStringList{u("Lefèvre Jean/Liège 4"), u("LEFEVRE JEAN/LIEGE 1")} << 5 << 2 << "2026"
+        << QStringList{"BE-2025-100", "BE-2025-101", "BE26-1234567"} << quint32(1);
+    QTest::newRow("word order is another owner")
+        << u("Jean Lefèvre") << u("Liège") << QStringList{u("Jean Lefèvre/Liège 1")} << 1 << 1 << "2026"
+        << QStringList{"BE26-1234567"} << quint32(1u << 6);
+    QTest::newRow("another locality is another owner")
+        << u("Lefèvre Jean") << u("Liege-Angleur") << QStringList{u("Lefèvre Jean/Liege-Angleur 1")} << 1
+        << 1 << "2026" << QStringList{"BE-2026-600"} << quint32(1u << 6);
+    QTest::newRow("both years")
+        << u("Dubois Marie") << u("Namur") << QStringList{u("Dubois Marie/Namur 2")} << 2 << 1 << "2026"
+        << QStringList{"BE-2025-200", "BE-2026-700"} << quint32(1u << 6);
+    QTest::newRow("earlier year only, entries without ring")
+        << u("Marchal Luc") << u("Huy") << QStringList{u("Marchal Luc/Huy 3")} << 3 << 0 << "2025"
+        << QStringList{"BE-2025-900"} << quint32(0);
+    QTest::newRow("Pauline is not Paul")
+        << u("Martin Pauline") << u("Spa") << QStringList{u("Martin Pauline/Spa 1")} << 1 << 1 << "2026"
+        << QStringList{"BE-2026-400"} << quint32(1);
+}
+
+void TstRegister::owners()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, locality);
+    const int id = m_snap->ownerOf(name, locality);
+    QVERIFY(id >= 0);
+    const RegisterOwner &o = m_snap->owners[size_t(id)];
+    QTEST(spellingTexts(o), "spellings");
+    QTEST(o.entries, "entries");
+    QTEST(o.entriesThisYear, "thisYear");
+    QTEST(m_snap->years.at(o.lastYear), "lastYear");
+    QTEST(ringTexts(*m_snap, o.rings), "rings");
+    QTEST(quint32(o.categoriesThisYear()), "categories");
+    QCOMPARE(m_snap->ownerOf("Futur Exposant", "Spa"), -1);
+}
+
+void TstRegister::rings_data()
+{
+    QTest::addColumn<QString>("ring");
+    QTest::addColumn<QStringList>("places"); // year/category/record owner
+
+    QTest::newRow("an old bird, case folded")
+        << "BE-2025-100"
+        << QStringList{u("2025/0/1 Lefèvre Jean"), u("2025/6/1 Lefèvre Jean"), u("2026/0/2 Lefèvre Jean")};
+    QTest::newRow("two categories of one year, two owners")
+        << " be26-1234567"
+        << QStringList{u("2026/0/1 Lefèvre Jean"), u("2026/6/1 Jean Lefèvre")};
+    QTest::newRow("unknown") << "BE-2026-999" << QStringList{};
+}
+
+void TstRegister::rings()
+{
+    QFETCH(QString, ring);
+    const int id = m_snap->ring(ring);
+    QStringList places;
+    if (id >= 0) {
+        for (const RegisterPlace *p = m_snap->placesBegin(id); p != m_snap->placesEnd(id); ++p) {
+            places << QStringLiteral("%1/%2/%3 %4")
+                          .arg(m_snap->years.at(p->year))
+                          .arg(p->category)
+                          .arg(p->record)
+                          .arg(m_snap->owners[size_t(p->owner)].name());
+        }
+    }
+    QTEST(places, "places");
+}
+
+// A file stored again (size or time changed) is read again, an unchanged
+// register is the same snapshot; earlier years and another working year
+// too.
+void TstRegister::readsAgainWhatChanged()
+{
+    QTemporaryDir dir;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    RegisterBuilder builder;
+    bool changed = false;
+    const RegisterSnapshotPtr first = builder.build("2026", y2026, &changed);
+    QVERIFY(changed);
+    QVERIFY(!builder.outdated("2026", y2026));
+    QCOMPARE(builder.build("2026", y2026, &changed), first);
+    QVERIFY(!changed);
+
+    // Another station stores category 6 of 2026 with one more entry.
+    QList<fx::Row> more = fx::y2026cat6();
+    more.append({"10", "Noël René", "Huy", "BE-2026-800", "1", "5"});
+    QVERIFY(writeAll(QDir(y2026).filePath("fpigeons6"), palmaresfixture::records(more)));
+    QVERIFY(builder.outdated("2026", y2026));
+    const RegisterSnapshotPtr second = builder.build("2026", y2026, &changed);
+    QVERIFY(changed);
+    QVERIFY(second != first);
+    QVERIFY(second->ownerOf(u("Noël René"), "Huy") >= 0);
+    QVERIFY(first->ownerOf(u("Noël René"), "Huy") < 0); // a snapshot never changes
+
+    // An earlier year's file changed: its owners follow.
+    const QString y2025 = QDir(dir.path()).filePath("2025");
+    QVERIFY(writeAll(QDir(y2025).filePath("fpigeons6"),
+                     palmaresfixture::records({{"1", "Ancien Paul", "Huy", "", "1", "1"}})));
+    const RegisterSnapshotPtr third = builder.build("2026", y2026, &changed);
+    QVERIFY(changed);
+    QVERIFY(third->ownerOf("Ancien Paul", "Huy") >= 0);
+    QCOMPARE(third->ownerOf("Marchal Luc", "Huy"), -1);
+
+    // Another working year: 2027 reads 2025 and 2026 as earlier years.
+    const RegisterSnapshotPtr other = builder.build("2027", QDir(dir.path()).filePath("2027"), &changed);
+    QVERIFY(changed);
+    QCOMPARE(other->years, QStringList({"2025", "2026", "2027"}));
+    const int futur = other->ownerOf("Futur Exposant", "Spa");
+    QVERIFY(futur >= 0);
+    QCOMPARE(other->owners[size_t(futur)].entriesThisYear, 1);
+    QCOMPARE(other->owners[size_t(other->ownerOf(u("Dubois Marie"), "Namur"))].entriesThisYear, 0);
+
+    // A year not begun: its folder missing, the earlier years still read.
+    const RegisterSnapshotPtr fresh = builder.build("2030", QDir(dir.path()).filePath("2030"), &changed);
+    QCOMPARE(fresh->years.last(), QString("2030"));
+    QVERIFY(fresh->ownerOf("Futur Exposant", "Spa") >= 0);
+}
+
+// The register is built on its own thread; the snapshot is empty until it
+// is ready, and snapshotReady comes in this thread.
+void TstRegister::workerThread()
+{
+    YearRegister reg;
+    QVERIFY(reg.snapshot());
+    QVERIFY(reg.snapshot()->empty());
+    QSignalSpy ready(&reg, &YearRegister::snapshotReady);
+    reg.setYear("2026", m_year);
+    QVERIFY(ready.wait(10000));
+    QVERIFY(reg.snapshot()->ownerOf(u("Lefèvre Jean"), u("Liège")) >= 0);
+
+    // Nothing changed: no new snapshot.
+    const RegisterSnapshotPtr before = reg.snapshot();
+    reg.refresh();
+    reg.waitForIdle();
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(reg.snapshot(), before);
+}
+
+void TstRegister::completeOwners_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("withOverlay");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString liege = u("Lefèvre Jean — Liège");
+    QTest::newRow("most entries this year, then by name")
+        << "lef" << false
+        << QStringList{liege, u("Jean Lefèvre — Liège"), u("Lefèbvre Jean — Liège"),
+                       u("Lefèvre Jean — Liege-Angleur")};
+    QTest::newRow("every typed word starts a word")
+        << u("jean LÉF") << false
+        << QStringList{liege, u("Jean Lefèvre — Liège"), u("Lefèbvre Jean — Liège"),
+                       u("Lefèvre Jean — Liege-Angleur")};
+    QTest::newRow("accents folded") << u("lefèv") << false
+                                    << QStringList{liege, u("Jean Lefèvre — Liège"),
+                                                   u("Lefèvre Jean — Liege-Angleur")};
+    QTest::newRow("inside a word: nothing") << "efev" << false << QStringList{};
+    QTest::newRow("this year before earlier years")
+        << "mar" << false
+        << QStringList{u("Dubois Marie — Namur"), u("Martin Paul — Spa"), u("Martin Pauline — Spa"),
+                       u("Marchal Luc — Huy")};
+    // The open category 0 with a new owner typed, Martin Pauline's row
+    // erased and Martin Paul typed twice more.
+    QTest::newRow("the open rows count instead of their file")
+        << "mar" << true
+        << QStringList{u("Martin Paul — Spa"), u("Dubois Marie — Namur"), u("Marion Zoé — Huy"),
+                       u("Marchal Luc — Huy")};
+}
+
+void TstRegister::completeOwners()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, withOverlay);
+    const RegisterOverlay overlay = overlayOf(0, {{"1", "Martin Paul", "Spa", "", "", ""},
+                                                  {"2", "Martin Paul", "Spa", "", "", ""},
+                                                  {"3", "Martin Paul", "Spa", "", "", ""},
+                                                  {"4", "Marion Zoé", "Huy", "", "", ""}});
+    const RegisterOverlay *o = withOverlay ? &overlay : nullptr;
+    QStringList shown;
+    for (int id : m_snap->completeOwners(typed, o))
+        shown << m_snap->ownerShown(id, o);
+    QTEST(shown, "shown");
+}
+
+void TstRegister::completeLocalitiesAndRings()
+{
+    QStringList shown;
+    for (int l : m_snap->completeLocalities("li"))
+        shown << m_snap->localities[size_t(l)].shown;
+    QCOMPARE(shown, QStringList({u("Liège"), "Liege-Angleur"}));
+    QVERIFY(m_snap->completeLocalities("angl").size() == 1);
+
+    const int lefevre = m_snap->ownerOf(u("Lefèvre Jean"), u("Liège"));
+    QCOMPARE(ringTexts(*m_snap, m_snap->completeRings(lefevre, "")),
+             QStringList({"BE-2025-100", "BE-2025-101", "BE26-1234567"}));
+    QCOMPARE(ringTexts(*m_snap, m_snap->completeRings(lefevre, "be26")),
+             QStringList({"BE26-1234567"}));
+    QCOMPARE(ringTexts(*m_snap, m_snap->completeRings(lefevre, "", 2)),
+             QStringList({"BE-2025-100", "BE-2025-101"}));
+    QVERIFY(m_snap->completeRings(-1, "").empty());
+}
+
+void TstRegister::near_data()
+{
+    QTest::addColumn<QString>("name1");
+    QTest::addColumn<QString>("locality1");
+    QTest::addColumn<QString>("name2");
+    QTest::addColumn<QString>("locality2");
+    QTest::addColumn<bool>("isNear");
+
+    const QString liege = u("Liège");
+    QTest::newRow("a letter more") << u("Lefèvre Jean") << liege << u("Lefèbvre Jean") << liege << true;
+    QTest::newRow("words in another order") << u("Lefèvre Jean") << liege << u("Jean Lefèvre") << liege << true;
+    QTest::newRow("another locality") << u("Lefèvre Jean") << liege << u("LEFEVRE jean") << "Liege-Angleur" << true;
+    QTest::newRow("the same owner") << u("Lefèvre Jean") << liege << "LEFEVRE JEAN" << "LIEGE" << false;
+    QTest::newRow("spaced otherwise") << "Van Damme Eric" << "Spa" << "Vandamme Eric" << "Spa" << true;
+    QTest::newRow("two letters of a long word") << u("Vandenbroucke José") << "Spa" << u("Vandebrouke José") << "Spa" << true;
+    QTest::newRow("a letter in a 6-letter word") << "Dupont Luc" << "Spa" << "Dupond Luc" << "Spa" << true;
+    QTest::newRow("Paul and Pauline") << "Martin Paul" << "Spa" << "Martin Pauline" << "Spa" << false;
+    QTest::newRow("Paul and Paula") << "Martin Paul" << "Spa" << "Martin Paula" << "Spa" << false;
+    QTest::newRow("Jean and Jeanne") << "Jean Dupont" << "Spa" << "Jeanne Dupont" << "Spa" << false;
+    QTest::newRow("short first names") << "Dupont Luc" << "Spa" << u("Dupont Léa") << "Spa" << false;
+    QTest::newRow("a letter, another town") << "Dupont Luc" << "Spa" << "Dupond Luc" << "Huy" << false;
+    QTest::newRow("two letters of a short word") << "Dupont Luc" << "Spa" << "Dupuis Luc" << "Spa" << false;
+    QTest::newRow("three letters in all") << u("Vandenbroucke Josée") << "Spa" << u("Vandebrouke Josés") << "Spa" << false;
+    QTest::newRow("a word more") << "Dupont Luc" << "Spa" << "Dupont Luc Marie" << "Spa" << false;
+}
+
+void TstRegister::near()
+{
+    QFETCH(QString, name1);
+    QFETCH(QString, locality1);
+    QFETCH(QString, name2);
+    QFETCH(QString, locality2);
+    const auto key = [](const QString &n, const QString &l) {
+        return nearspelling::nearKey(ownerkey::fold(n), ownerkey::fold(l));
+    };
+    QTEST(nearspelling::near(key(name1, locality1), key(name2, locality2)), "isNear");
+    QTEST(nearspelling::near(key(name2, locality2), key(name1, locality1)), "isNear");
+}
+
+// The groups of 2026: the five spellings of one exhibitor in one group
+// (chained through the word order and the locality), Martin Paul and
+// Martin Pauline apart.
+void TstRegister::groupsOfTheYear()
+{
+    const std::vector<SpellingGroup> groups = nearSpellingGroups(*m_snap);
+    QCOMPARE(groups.size(), size_t(1));
+    QStringList spellings;
+    for (const auto &s : groups.front().spellings())
+        spellings << QStringLiteral("%1/%2 %3").arg(s.name, s.locality).arg(s.count);
+    QCOMPARE(spellings, QStringList({u("Lefèvre Jean/Liège 2"), u("Jean Lefèvre/Liège 1"),
+                                     u("Lefèbvre Jean/Liège 1"), u("Lefèvre Jean/Liege-Angleur 1")}));
+    QCOMPARE(groups.front().members.front().key, ownerkey::key(u("Lefèvre Jean"), u("Liège")));
+
+    // With the open category 0 holding only the usual spelling, the letter
+    // typed wrong is gone from the year.
+    const RegisterOverlay open = overlayOf(0, {{"1", "Lefèvre Jean", "Liège", "", "", ""}});
+    const std::vector<SpellingGroup> openGroups = nearSpellingGroups(*m_snap, &open);
+    QCOMPARE(openGroups.size(), size_t(1));
+    QCOMPARE(openGroups.front().spellings().size(), size_t(3));
+}
+
+// The palmarès' "À vérifier" names each group on one line.
+void TstRegister::palmaresChecks()
+{
+    const PalmaresData data = palmares::readYear("2026", m_year);
+    const QStringList lines = data.checks.filter(u("Orthographes proches"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first(),
+             u("Orthographes proches d'un exposant : « Lefèvre Jean » (Liège, 2 fiches), "
+               "« Jean Lefèvre » (Liège, 1 fiche), « Lefèbvre Jean » (Liège, 1 fiche), "
+               "« Lefèvre Jean » (Liege-Angleur, 1 fiche)."));
+    QVERIFY(!data.checks.join('\n').contains("Martin"));
+}
+
+void TstRegister::rowNotes_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString sport = categories::name(6);
+    const QString olympique = categories::name(0);
+    QTest::newRow("ring in another category, near owners")
+        << 0
+        << QStringList{u("Pigeon déjà engagé : %1, fiche 1").arg(sport),
+                       u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
+    QTest::newRow("an old bird of last year is no repeat") << 1 << QStringList{u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
+    QTest::newRow("Paul is no near owner of Pauline") << 3 << QStringList{};
+    QTest::newRow("ring and card of another row of the grid")
+        << 5
+        << QStringList{u("Pigeon déjà engagé : %1, fiche 3").arg(olympique),
+                       u("Numéro de carte déjà utilisé : fiche 3")};
+    QTest::newRow("near an owner of an earlier year")
+        << 6 << QStringList{u("Exposant proche : Marchal Luc — Huy (3 fiches en 2025)")};
+    QTest::newRow("near an owner typed in the grid only")
+        << 8 << QStringList{u("Exposant proche : Noël Renée — Huy (1 fiche)")};
+}
+
+void TstRegister::rowNotes()
+{
+    QFETCH(int, row);
+    QList<fx::Row> rows = fx::y2026cat0();
+    rows << fx::Row{"3", "Dubois Marie", "Namur", "be-2026-400", "", ""}
+         << fx::Row{"11", "Marchall Luc", "Huy", "", "", ""}
+         << fx::Row{"12", "Noël Renée", "Huy", "", "", ""}
+         << fx::Row{"13", "Noel Rennee", "Huy", "", "", ""};
+    const RegisterOverlay open = overlayOf(0, rows);
+    QTEST(checkRow(*m_snap, open, row).lines(), "lines");
+    // An empty register (still building): the grid's own rows still count.
+    if (row == 5)
+        QCOMPARE(checkRow(RegisterSnapshot(), open, row).lines().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstRegister)
+#include "tst_register.moc"
