@@ -1,0 +1,61 @@
+# What makes a build from scratch short: nearly all the time of compiling a
+# source of this program goes to reading Qt's and the standard library's
+# headers. They are read once per library into a precompiled header, which
+# the program, the helpers and the tests reuse (REUSE_FROM: one copy per
+# build folder), and the libraries' sources are compiled a few at a time
+# (a unity build), so that the inline code of those headers is compiled once
+# per batch rather than once per source.
+#
+# MERVANDES_PCH and MERVANDES_UNITY (both ON) turn either off, for example to
+# check that each source still includes what it uses:
+#   cmake -B build-check -DMERVANDES_PCH=OFF -DMERVANDES_UNITY=OFF
+
+option(MERVANDES_PCH "Precompile the Qt and standard headers the sources use most" ON)
+option(MERVANDES_UNITY "Compile the libraries' sources in batches (unity build)" ON)
+
+# The headers of the core library (Qt Core and Gui, no widgets: core/ may
+# not use them).
+set(MERVANDES_PCH_CORE
+  <QByteArray> <QChar> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo>
+  <QHash> <QList> <QLocale> <QMap> <QObject> <QPainter> <QSaveFile> <QString>
+  <QStringList> <QtGlobal>
+  <algorithm> <array> <cmath> <cstring> <functional> <memory> <optional> <utility>
+  <vector>)
+# The windows add Qt Widgets and PrintSupport.
+set(MERVANDES_PCH_GUI ${MERVANDES_PCH_CORE}
+  <QAction> <QApplication> <QHeaderView> <QKeyEvent> <QMainWindow> <QMenuBar>
+  <QMessageBox> <QPrinter> <QPushButton> <QTableView>)
+# The tests add Qt Test.
+set(MERVANDES_PCH_TEST ${MERVANDES_PCH_GUI}
+  <QProcess> <QSignalSpy> <QTemporaryDir> <QTest>)
+
+# A program or test made of a few sources reuses the precompiled header of
+# `from` (mervandes_core, mervandes_gui or mervandes_test_pch), which it
+# must link with the same compile definitions or more.
+function(mervandes_reuse_pch target from)
+  if(MERVANDES_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
+
+function(mervandes_precompile target)
+  if(MERVANDES_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# A library compiled in batches. Sources named in the optional SEPARATE list
+# stay out of the batches (the Windows sides of core/platform/ include
+# <windows.h>, whose macros, min and max among them, must not reach the
+# sources after them).
+function(mervandes_unity target batch)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SEPARATE")
+  if(NOT MERVANDES_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(arg_SEPARATE)
+    set_source_files_properties(${arg_SEPARATE} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
