@@ -14,24 +14,26 @@ option(MERVANDES_PCH "Precompile the Qt and standard headers the sources use mos
 option(MERVANDES_UNITY "Compile the libraries' sources in batches (unity build)" ON)
 
 # The headers of the core library (Qt Core and Gui, no widgets: core/ may
-# not use them).
+# not use them). The windows and the program reuse it: reading Qt Widgets'
+# few headers in each of their sources costs less than a header of their
+# own.
 set(MERVANDES_PCH_CORE
   <QByteArray> <QChar> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo>
   <QHash> <QList> <QLocale> <QMap> <QObject> <QPainter> <QSaveFile> <QString>
   <QStringList> <QtGlobal>
   <algorithm> <array> <cmath> <cstring> <functional> <memory> <optional> <utility>
   <vector>)
-# The windows add Qt Widgets and PrintSupport.
-set(MERVANDES_PCH_GUI ${MERVANDES_PCH_CORE}
+# The tests, about forty programs of one source each, add Qt Widgets and
+# Qt Test.
+set(MERVANDES_PCH_TEST ${MERVANDES_PCH_CORE}
   <QAction> <QApplication> <QHeaderView> <QKeyEvent> <QMainWindow> <QMenuBar>
-  <QMessageBox> <QPrinter> <QPushButton> <QTableView>)
-# The tests add Qt Test.
-set(MERVANDES_PCH_TEST ${MERVANDES_PCH_GUI}
+  <QMessageBox> <QPrinter> <QPushButton> <QTableView>
   <QProcess> <QSignalSpy> <QTemporaryDir> <QTest>)
 
-# A program or test made of a few sources reuses the precompiled header of
-# `from` (mervandes_core, mervandes_gui or mervandes_test_pch), which it
-# must link with the same compile definitions or more.
+# A library or program reuses the precompiled header of `from`
+# (mervandes_core or mervandes_test_pch): it must have the compile
+# definitions of `from`, and may have more (clang refuses a header made with
+# a definition the source lacks).
 function(mervandes_reuse_pch target from)
   if(MERVANDES_PCH)
     target_precompile_headers(${target} REUSE_FROM ${from})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/print/pagelayout.h"
+#include "core/print/rankingfont.h" // rankingFont
 
 #include <QFont>
 #include <QHash>
@@ -12,11 +13,6 @@
 #include <functional>
 
 class QPainter;
-
-// The font of the printed pages at a size: "Courier New" bold, or the
-// system's fixed-pitch font in bold when "Courier New" resolves to a font
-// that is not fixed-pitch.
-QFont rankingFont(int pointSize);
 
 // Paints page lines (see pagelayout.h) with a painter that has begun on a
 // paged device (a printer or a PDF writer), top to bottom from the top of
