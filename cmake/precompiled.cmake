@@ -1,8 +1,9 @@
 # What makes a build from scratch short: nearly all the time of compiling a
 # source of this program goes to reading Qt's and the standard library's
-# headers. They are read once per library into a precompiled header, which
-# the program, the helpers and the tests reuse (REUSE_FROM: one copy per
-# build folder), and the libraries' sources are compiled a few at a time
+# headers. They are read once into a precompiled header for the libraries,
+# the program and the helpers, and once more, with Qt Test's, for the tests
+# (REUSE_FROM: one copy each per build folder); the libraries' sources are
+# compiled a few at a time
 # (a unity build), so that the inline code of those headers is compiled once
 # per batch rather than once per source.
 #
