@@ -10,7 +10,9 @@
 #                                        Release, Debian's hardening flags,
 #                                        installed under /usr, no tests
 #
-# Without a profile, "test".
+# Without a profile, "test". MERVANDES_TARGET, when set, names the one target
+# to build instead of all (for example mervandes_tests: the tests and what
+# they run, without the pictures and documents).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 profile=test
@@ -44,6 +46,8 @@ esac
 bash "$here/scripts/install-missing.sh" "${packages[@]}"
 
 jobs="$(nproc)"
+target=()
+[ -z "${MERVANDES_TARGET:-}" ] || target=(--target "$MERVANDES_TARGET")
 case "$profile" in
   run)
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -52,10 +56,11 @@ case "$profile" in
   test)
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMERVANDES_TESTS=ON "$@" >/dev/null
-    cmake --build "$build" -j "$jobs" ;;
+    cmake --build "$build" -j "$jobs" "${target[@]}" ;;
   package)
-    # The flags Debian builds its own packages with, hardening included.
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    # The flags Debian builds its own packages with, hardening included,
+    # less the debug information: the package's files are stripped.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g
     cd "$here"
     cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
     ldflags="$(dpkg-buildflags --get LDFLAGS)"

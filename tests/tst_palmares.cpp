@@ -438,6 +438,22 @@ void TestPalmares::pdfPagesReadBack()
         QStringLiteral("6 Zoé Ébène Ostende 1 0 0"),
     };
     QCOMPARE(exhibitors.mid(exhibitors.size() - wantExhibitors.size()), wantExhibitors);
+    // A whole blank between "ex aequo" and the name, so that the name reads
+    // as a word of its own («1 ex aequo Lefèvre», not «1 ex aequoLefèvre»).
+    int exAequo = 0;
+    for (const QList<Word> &line : linesOf(words, 4)) {
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            if (line.at(i).text != QLatin1String("aequo"))
+                continue;
+            ++exAequo;
+            const double gap = line.at(i + 1).x0 - line.at(i).x1;
+            QVERIFY2(gap >= 0.9 * pitchMm(10),
+                     qPrintable(QStringLiteral("%1: %2 mm between \"aequo\" and the name")
+                                    .arg(lineText(line))
+                                    .arg(gap)));
+        }
+    }
+    QCOMPARE(exAequo, 2);
 
     const QStringList best = pageText(5);
     QCOMPARE(best.first(), QStringLiteral("MEILLEURS PIGEONS 2026"));

@@ -115,7 +115,10 @@ void appendRow(QList<PageLine> &lines, int size, QList<Cell> cells)
     }
 }
 
-QString placeText(int place, bool exAequo)
+// The place of an exhibitor: "  1" or "  1 ex aequo", up to 13 characters
+// ("1234 ex aequo"), so that the place column holds 14 and a blank always
+// stands before the name.
+QString exhibitorPlace(int place, bool exAequo)
 {
     const QString n = alignRight(QString::number(place), 3);
     return exAequo ? n + QStringLiteral(" ex aequo") : n;
@@ -173,18 +176,18 @@ QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &
                                    "(points au-dessus de 0) ; Meill. : meilleure place."))});
     lines.append(emptyLine(kTableSize));
     appendRow(lines, kTableSize,
-              {text(0, 26, QStringLiteral("Place")), text(26, 86, QStringLiteral("NOM et Pr\u00e9nom")),
-               text(86, 129, QStringLiteral("Localit\u00e9")), number(129, 6, QStringLiteral("Eng.")),
-               number(143, 6, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
+              {text(0, 30, QStringLiteral("Place")), text(30, 90, QStringLiteral("NOM et Pr\u00e9nom")),
+               text(90, 133, QStringLiteral("Localit\u00e9")), number(133, 5, QStringLiteral("Eng.")),
+               number(144, 5, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
                number(176, 6, QStringLiteral("Meill."))});
     lines.append(emptyLine(kTableSize));
     if (exhibitors.isEmpty())
-        appendRow(lines, kTableSize, {text(26, kRightEdgeMm, QStringLiteral("Aucun engagement."))});
+        appendRow(lines, kTableSize, {text(30, kRightEdgeMm, QStringLiteral("Aucun engagement."))});
     for (const ExhibitorLine &e : exhibitors) {
         appendRow(lines, kTableSize,
-                  {text(0, 26, placeText(e.place, e.exAequo)), text(26, 86, e.name),
-                   text(86, 129, e.locality), number(129, 6, QString::number(e.entered)),
-                   number(143, 6, QString::number(e.placed)),
+                  {text(0, 30, exhibitorPlace(e.place, e.exAequo)), text(30, 90, e.name),
+                   text(90, 133, e.locality), number(133, 5, QString::number(e.entered)),
+                   number(144, 5, QString::number(e.placed)),
                    number(156, 9, writeNumber(e.total, QLatin1Char(','))),
                    number(176, 6, e.bestPlace ? QString::number(e.bestPlace) : QString())});
     }

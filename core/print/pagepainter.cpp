@@ -1,23 +1,8 @@
 #include "core/print/pagepainter.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
-
-QFont rankingFont(int pointSize)
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setBold(true);
-    font.setPointSize(pointSize);
-    font.setKerning(false);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    if (!QFontInfo(font).fixedPitch())
-        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    return font;
-}
 
 LineMetrics lineMetrics(const QFont &font, const QPaintDevice *device)
 {

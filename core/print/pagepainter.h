@@ -2,6 +2,7 @@
 
 #include "core/print/pageflow.h"
 #include "core/print/pagelayout.h"
+#include "core/print/rankingfont.h" // rankingFont
 
 #include <QFont>
 #include <QHash>
@@ -14,11 +15,6 @@
 
 class QPainter;
 class QPaintDevice;
-
-// The font of the printed pages at a size: "Courier New" bold, or the
-// system's fixed-pitch font in bold when "Courier New" resolves to a font
-// that is not fixed-pitch.
-QFont rankingFont(int pointSize);
 
 // The vertical measures of a font on a paint device, in its units.
 LineMetrics lineMetrics(const QFont &font, const QPaintDevice *device);
