@@ -13,13 +13,20 @@
 
 namespace {
 
+struct Owner {
+    ExhibitorLine line;
+    QCollatorSortKey key; // for the final tie break
+};
+
+} // namespace
+
 // The text an owner is recognised by: what the French collation compares at
 // its primary strength, the base letters. QCollator (Qt 6.4) offers no
 // strength below "case insensitive" (accents still count) and no key that a
 // hash can hold, so the base letters are found here: compatibility
 // decomposition, combining marks dropped, the ligatures œ and æ spelled out,
 // case folded ("ß" becomes "ss").
-QString primaryText(const QString &text)
+QString ownerKey(const QString &text)
 {
     QString spelled = text;
     spelled.replace(QChar(0x0153), QLatin1String("oe")).replace(QChar(0x0152), QLatin1String("OE"));
@@ -36,13 +43,6 @@ QString primaryText(const QString &text)
     }
     return out.toCaseFolded();
 }
-
-struct Owner {
-    ExhibitorLine line;
-    QCollatorSortKey key; // for the final tie break
-};
-
-} // namespace
 
 QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
 {
@@ -62,7 +62,7 @@ QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
             if (it != byExact.cend()) {
                 id = *it;
             } else {
-                const QString primary = primaryText(name) + QLatin1Char('\n') + primaryText(locality);
+                const QString primary = ownerKey(name) + QLatin1Char('\n') + ownerKey(locality);
                 auto p = byPrimary.constFind(primary);
                 if (p != byPrimary.cend()) {
                     id = *p;

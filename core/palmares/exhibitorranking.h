@@ -26,3 +26,7 @@ struct ExhibitorLine {
 // then by name and locality (collation); places are the rank of the total:
 // 1, 1, 3 for totals 50, 50, 40.
 QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories);
+
+// The text an owner's name or locality is recognised by: its base letters,
+// case folded, what the French collation compares at its primary strength.
+QString ownerKey(const QString &text);

@@ -123,6 +123,36 @@ bool PagePainter::breakPage(bool draw)
     return m_top > 0.0 ? turnPage(draw) : true;
 }
 
+void PagePainter::drawLine(const PageLine &line, SizeSetup &setup, double baseline)
+{
+    // The plain items of the line (characters of the font, left to right,
+    // no shaping) go out together as one run of glyphs, each character at
+    // its place on the layout's pitch; spaces print nothing. Anything else
+    // is drawn as text, by Qt's text layout.
+    m_glyphs.clear();
+    m_positions.clear();
+    for (const PageItem &item : line.items) {
+        if (item.kind != PageItem::Text || item.text.isEmpty())
+            continue;
+        const double x = item.xMm * m_unitsPerMm;
+        if (!appendPlainText(item.text, x, baseline, setup))
+            m_painter.drawText(QPointF(x, baseline), item.text);
+    }
+    if (!m_glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(setup.raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        m_painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+void PagePainter::paintLineAt(const PageLine &line, double topMm)
+{
+    SizeSetup &setup = setupFor(line.fontSizePt);
+    drawLine(line, setup, topMm * m_unitsPerMm + setup.ascent);
+}
+
 bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
 {
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -145,29 +175,8 @@ bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
         if (m_top > 0.0 && m_top + needed > m_pageHeight && !turnPage(draw))
             return false;
 
-        if (draw) {
-            // The plain items of the line (characters of the font, left to
-            // right, no shaping) go out together as one run of glyphs, each
-            // character at its place on the layout's pitch; spaces print
-            // nothing. Anything else is drawn as text, by Qt's text layout.
-            const double baseline = m_top + setup.ascent;
-            m_glyphs.clear();
-            m_positions.clear();
-            for (const PageItem &item : line.items) {
-                if (item.kind != PageItem::Text || item.text.isEmpty())
-                    continue;
-                const double x = item.xMm * m_unitsPerMm;
-                if (!appendPlainText(item.text, x, baseline, setup))
-                    m_painter.drawText(QPointF(x, baseline), item.text);
-            }
-            if (!m_glyphs.isEmpty()) {
-                QGlyphRun run;
-                run.setRawFont(setup.raw);
-                run.setGlyphIndexes(m_glyphs);
-                run.setPositions(m_positions);
-                m_painter.drawGlyphRun(QPointF(0, 0), run);
-            }
-        }
+        if (draw)
+            drawLine(line, setup, m_top + setup.ascent);
         m_top += setup.lineSpacing;
     }
     return true;

@@ -47,6 +47,12 @@ public:
     // on the current one yet. False when the page could not be turned.
     bool breakPage(bool draw = true);
 
+    // Draws one line with its top at topMm from the top of the painter's
+    // area, its items at their xMm, whatever was painted before: for pages
+    // whose parts stand at fixed places (cards, labels). Turns no page and
+    // moves neither page() nor the next line of paint().
+    void paintLineAt(const PageLine &line, double topMm);
+
     // The page being painted, from 1.
     int page() const { return m_page; }
     // Goes back to the top of page 1 (after a counting pass).
@@ -67,6 +73,7 @@ private:
     quint32 plainGlyph(SizeSetup &setup, QChar c);
     bool appendPlainText(const QString &text, double x, double baseline, SizeSetup &setup);
     bool turnPage(bool draw);
+    void drawLine(const PageLine &line, SizeSetup &setup, double baseline);
 
     QPainter &m_painter;
     double m_unitsPerMm;
