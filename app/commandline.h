@@ -2,6 +2,9 @@
 
 // The command line of the program:
 //   mervandes --palmares [ANNÉE] [--dossier DOSSIER]
+//   mervandes --catalogue [ANNÉE] [--dossier DOSSIER]
+//   mervandes --fiches [ANNÉE] [--format A6|A5] [--dossier DOSSIER]
+//   mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N] [--dossier DOSSIER]
 //   mervandes --help
 //   mervandes --version
 // It opens no window and needs no display. The palmarès writes the paths of

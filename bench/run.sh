@@ -3,6 +3,7 @@
 # benchmark three times, the summary with the time per record and the ratios
 # to the floors taken from the medians; then the palmarès of a year against
 # printing its categories one by one (bench/palmares_bench.cpp); then the
+# documents made before the show (bench/show_bench.cpp); then the
 # peak memory of opening 1,000,000 records, in a process of its own.
 # Extra arguments go to the benchmark program (--benchmark_filter=..., or
 # --benchmark_repetitions=1 for a quicker run).
@@ -22,6 +23,10 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo
 echo "The palmarès of 24 categories of 10,000 entries against printing them one by one:"
 "$build/bench/mervandes_bench_palmares" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+echo
+echo "The catalogue, judging cards and cage labels of 24 categories of 1,000 entries:"
+"$build/bench/mervandes_bench_show" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 echo
 echo "Peak memory, opening 1,000,000 records (a process of its own):"
