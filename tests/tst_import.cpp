@@ -1,9 +1,15 @@
 // Reading a spreadsheet of entries: its encoding, its separator, RFC 4180
 // quoting, and its columns and categories found by their heads and names.
 
+#include "core/data/categoryfile.h"
+#include "core/data/categorylock.h"
+#include "core/data/fiche.h"
+#include "core/import/entryimport.h"
 #include "core/import/importcolumns.h"
+#include "filebytes.h"
 #include "core/import/spreadsheettext.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using importcolumns::Field;
@@ -21,7 +27,105 @@ private slots:
     void heads();
     void categories_data();
     void categories();
+    void importChecksAndWrites();
+    void heldCategoryUntouched();
+
+private:
+    static QByteArray record(const RowCells &cells);
+    static QList<RowCells> rows(const QString &path);
 };
+
+QByteArray TestImport::record(const RowCells &cells)
+{
+    FICHE f;
+    cellsToRecord(cells, &f);
+    QByteArray bytes(FICHE::kSize, '\0');
+    encodeFiche(f, bytes.data());
+    return bytes;
+}
+
+QList<RowCells> TestImport::rows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QList<RowCells> out;
+    for (qsizetype at = 0; at + FICHE::kSize <= bytes.size(); at += FICHE::kSize)
+        out << recordToCells(decodeFiche(bytes.constData() + at), QLatin1Char(','));
+    return out;
+}
+
+// A year with one entry in SPORT VIEUX MÄLES (index 6): card 10, ring BE-100.
+static const char *const kSheet =
+    "Catégorie;N° de carte;Nom;Localité;Pigeon;Région\r\n"
+    "SPORT VIEUX MÄLES;;\"Dupont; \"\"Jo\"\"\";Namur;BE-200;3\r\n"   // 2: card 11
+    "sport vieux males;10;Autre;Spa;BE-300;1\r\n"                     // 3: card used
+    "POULES NAINES;1;Autre;Spa;;\r\n"                                 // 4: no such category
+    "0;5;Vandenbroucke-Delacroix José-Marie;Spa;BE-500;1\r\n"         // 5: name too long
+    "0;6;Zoé;Spa;be-100;2\r\n"                                        // 6: ring entered
+    "0;7;Zoé;Spa;BE-700;2\r\n"                                        // 7: imported
+    "0;8;;Spa;BE-800;\r\n"                                            // 8: no name
+    "0;;Zoé;Spa;BE-900;2,5\r\n"                                       // 9: region not whole
+    "6;;Łukasz;Spa;BE-901;2\r\n"                                      // 10: not storable
+    "6;;Martin;Spa;BE-200;2\r\n";                                     // 11: ring twice in file
+
+void TestImport::importChecksAndWrites()
+{
+    QTemporaryDir dir;
+    const QString sport = dir.filePath(categoryfile::fileName(6));
+    const QByteArray existing = record({"10", "Petit Luc", "Spa", "BE-100", "4", "120"});
+    QVERIFY(writeAll(sport, existing));
+
+    const ImportResult r = EntryImport::run(QString::fromUtf8(kSheet).toUtf8(), dir.path());
+    QCOMPARE(r.lines, 10);
+    QVERIFY2(r.imported == 2, qPrintable(r.skipped.join('\n')));
+    QVERIFY(!r.complete());
+    QStringList lines;
+    for (const QString &s : r.skipped)
+        lines << s.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(lines, QStringList({"3", "4", "5", "6", "8", "9", "10", "11"}));
+    QVERIFY2(r.skipped.at(0).contains(QStringLiteral("numéro de carte « 10 » est déjà utilisé")), qPrintable(r.skipped.at(0)));
+    QVERIFY2(r.skipped.at(2).contains(QStringLiteral("a 34 caractères, 28 au plus")), qPrintable(r.skipped.at(2)));
+    QVERIFY2(r.skipped.at(3).contains(QStringLiteral("déjà inscrit")), qPrintable(r.skipped.at(3)));
+
+    const QList<RowCells> sportRows = rows(sport);
+    QCOMPARE(sportRows.size(), 2);
+    QCOMPARE(sportRows.at(0)[Column::Numero], QStringLiteral("10"));
+    QCOMPARE(sportRows.at(1)[Column::Numero], QStringLiteral("11")); // the next free one
+    QCOMPARE(sportRows.at(1)[Column::Nom], QStringLiteral("Dupont; \"Jo\""));
+    QCOMPARE(sportRows.at(1)[Column::Pigeon], QStringLiteral("BE-200"));
+    QCOMPARE(sportRows.at(1)[Column::Region], QStringLiteral("3"));
+    QCOMPARE(sportRows.at(1)[Column::Points], QStringLiteral("0"));
+    const QList<RowCells> olympic = rows(dir.filePath(categoryfile::fileName(0)));
+    QCOMPARE(olympic.size(), 1);
+    QCOMPARE(olympic.at(0)[Column::Numero], QStringLiteral("7"));
+    // The replaced file kept in the backup folder; no lock left.
+    const QStringList kept = categoryfile::listBackups(categoryfile::backupFolderFor(sport),
+                                                       categoryfile::fileName(6));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readAll(kept.first()), existing);
+    QVERIFY(!QFileInfo::exists(CategoryLock::lockFilePath(sport)));
+}
+
+void TestImport::heldCategoryUntouched()
+{
+    QTemporaryDir dir;
+    const QString sport = dir.filePath(categoryfile::fileName(6));
+    const QByteArray existing = record({"10", "Petit Luc", "Spa", "BE-100", "4", "120"});
+    QVERIFY(writeAll(sport, existing));
+    // An entry window holds SPORT VIEUX MÄLES.
+    CategoryLock window;
+    QVERIFY(window.tryLock(sport));
+
+    const ImportResult r = EntryImport::run(QString::fromUtf8(kSheet).toUtf8(), dir.path());
+    QCOMPARE(r.imported, 1); // OLYMPIQUE MÄLES STANDARD: line 7 only
+    QVERIFY2(r.held.join('\n').contains(QStringLiteral("SPORT VIEUX MÄLES : lignes laissées de côté : 2, 11.")),
+             qPrintable(r.held.join('\n')));
+    QCOMPARE(readAll(sport), existing);
+    QVERIFY(categoryfile::listBackups(categoryfile::backupFolderFor(sport), categoryfile::fileName(6)).isEmpty());
+    QCOMPARE(rows(dir.filePath(categoryfile::fileName(0))).size(), 1);
+}
 
 void TestImport::encodings_data()
 {
