@@ -12,6 +12,7 @@
 #include "core/category/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
+#include "core/platform/allocator.h"
 #include "core/show/showdocuments.h"
 
 #include "summaryreporter.h"
@@ -128,6 +129,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietMessages);
+    platform::keepFreedMemory(); // as the program does from its start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -141,8 +143,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    for (const auto &[name, fn] : {std::pair{"catalogue", BM_Catalogue}, std::pair{"cards_a6", BM_CardsA6},
-                                   std::pair{"labels_3x8", BM_Labels3x8}})
+    using Bench = void (*)(benchmark::State &);
+    const std::pair<const char *, Bench> benches[] = {
+        {"catalogue", BM_Catalogue}, {"cards_a6", BM_CardsA6}, {"labels_3x8", BM_Labels3x8}};
+    for (const auto &[name, fn] : benches)
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
     SummaryReporter summary;
     benchmark::RunSpecifiedBenchmarks(&summary);

@@ -153,6 +153,35 @@ void PagePainter::paintLineAt(const PageLine &line, double topMm)
     drawLine(line, setup, topMm * m_unitsPerMm + setup.ascent);
 }
 
+void PagePainter::paintTextsAt(const QList<PlacedText> &texts)
+{
+    QList<int> sizes;
+    for (const PlacedText &t : texts) {
+        if (!sizes.contains(t.fontSizePt))
+            sizes.append(t.fontSizePt);
+    }
+    for (int size : sizes) {
+        SizeSetup &setup = setupFor(size);
+        m_glyphs.clear();
+        m_positions.clear();
+        for (const PlacedText &t : texts) {
+            if (t.fontSizePt != size || t.text.isEmpty())
+                continue;
+            const double x = t.xMm * m_unitsPerMm;
+            const double baseline = t.topMm * m_unitsPerMm + setup.ascent;
+            if (!appendPlainText(t.text, x, baseline, setup))
+                m_painter.drawText(QPointF(x, baseline), t.text);
+        }
+        if (!m_glyphs.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(setup.raw);
+            run.setGlyphIndexes(m_glyphs);
+            run.setPositions(m_positions);
+            m_painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+    }
+}
+
 bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
 {
     for (qsizetype index = 0; index < lines.size(); ++index) {

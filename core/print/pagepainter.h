@@ -53,6 +53,18 @@ public:
     // moves neither page() nor the next line of paint().
     void paintLineAt(const PageLine &line, double topMm);
 
+    // A text of its own at a fixed place, for paintTextsAt.
+    struct PlacedText {
+        double xMm = 0.0;
+        double topMm = 0.0; // top of its line
+        int fontSizePt = 12;
+        QString text;
+    };
+    // Draws texts at fixed places, as paintLineAt would draw each one, but
+    // the plain characters of all the texts of one size go out as one run
+    // of glyphs: a page of many small texts (cards, labels) paints fast.
+    void paintTextsAt(const QList<PlacedText> &texts);
+
     // The page being painted, from 1.
     int page() const { return m_page; }
     // Goes back to the top of page 1 (after a counting pass).

@@ -55,6 +55,9 @@ bool writeSheetsPdf(QIODevice &device, const QString &title, const QList<SheetPa
     QPen pen(Qt::black);
     pen.setWidthF(0.2 * unitsPerMm);
     bool ok = true;
+    QList<QLineF> lines;
+    QList<QRectF> rects;
+    QList<PagePainter::PlacedText> placed;
     for (qsizetype i = 0; ok && i < sheets.size(); ++i) {
         if (i > 0)
             ok = writer.newPage();
@@ -63,23 +66,18 @@ bool writeSheetsPdf(QIODevice &device, const QString &title, const QList<SheetPa
         const SheetPage &sheet = sheets.at(i);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        for (const QLineF &rule : sheet.rules) {
-            painter.drawLine(QLineF(rule.p1() * unitsPerMm, rule.p2() * unitsPerMm));
-        }
-        for (const QRectF &box : sheet.boxes) {
-            painter.drawRect(QRectF(box.topLeft() * unitsPerMm, box.size() * unitsPerMm));
-        }
-        for (const SheetText &t : sheet.texts) {
-            PageLine line;
-            line.fontSizePt = t.sizePt;
-            PageItem item;
-            item.text = t.text;
-            item.xMm = t.xMm;
-            item.positioned = true;
-            item.endsLine = true;
-            line.items.append(item);
-            texts.paintLineAt(line, t.topMm);
-        }
+        lines.clear();
+        for (const QLineF &rule : sheet.rules)
+            lines.append(QLineF(rule.p1() * unitsPerMm, rule.p2() * unitsPerMm));
+        painter.drawLines(lines);
+        rects.clear();
+        for (const QRectF &box : sheet.boxes)
+            rects.append(QRectF(box.topLeft() * unitsPerMm, box.size() * unitsPerMm));
+        painter.drawRects(rects);
+        placed.clear();
+        for (const SheetText &t : sheet.texts)
+            placed.append(PagePainter::PlacedText{t.xMm, t.topMm, t.sizePt, t.text});
+        texts.paintTextsAt(placed);
     }
     return painter.end() && ok;
 }
