@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "core/palmares/palmares.h"
+#include "core/import/entryimport.h"
 #include "core/platform/console.h"
 #include "core/show/showdocuments.h"
 #include "core/year/yearfolder.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QStringList>
@@ -33,6 +35,7 @@ const char *const kUsage =
     "                                             écrit les fiches de jugement\n"
     "  mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N]\n"
     "            [--dossier DOSSIER]              écrit les étiquettes des cages\n"
+    "  mervandes --importer FICHIER [ANNÉE]       importe des engagements d'un tableur\n"
     "  mervandes --help                           affiche cette aide\n"
     "  mervandes --version                        affiche la version\n"
     "\n"
@@ -49,11 +52,19 @@ const char *const kUsage =
     "même façon. Les fiches sont en A6, quatre par page A4, ou en A5, deux par\n"
     "page (--format A5). Les étiquettes vont sur des planches A4 : 3x8\n"
     "(70 x 37 mm), 3x7 (70 x 42,3 mm) ou 2x7 (99,1 x 38,1 mm) ; --debut N\n"
-    "commence à l'étiquette N de la première planche (planche entamée).\n";
+    "commence à l'étiquette N de la première planche (planche entamée).\n"
+    "\n"
+    "L'import lit un fichier CSV ou texte séparé par des tabulations (UTF-8 ou\n"
+    "Windows-1252, séparateur « ; », « , » ou tabulation) dont la première ligne\n"
+    "nomme les colonnes : Catégorie (nom ou numéro 0 à 23), N° de carte, Nom,\n"
+    "Localité, Pigeon (ou Bague), Région. Les lignes refusées sont nommées avec\n"
+    "leur numéro ; les autres sont ajoutées aux catégories de l'année (copie de\n"
+    "sauvegarde faite). Code de sortie : 0 quand toutes les lignes ont été\n"
+    "importées, 1 sinon, 2 pour des arguments erronés.\n";
 
 bool isOption(const char *arg)
 {
-    for (const char *action : {"--catalogue", "--fiches", "--etiquettes"}) {
+    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--importer"}) {
         if (std::strcmp(arg, action) == 0)
             return true;
     }
@@ -74,7 +85,7 @@ void say(std::FILE *stream, const QString &text)
 }
 
 // What the command line asks for: at most one document.
-enum class Action { None, Palmares, Catalogue, Cards, Labels };
+enum class Action { None, Palmares, Catalogue, Cards, Labels, Import };
 
 struct Request {
     bool help = false;
@@ -86,6 +97,7 @@ struct Request {
     QString format;     // --format (judging cards)
     QString sheet;      // --planche (labels)
     QString first;      // --debut (labels)
+    QString file;       // the spreadsheet to import
     QString error; // French; set when the arguments are not understood
 };
 
@@ -97,6 +109,7 @@ Request parse(const QStringList &args)
         {QStringLiteral("--catalogue"), Action::Catalogue},
         {QStringLiteral("--fiches"), Action::Cards},
         {QStringLiteral("--etiquettes"), Action::Labels},
+        {QStringLiteral("--importer"), Action::Import},
     };
     // The options that take a value, given as "--option VALUE" or
     // "--option=VALUE".
@@ -153,6 +166,8 @@ Request parse(const QStringList &args)
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             r.error = QStringLiteral("option inconnue « %1 »").arg(a);
             return r;
+        } else if (r.action == Action::Import && r.file.isNull()) {
+            r.file = a;
         } else if (r.action != Action::None && r.year.isNull()) {
             r.year = a;
         } else {
@@ -169,6 +184,10 @@ Request parse(const QStringList &args)
         r.error = QStringLiteral("l'option --format va avec --fiches");
     else if ((!r.sheet.isNull() || !r.first.isNull()) && r.action != Action::Labels)
         r.error = QStringLiteral("les options --planche et --debut vont avec --etiquettes");
+    else if (r.action == Action::Import && !r.folder.isNull())
+        r.error = QStringLiteral("l'option --dossier ne va pas avec --importer");
+    else if (r.action == Action::Import && r.file.isNull())
+        r.error = QStringLiteral("--importer demande le fichier à importer");
     else if (r.action == Action::Labels && r.sheet.isNull())
         r.error = QStringLiteral("--etiquettes demande la planche : --planche 3x8, 3x7 ou 2x7");
     return r;
@@ -266,6 +285,41 @@ int runShowDocument(const Request &r)
     return result.complete() ? 0 : 1;
 }
 
+// Entries from a spreadsheet into the year's category files.
+int runImport(const Request &r)
+{
+    const QString year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
+    if (!isSafeYearText(year)) {
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(year));
+        return 1;
+    }
+    QFile file(r.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        say(stderr, QStringLiteral("mervandes : le fichier « %1 » ne peut pas être lu (%2).")
+                        .arg(QDir::toNativeSeparators(r.file), file.errorString()));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    // The year folder is made when missing, as the start window makes it;
+    // the current folder does not matter here.
+    const QString current = QDir::currentPath();
+    QString yearFolder;
+    QString error;
+    if (!enterYearFolder(year, &yearFolder, &error)) {
+        say(stderr, QStringLiteral("mervandes : ") + error);
+        return 1;
+    }
+    QDir::setCurrent(current);
+    const ImportResult result = EntryImport::run(bytes, yearFolder);
+    for (const QString &line : result.written)
+        say(stdout, line);
+    std::fflush(stdout);
+    for (const QString &line : result.skipped + result.held + result.errors)
+        say(stderr, QStringLiteral("mervandes : ") + line);
+    say(stderr, QStringLiteral("mervandes : %1 ligne(s) importée(s) sur %2.").arg(result.imported).arg(result.lines));
+    return result.complete() ? 0 : 1;
+}
+
 // Standard error carries the palmarès's own French messages: Qt's notice
 // about a missing runtime folder (usual without a desktop session) and its
 // debug output stay out of it.
@@ -324,6 +378,8 @@ int run(int argc, char **argv)
     }
     if (r.action == Action::Palmares)
         return runPalmares(r);
+    if (r.action == Action::Import)
+        return runImport(r);
     return runShowDocument(r);
 }
 

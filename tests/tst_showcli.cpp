@@ -35,6 +35,9 @@ private slots:
     void readOnly();
     void failures_data();
     void failures();
+    void importsWindows1252();
+    void importLeavesLinesOut_data();
+    void importLeavesLinesOut();
 
 private:
     Run run(const QStringList &args);
@@ -176,6 +179,68 @@ void TestShowCli::failures()
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("2026/exposition"))));
+}
+
+void TestShowCli::importsWindows1252()
+{
+    // A sheet saved by a spreadsheet in Windows-1252 with tabs, into a new year.
+    const QString sheet = m_dir.filePath(QStringLiteral("engagements.txt"));
+    QFile f(sheet);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Cat\xE9gorie\tN\xB0 de carte\tNom\tLocalit\xE9\tBague\tR\xE9gion\r\n"
+            "BEAUTE VIEUX M\xC4LES\t\tL\xE9on \x8Cuvray\tLi\xE8ge\tBE-1\t3\r\n"
+            "18\t7\tZo\xE9\tSpa\tBE-2\t\r\n");
+    f.close();
+    QDir(m_dir.filePath(QStringLiteral("2030"))).removeRecursively();
+    const Run r = run({QStringLiteral("--importer"), sheet, QStringLiteral("2030")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringList{QStringLiteral("BEAUTE VIEUX MÄLES : 2 engagement(s) ajouté(s).")});
+    QFile cat(m_dir.filePath(QStringLiteral("2030/fpigeons18")));
+    QVERIFY(cat.open(QIODevice::ReadOnly));
+    const QByteArray bytes = cat.readAll();
+    QCOMPARE(bytes.size(), 160);
+    QCOMPARE(bytes.left(10), QByteArray("1         "));
+    QCOMPARE(bytes.mid(10, 28), QByteArray("L\xE9on \x8Cuvray").leftJustified(28, ' '));
+    QCOMPARE(bytes.mid(80, 10), QByteArray("7         "));
+    QDir(m_dir.filePath(QStringLiteral("2030"))).removeRecursively();
+}
+
+void TestShowCli::importLeavesLinesOut_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+    const QByteArray head = "Catégorie;Carte;Nom;Localité;Pigeon;Région\n";
+    QTest::newRow("unknown category, the others imported")
+        << head + "0;30;Abel;Spa;BE-30;1\nPOULES;31;Abel;Spa;BE-31;1\n" << QStringList{} << 1
+        << "Ligne 3 : la catégorie « POULES » n'existe pas.";
+    QTest::newRow("ring of the year") << head + "0;30;Abel;Spa;BE-100;1\n" << QStringList{} << 1
+                                      << "Ligne 2 : le pigeon « BE-100 » est déjà inscrit";
+    QTest::newRow("no name head") << QByteArray("Catégorie;Carte\n0;1\n") << QStringList{} << 1
+                                  << "pas de colonne « Nom »";
+    QTest::newRow("missing file") << QByteArray() << QStringList{} << 1 << "ne peut pas être lu";
+    QTest::newRow("no file given") << QByteArray() << QStringList{"--importer"} << 2
+                                   << "--importer demande le fichier";
+}
+
+void TestShowCli::importLeavesLinesOut()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    const QString path = m_dir.filePath(QStringLiteral("feuille.csv"));
+    QFile::remove(path);
+    if (!sheet.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sheet);
+    }
+    const Run r = run(args.isEmpty() ? QStringList{QStringLiteral("--importer"), path, QStringLiteral("2026")}
+                                     : args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestShowCli)
