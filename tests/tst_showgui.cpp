@@ -37,6 +37,7 @@ private slots:
     void namesTheFolderWithoutViewer();
     void labelsAskSheetAndFirst();
     void labelsCancelled();
+    void importsChosenFile();
 
 private:
     QString year() const { return QDate::currentDate().toString(QStringLiteral("yyyy")); }
@@ -77,10 +78,13 @@ void TestShowGui::menuEntriesNamed()
     depart w;
     QCOMPARE(w.avant->title(), QStringLiteral("Avant l'exposition"));
     QStringList texts;
-    for (QAction *a : w.avant->actions())
-        texts << a->text();
+    for (QAction *a : w.avant->actions()) {
+        if (!a->isSeparator())
+            texts << a->text();
+    }
     QCOMPARE(texts, QStringList({"Catalogue", "Fiches de jugement A6 (4 par page)",
-                                 "Fiches de jugement A5 (2 par page)", "Étiquettes des cages…"}));
+                                 "Fiches de jugement A5 (2 par page)", "Étiquettes des cages…",
+                                 "Importer des engagements…"}));
     LabelsDialog dialog;
     for (QWidget *control : dialog.findChildren<QWidget *>()) {
         // Qt's own parts of a control (a spin box's line edit) excepted.
@@ -185,6 +189,32 @@ void TestShowGui::labelsCancelled()
     w.etiquettes->trigger();
     QVERIFY(dialogs.opened.isEmpty());
     QVERIFY(!QFileInfo::exists(document(QStringLiteral("etiquettes"))));
+}
+
+void TestShowGui::importsChosenFile()
+{
+    const QString sheet = m_dir->filePath(QStringLiteral("engagements.csv"));
+    QFile f(sheet);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF" "Cat\xC3\xA9gorie,Nom,Pigeon\r\n"
+            "SPORT VIEUX M\xC3\x84LES,\"Martin, Jo\",BE-900\r\n"
+            "SPORT VIEUX M\xC3\x84LES,Autre,BE-100\r\n");
+    f.close();
+    ScriptedDialogs dialogs;
+    dialogs.files << sheet;
+    depart w;
+    w.importer->trigger();
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("1 ligne(s) importée(s) sur 2")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("SPORT VIEUX MÄLES : 1 engagement(s) ajouté(s).")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Ligne 3 : le pigeon « BE-100 » est déjà inscrit")), qPrintable(text));
+    QCOMPARE(dialogs.messages.first().icon, QMessageBox::Warning);
+
+    // Cancelled: nothing asked further, nothing written.
+    ScriptedDialogs none;
+    w.importer->trigger();
+    QVERIFY(none.messages.isEmpty());
 }
 
 QTEST_MAIN(TestShowGui)

@@ -468,8 +468,12 @@ void TestStart::windowAndLabel()
         QCOMPARE(bool(a->menu()), a == w.avant->menuAction());
         QVERIFY(a->shortcut().isEmpty());
     }
-    QCOMPARE(w.avant->actions(),
-             QList<QAction *>({w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes}));
+    QList<QAction *> entries;
+    for (QAction *a : w.avant->actions()) {
+        if (!a->isSeparator())
+            entries << a;
+    }
+    QCOMPARE(entries, QList<QAction *>({w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes, w.importer}));
 
     const qreal dx = w.logicalDpiX();
     const qreal dy = w.logicalDpiY();

@@ -1,6 +1,7 @@
 #include "gui/start/depart.h"
 
 #include "gui/dialogs/dialogs.h"
+#include "gui/start/importrun.h"
 #include "gui/start/labelsdialog.h"
 #include "gui/start/palmaresrun.h"
 #include "gui/start/showrun.h"
@@ -125,6 +126,9 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     fichesA5->setObjectName(QStringLiteral("fichesA5"));
     etiquettes = avant->addAction(QStringLiteral("Étiquettes des cages…"));
     etiquettes->setObjectName(QStringLiteral("etiquettes"));
+    avant->addSeparator();
+    importer = avant->addAction(QStringLiteral("Importer des engagements…"));
+    importer->setObjectName(QStringLiteral("importer"));
     palm = menuBar()->addAction(QStringLiteral("Palmarès"));
     palm->setObjectName(QStringLiteral("palm"));
     quitte = menuBar()->addAction(QStringLiteral("Quitter"));
@@ -149,6 +153,8 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
         if (dialog.exec() == QDialog::Accepted)
             runLabels(this, workingYear(), m_yearFolder, dialog.sheet(), dialog.firstLabel());
     });
+    connect(importer, &QAction::triggered, this,
+            [this, workingYear] { runImport(this, workingYear(), m_yearFolder); });
     connect(quitte, &QAction::triggered, this, [this] {
         if (quitHook)
             quitHook();

@@ -61,7 +61,8 @@ public:
     QString categoryFolder() const;
 
     // Menu entries "Changer l'année", "Avant l'exposition" (a menu: the
-    // catalogue, the judging cards in A6 or A5, the cage labels), "Palmarès"
+    // catalogue, the judging cards in A6 or A5, the cage labels, the import
+    // of entries from a spreadsheet), "Palmarès"
     // and "Quitter".
     QAction *an = nullptr;
     QMenu *avant = nullptr;
@@ -69,6 +70,7 @@ public:
     QAction *fichesA6 = nullptr;
     QAction *fichesA5 = nullptr;
     QAction *etiquettes = nullptr;
+    QAction *importer = nullptr;
     QAction *palm = nullptr;
     QAction *quitte = nullptr;
 
