@@ -4,7 +4,10 @@
 //   catalogue   ShowDocuments::catalogue: the year read, each category in
 //               card-number order, the list of exhibitors, the PDF written;
 //   cards_a6    ShowDocuments::cards, A6, four to a page (6,000 pages);
-//   labels_3x8  ShowDocuments::labels on 3x8 sheets (1,000 sheets).
+//   labels_3x8  ShowDocuments::labels on 3x8 sheets (1,000 sheets);
+//   import      EntryImport::run of a spreadsheet of 10,000 lines spread
+//               over the 24 categories, into an empty year each time (all
+//               24 category files written with their locks).
 // The summary checks the target: each under 1 s.
 //
 //   mervandes_bench_show [benchmark options]
@@ -12,6 +15,7 @@
 #include "core/category/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
+#include "core/import/entryimport.h"
 #include "core/platform/allocator.h"
 #include "core/show/showdocuments.h"
 
@@ -117,6 +121,40 @@ void BM_Labels3x8(benchmark::State &state)
     report(state, result);
 }
 
+QByteArray importSheet()
+{
+    std::mt19937 rng(99u);
+    QByteArray out = "Catégorie;N° de carte;Nom;Localité;Pigeon;Région\r\n";
+    for (int i = 0; i < 10000; ++i) {
+        const QString line = QStringLiteral("%1;;\"%2\";%3;BE-%4;%5\r\n")
+                                 .arg(categories::name(i % categories::kCount))
+                                 .arg(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng))
+                                 .arg(pick(kPlaces, rng))
+                                 .arg(1000000 + i)
+                                 .arg(1 + rng() % 40);
+        out += line.toUtf8();
+    }
+    return out;
+}
+
+void BM_Import(benchmark::State &state)
+{
+    const QByteArray sheet = importSheet();
+    QTemporaryDir dir;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString year = dir.filePath(QString::number(run++));
+        QDir().mkpath(year);
+        state.ResumeTiming();
+        const ImportResult result = EntryImport::run(sheet, year);
+        if (result.imported != 10000) {
+            state.SkipWithError("lines left out");
+            return;
+        }
+    }
+}
+
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
     if (type == QtDebugMsg || msg.startsWith(QLatin1String("QStandardPaths:")))
@@ -145,14 +183,15 @@ int main(int argc, char **argv)
         return 1;
     using Bench = void (*)(benchmark::State &);
     const std::pair<const char *, Bench> benches[] = {
-        {"catalogue", BM_Catalogue}, {"cards_a6", BM_CardsA6}, {"labels_3x8", BM_Labels3x8}};
+        {"catalogue", BM_Catalogue}, {"cards_a6", BM_CardsA6}, {"labels_3x8", BM_Labels3x8},
+        {"import", BM_Import}};
     for (const auto &[name, fn] : benches)
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
     SummaryReporter summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
 
     std::printf("\n| 24 categories x %d entries | ms | under 1 s |\n|---|---:|---|\n", kEntries);
-    for (const char *name : {"catalogue", "cards_a6", "labels_3x8"}) {
+    for (const char *name : {"catalogue", "cards_a6", "labels_3x8", "import"}) {
         const double s = summary.get(name);
         std::printf("| %s | %.0f | %s |\n", name, s * 1000, s < 0 ? "not run" : s < 1.0 ? "met" : "MISSED");
     }
