@@ -1,13 +1,17 @@
 #include "app/commandline.h"
 
 #include "core/palmares/palmares.h"
+#include "core/import/entryimport.h"
 #include "core/platform/console.h"
+#include "core/show/showdocuments.h"
 #include "core/year/yearfolder.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
@@ -25,6 +29,13 @@ const char *const kUsage =
     "  mervandes                                  ouvre la fenêtre de départ\n"
     "  mervandes --palmares [ANNÉE] [--dossier DOSSIER]\n"
     "                                             écrit le palmarès de l'année\n"
+    "  mervandes --catalogue [ANNÉE] [--dossier DOSSIER]\n"
+    "                                             écrit le catalogue de l'exposition\n"
+    "  mervandes --fiches [ANNÉE] [--format A6|A5] [--dossier DOSSIER]\n"
+    "                                             écrit les fiches de jugement\n"
+    "  mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N]\n"
+    "            [--dossier DOSSIER]              écrit les étiquettes des cages\n"
+    "  mervandes --importer FICHIER [ANNÉE]       importe des engagements d'un tableur\n"
     "  mervandes --help                           affiche cette aide\n"
     "  mervandes --version                        affiche la version\n"
     "\n"
@@ -33,10 +44,35 @@ const char *const kUsage =
     "dossier « palmares » du dossier de l'année, ou dans DOSSIER. Les fichiers\n"
     "des catégories sont seulement lus. Les chemins des fichiers écrits vont\n"
     "sur la sortie standard, les messages sur la sortie d'erreur. Code de\n"
-    "sortie : 0 quand tout a été écrit, 1 sinon, 2 pour des arguments erronés.\n";
+    "sortie : 0 quand tout a été écrit, 1 sinon, 2 pour des arguments erronés.\n"
+    "\n"
+    "Le catalogue, les fiches de jugement et les étiquettes (un fichier chacun :\n"
+    "catalogue-ANNÉE.pdf, fiches-ANNÉE.pdf, etiquettes-ANNÉE.pdf) sont écrits\n"
+    "dans le dossier « exposition » du dossier de l'année, ou dans DOSSIER, de la\n"
+    "même façon. Les fiches sont en A6, quatre par page A4, ou en A5, deux par\n"
+    "page (--format A5). Les étiquettes vont sur des planches A4 : 3x8\n"
+    "(70 x 37 mm), 3x7 (70 x 42,3 mm) ou 2x7 (99,1 x 38,1 mm) ; --debut N\n"
+    "commence à l'étiquette N de la première planche (planche entamée).\n"
+    "\n"
+    "L'import lit un fichier CSV ou texte séparé par des tabulations (UTF-8 ou\n"
+    "Windows-1252, séparateur « ; », « , » ou tabulation) dont la première ligne\n"
+    "nomme les colonnes : Catégorie (nom ou numéro 0 à 23), N° de carte, Nom,\n"
+    "Localité, Pigeon (ou Bague), Région. Les lignes refusées sont nommées avec\n"
+    "leur numéro ; les autres sont ajoutées aux catégories de l'année (copie de\n"
+    "sauvegarde faite). Code de sortie : 0 quand toutes les lignes ont été\n"
+    "importées, 1 sinon, 2 pour des arguments erronés.\n";
 
 bool isOption(const char *arg)
 {
+    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--importer"}) {
+        if (std::strcmp(arg, action) == 0)
+            return true;
+    }
+    for (const char *option : {"--format", "--planche", "--debut"}) {
+        const size_t n = std::strlen(option);
+        if (std::strncmp(arg, option, n) == 0 && (arg[n] == '\0' || arg[n] == '='))
+            return true;
+    }
     return std::strcmp(arg, "--palmares") == 0 || std::strcmp(arg, "--help") == 0
         || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--version") == 0
         || std::strcmp(arg, "--dossier") == 0 || std::strncmp(arg, "--dossier=", 10) == 0;
@@ -48,69 +84,140 @@ void say(std::FILE *stream, const QString &text)
     platform::writeText(stream, text + QLatin1Char('\n'));
 }
 
+// What the command line asks for: at most one document.
+enum class Action { None, Palmares, Catalogue, Cards, Labels, Import };
+
 struct Request {
     bool help = false;
     bool version = false;
-    bool palmares = false;
+    Action action = Action::None;
+    QString actionName; // as typed, for messages
     QString year;
     QString folder;
+    QString format;     // --format (judging cards)
+    QString sheet;      // --planche (labels)
+    QString first;      // --debut (labels)
+    QString file;       // the spreadsheet to import
     QString error; // French; set when the arguments are not understood
 };
 
 Request parse(const QStringList &args)
 {
     Request r;
+    const QList<QPair<QString, Action>> actions = {
+        {QStringLiteral("--palmares"), Action::Palmares},
+        {QStringLiteral("--catalogue"), Action::Catalogue},
+        {QStringLiteral("--fiches"), Action::Cards},
+        {QStringLiteral("--etiquettes"), Action::Labels},
+        {QStringLiteral("--importer"), Action::Import},
+    };
+    // The options that take a value, given as "--option VALUE" or
+    // "--option=VALUE".
+    const QList<QPair<QString, QString Request::*>> valued = {
+        {QStringLiteral("--dossier"), &Request::folder},
+        {QStringLiteral("--format"), &Request::format},
+        {QStringLiteral("--planche"), &Request::sheet},
+        {QStringLiteral("--debut"), &Request::first},
+    };
+    const QHash<QString, QString> valueWhat = {
+        {QStringLiteral("--dossier"), QStringLiteral("un dossier")},
+        {QStringLiteral("--format"), QStringLiteral("A6 ou A5")},
+        {QStringLiteral("--planche"), QStringLiteral("3x8, 3x7 ou 2x7")},
+        {QStringLiteral("--debut"), QStringLiteral("un numéro d'étiquette")},
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
+        bool handled = false;
+        for (const auto &[name, action] : actions) {
+            if (a != name)
+                continue;
+            if (r.action != Action::None) {
+                r.error = QStringLiteral("%1 et %2 ne vont pas ensemble").arg(r.actionName, a);
+                return r;
+            }
+            r.action = action;
+            r.actionName = a;
+            handled = true;
+        }
+        for (const auto &[name, member] : valued) {
+            if (handled)
+                break;
+            QString value;
+            if (a == name) {
+                value = i + 1 < args.size() ? args.at(++i) : QString();
+            } else if (a.startsWith(name + QLatin1Char('='))) {
+                value = a.mid(name.size() + 1);
+            } else {
+                continue;
+            }
+            if (value.isEmpty()) {
+                r.error = QStringLiteral("l'option %1 demande %2").arg(name, valueWhat.value(name));
+                return r;
+            }
+            r.*member = value;
+            handled = true;
+        }
+        if (handled)
+            continue;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.help = true;
         } else if (a == QLatin1String("--version")) {
             r.version = true;
-        } else if (a == QLatin1String("--palmares")) {
-            r.palmares = true;
-        } else if (a == QLatin1String("--dossier")) {
-            if (i + 1 >= args.size() || args.at(i + 1).isEmpty()) {
-                r.error = QStringLiteral("l'option --dossier demande un dossier");
-                return r;
-            }
-            r.folder = args.at(++i);
-        } else if (a.startsWith(QLatin1String("--dossier="))) {
-            r.folder = a.mid(int(std::strlen("--dossier=")));
-            if (r.folder.isEmpty()) {
-                r.error = QStringLiteral("l'option --dossier demande un dossier");
-                return r;
-            }
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             r.error = QStringLiteral("option inconnue « %1 »").arg(a);
             return r;
-        } else if (r.palmares && r.year.isNull()) {
+        } else if (r.action == Action::Import && r.file.isNull()) {
+            r.file = a;
+        } else if (r.action != Action::None && r.year.isNull()) {
             r.year = a;
         } else {
             r.error = QStringLiteral("argument inattendu « %1 »").arg(a);
             return r;
         }
     }
-    if (!r.folder.isNull() && !r.palmares && !r.help && !r.version)
-        r.error = QStringLiteral("l'option --dossier va avec --palmares");
+    if (r.help || r.version)
+        return r;
+    if (!r.folder.isNull() && r.action == Action::None)
+        r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches "
+                                 "ou --etiquettes");
+    else if (!r.format.isNull() && r.action != Action::Cards)
+        r.error = QStringLiteral("l'option --format va avec --fiches");
+    else if ((!r.sheet.isNull() || !r.first.isNull()) && r.action != Action::Labels)
+        r.error = QStringLiteral("les options --planche et --debut vont avec --etiquettes");
+    else if (r.action == Action::Import && !r.folder.isNull())
+        r.error = QStringLiteral("l'option --dossier ne va pas avec --importer");
+    else if (r.action == Action::Import && r.file.isNull())
+        r.error = QStringLiteral("--importer demande le fichier à importer");
+    else if (r.action == Action::Labels && r.sheet.isNull())
+        r.error = QStringLiteral("--etiquettes demande la planche : --planche 3x8, 3x7 ou 2x7");
     return r;
+}
+
+// The year asked for (the current one when none) and its folder; false,
+// with a French message told, when there is none.
+bool yearAndFolder(const Request &r, const QString &what, QString *year, QString *yearFolder)
+{
+    *year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
+    if (!isSafeYearText(*year)) {
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(*year));
+        return false;
+    }
+    *yearFolder = existingYearFolder(*year);
+    if (yearFolder->isEmpty()) {
+        say(stderr, QStringLiteral("mervandes : l'année %1 n'a pas de dossier ; aucune catégorie "
+                                   "n'a été saisie pour cette année, il n'y a pas de %2 à écrire.")
+                        .arg(*year, what));
+        return false;
+    }
+    return true;
 }
 
 int runPalmares(const Request &r)
 {
-    const QString year =
-        r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
-    if (!isSafeYearText(year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(year));
+    QString year;
+    QString yearFolder;
+    if (!yearAndFolder(r, QStringLiteral("palmarès"), &year, &yearFolder))
         return 1;
-    }
-    const QString yearFolder = existingYearFolder(year);
-    if (yearFolder.isEmpty()) {
-        say(stderr, QStringLiteral("mervandes : l'année %1 n'a pas de dossier ; aucune catégorie "
-                                   "n'a été saisie pour cette année, il n'y a pas de palmarès à "
-                                   "écrire.")
-                        .arg(year));
-        return 1;
-    }
     const PalmaresResult result = Palmares::write(year, yearFolder, r.folder);
     for (const QString &path : result.written)
         say(stdout, path);
@@ -125,6 +232,91 @@ int runPalmares(const Request &r)
         say(stderr, QStringLiteral("mervandes : ") + line);
     if (result.written.isEmpty() && result.errors.isEmpty())
         say(stderr, QStringLiteral("mervandes : aucun fichier n'a été écrit."));
+    return result.complete() ? 0 : 1;
+}
+
+// The catalogue, the judging cards or the labels.
+int runShowDocument(const Request &r)
+{
+    CardFormat format = CardFormat::A6;
+    if (r.action == Action::Cards && !r.format.isNull() && !show::parseCardFormat(r.format, &format)) {
+        say(stderr, QStringLiteral("mervandes : le format « %1 » n'existe pas ; A6 ou A5.").arg(r.format));
+        return 2;
+    }
+    LabelSheet sheet;
+    int first = 1;
+    if (r.action == Action::Labels) {
+        if (!LabelSheet::byName(r.sheet, &sheet)) {
+            say(stderr, QStringLiteral("mervandes : la planche « %1 » n'existe pas ; 3x8, 3x7 ou "
+                                       "2x7.")
+                            .arg(r.sheet));
+            return 2;
+        }
+        bool ok = true;
+        if (!r.first.isNull())
+            first = r.first.toInt(&ok);
+        if (!ok || first < 1 || first > sheet.perSheet()) {
+            say(stderr, QStringLiteral("mervandes : --debut demande un numéro d'étiquette de 1 à "
+                                       "%1 pour la planche %2.")
+                            .arg(sheet.perSheet())
+                            .arg(sheet.name));
+            return 2;
+        }
+    }
+    const QString what = r.action == Action::Catalogue ? QStringLiteral("catalogue")
+        : r.action == Action::Cards                    ? QStringLiteral("fiches de jugement")
+                                                       : QStringLiteral("étiquettes");
+    QString year;
+    QString yearFolder;
+    if (!yearAndFolder(r, what, &year, &yearFolder))
+        return 1;
+    ShowResult result;
+    if (r.action == Action::Catalogue)
+        result = ShowDocuments::catalogue(year, yearFolder, r.folder);
+    else if (r.action == Action::Cards)
+        result = ShowDocuments::cards(year, yearFolder, format, r.folder);
+    else
+        result = ShowDocuments::labels(year, yearFolder, sheet, first, r.folder);
+    if (!result.written.isEmpty())
+        say(stdout, result.written);
+    std::fflush(stdout);
+    for (const QString &line : result.unreadable + result.holders + result.errors)
+        say(stderr, QStringLiteral("mervandes : ") + line);
+    return result.complete() ? 0 : 1;
+}
+
+// Entries from a spreadsheet into the year's category files.
+int runImport(const Request &r)
+{
+    const QString year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
+    if (!isSafeYearText(year)) {
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(year));
+        return 1;
+    }
+    QFile file(r.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        say(stderr, QStringLiteral("mervandes : le fichier « %1 » ne peut pas être lu (%2).")
+                        .arg(QDir::toNativeSeparators(r.file), file.errorString()));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    // The year folder is made when missing, as the start window makes it;
+    // the current folder does not matter here.
+    const QString current = QDir::currentPath();
+    QString yearFolder;
+    QString error;
+    if (!enterYearFolder(year, &yearFolder, &error)) {
+        say(stderr, QStringLiteral("mervandes : ") + error);
+        return 1;
+    }
+    QDir::setCurrent(current);
+    const ImportResult result = EntryImport::run(bytes, yearFolder);
+    for (const QString &line : result.written)
+        say(stdout, line);
+    std::fflush(stdout);
+    for (const QString &line : result.skipped + result.held + result.errors)
+        say(stderr, QStringLiteral("mervandes : ") + line);
+    say(stderr, QStringLiteral("mervandes : %1 ligne(s) importée(s) sur %2.").arg(result.imported).arg(result.lines));
     return result.complete() ? 0 : 1;
 }
 
@@ -184,7 +376,11 @@ int run(int argc, char **argv)
         app = std::make_unique<QGuiApplication>(fakeArgc, fakeArgv);
         QCoreApplication::setApplicationName(QStringLiteral("MERVANDES"));
     }
-    return runPalmares(r);
+    if (r.action == Action::Palmares)
+        return runPalmares(r);
+    if (r.action == Action::Import)
+        return runImport(r);
+    return runShowDocument(r);
 }
 
 } // namespace commandline

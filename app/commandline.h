@@ -2,9 +2,14 @@
 
 // The command line of the program:
 //   mervandes --palmares [ANNÉE] [--dossier DOSSIER]
+//   mervandes --catalogue [ANNÉE] [--dossier DOSSIER]
+//   mervandes --fiches [ANNÉE] [--format A6|A5] [--dossier DOSSIER]
+//   mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N] [--dossier DOSSIER]
 //   mervandes --help
 //   mervandes --version
-// It opens no window and needs no display. The palmarès writes the paths of
+// It opens no window and needs no display. The catalogue, the judging cards
+// and the labels write one PDF each (ShowDocuments) and tell what they did
+// as the palmarès does. The palmarès writes the paths of
 // the files it wrote on standard output, one a line, and its French
 // messages on standard error; its exit status is 0 only when everything was
 // written (the three files, every category file read), 1 otherwise, 2 for

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/program.h"
+#include "core/platform/allocator.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ bool displayAvailable()
 
 int main(int argc, char **argv)
 {
+    platform::keepFreedMemory();
     // mervandes --palmares, --help, --version: no window, no display.
     if (commandline::wanted(argc, argv))
         return commandline::run(argc, argv);

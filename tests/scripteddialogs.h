@@ -28,8 +28,14 @@ public:
     // safe answer, the one that changes nothing (as Enter and Escape do).
     QList<Question::Answer> choices;
     int maxInputs = 100;          // guard against a dialog that never ends
+    QStringList files;            // next answers of chooseFile (none: cancel)
     QStringList opened;           // documents given to the desktop's viewer
     bool viewerAnswers = true;    // whether a viewer takes them
+
+    QString chooseFile(QWidget *, const QString &, const QString &) override
+    {
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
 
     QString inputBox(QWidget *, const QString &, const QString &title,
                      const QString &defaultText) override

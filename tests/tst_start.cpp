@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QtTest>
 
 namespace {
@@ -454,17 +455,25 @@ void TestStart::windowAndLabel()
     QCOMPARE(w.windowTitle(), QStringLiteral("MERVANDES"));
 
     const QList<QAction *> actions = w.menuBar()->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions.at(0), w.an);
-    QCOMPARE(actions.at(1), w.palm);
-    QCOMPARE(actions.at(2), w.quitte);
+    QCOMPARE(actions.at(1), w.avant->menuAction());
+    QCOMPARE(actions.at(2), w.palm);
+    QCOMPARE(actions.at(3), w.quitte);
     QCOMPARE(w.an->text(), QStringLiteral("Changer l'année"));
+    QCOMPARE(w.avant->title(), QStringLiteral("Avant l'exposition"));
     QCOMPARE(w.palm->text(), QStringLiteral("Palmarès"));
     QCOMPARE(w.quitte->text(), QStringLiteral("Quitter"));
     for (QAction *a : actions) {
-        QVERIFY(!a->menu());
+        QCOMPARE(bool(a->menu()), a == w.avant->menuAction());
         QVERIFY(a->shortcut().isEmpty());
     }
+    QList<QAction *> entries;
+    for (QAction *a : w.avant->actions()) {
+        if (!a->isSeparator())
+            entries << a;
+    }
+    QCOMPARE(entries, QList<QAction *>({w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes, w.importer}));
 
     const qreal dx = w.logicalDpiX();
     const qreal dy = w.logicalDpiY();

@@ -26,3 +26,4 @@ struct ExhibitorLine {
 // then by name and locality (collation); places are the rank of the total:
 // 1, 1, 3 for totals 50, 50, 40.
 QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories);
+

@@ -109,6 +109,65 @@ bool PagePainter::breakPage(bool draw)
     return m_flow.pageStarted() ? turnPage(draw) : true;
 }
 
+void PagePainter::drawLine(const PageLine &line, SizeSetup &setup, double baseline)
+{
+    // The plain items of the line (characters of the font, left to right,
+    // no shaping) go out together as one run of glyphs, each character at
+    // its place on the layout's pitch; spaces print nothing. Anything else
+    // is drawn as text, by Qt's text layout.
+    m_glyphs.clear();
+    m_positions.clear();
+    for (const PageItem &item : line.items) {
+        if (item.kind != PageItem::Text || item.text.isEmpty())
+            continue;
+        const double x = item.xMm * m_unitsPerMm;
+        if (!appendPlainText(item.text, x, baseline, setup))
+            m_painter.drawText(QPointF(x, baseline), item.text);
+    }
+    if (!m_glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(setup.raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        m_painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+void PagePainter::paintLineAt(const PageLine &line, double topMm)
+{
+    SizeSetup &setup = setupFor(line.fontSizePt);
+    drawLine(line, setup, topMm * m_unitsPerMm + setup.metrics.ascent);
+}
+
+void PagePainter::paintTextsAt(const QList<PlacedText> &texts)
+{
+    QList<int> sizes;
+    for (const PlacedText &t : texts) {
+        if (!sizes.contains(t.fontSizePt))
+            sizes.append(t.fontSizePt);
+    }
+    for (int size : sizes) {
+        SizeSetup &setup = setupFor(size);
+        m_glyphs.clear();
+        m_positions.clear();
+        for (const PlacedText &t : texts) {
+            if (t.fontSizePt != size || t.text.isEmpty())
+                continue;
+            const double x = t.xMm * m_unitsPerMm;
+            const double baseline = t.topMm * m_unitsPerMm + setup.metrics.ascent;
+            if (!appendPlainText(t.text, x, baseline, setup))
+                m_painter.drawText(QPointF(x, baseline), t.text);
+        }
+        if (!m_glyphs.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(setup.raw);
+            run.setGlyphIndexes(m_glyphs);
+            run.setPositions(m_positions);
+            m_painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+    }
+}
+
 bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
 {
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -118,29 +177,8 @@ bool PagePainter::paint(const QList<PageLine> &lines, bool draw)
         if (m_flow.needsNewPage(lines, index, setup.metrics) && !turnPage(draw))
             return false;
 
-        if (draw) {
-            // The plain items of the line (characters of the font, left to
-            // right, no shaping) go out together as one run of glyphs, each
-            // character at its place on the layout's pitch; spaces print
-            // nothing. Anything else is drawn as text, by Qt's text layout.
-            const double baseline = m_flow.top() + setup.metrics.ascent;
-            m_glyphs.clear();
-            m_positions.clear();
-            for (const PageItem &item : line.items) {
-                if (item.kind != PageItem::Text || item.text.isEmpty())
-                    continue;
-                const double x = item.xMm * m_unitsPerMm;
-                if (!appendPlainText(item.text, x, baseline, setup))
-                    m_painter.drawText(QPointF(x, baseline), item.text);
-            }
-            if (!m_glyphs.isEmpty()) {
-                QGlyphRun run;
-                run.setRawFont(setup.raw);
-                run.setGlyphIndexes(m_glyphs);
-                run.setPositions(m_positions);
-                m_painter.drawGlyphRun(QPointF(0, 0), run);
-            }
-        }
+        if (draw)
+            drawLine(line, setup, m_flow.top() + setup.metrics.ascent);
         m_flow.advance(setup.metrics.lineSpacing);
     }
     return true;

@@ -48,6 +48,24 @@ public:
     // on the current one yet. False when the page could not be turned.
     bool breakPage(bool draw = true);
 
+    // Draws one line with its top at topMm from the top of the painter's
+    // area, its items at their xMm, whatever was painted before: for pages
+    // whose parts stand at fixed places (cards, labels). Turns no page and
+    // moves neither page() nor the next line of paint().
+    void paintLineAt(const PageLine &line, double topMm);
+
+    // A text of its own at a fixed place, for paintTextsAt.
+    struct PlacedText {
+        double xMm = 0.0;
+        double topMm = 0.0; // top of its line
+        int fontSizePt = 12;
+        QString text;
+    };
+    // Draws texts at fixed places, as paintLineAt would draw each one, but
+    // the plain characters of all the texts of one size go out as one run
+    // of glyphs: a page of many small texts (cards, labels) paints fast.
+    void paintTextsAt(const QList<PlacedText> &texts);
+
     // The page being painted, from 1.
     int page() const { return m_flow.page(); }
     // Goes back to the top of page 1 (after a counting pass).
@@ -66,6 +84,7 @@ private:
     quint32 plainGlyph(SizeSetup &setup, QChar c);
     bool appendPlainText(const QString &text, double x, double baseline, SizeSetup &setup);
     bool turnPage(bool draw);
+    void drawLine(const PageLine &line, SizeSetup &setup, double baseline);
 
     QPainter &m_painter;
     double m_unitsPerMm;

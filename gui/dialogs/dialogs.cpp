@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QUrl>
@@ -45,6 +46,11 @@ QString Dialogs::inputBox(QWidget *parent, const QString &prompt, const QString 
     const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal,
                                                defaultText, &ok);
     return ok ? text : QString();
+}
+
+QString Dialogs::chooseFile(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
 void Dialogs::message(QWidget *parent, const QString &text, const QString &title,

@@ -29,6 +29,10 @@ public:
     // closing the box. Returns the answer chosen.
     virtual Question::Answer ask(QWidget *parent, const Question &question);
 
+    // Asks for a file to open: its path, or an empty text when the user
+    // cancels. filter as QFileDialog takes it.
+    virtual QString chooseFile(QWidget *parent, const QString &title, const QString &filter);
+
     // Opens a document in the desktop's viewer for its type, without
     // waiting for it. False when no viewer answers.
     virtual bool openDocument(const QString &path);

@@ -1,7 +1,10 @@
 #include "gui/start/depart.h"
 
 #include "gui/dialogs/dialogs.h"
+#include "gui/start/importrun.h"
+#include "gui/start/labelsdialog.h"
 #include "gui/start/palmaresrun.h"
+#include "gui/start/showrun.h"
 #include "core/category/categorynames.h"
 #include "core/state/module1.h"
 #include "core/year/yearfolder.h"
@@ -112,6 +115,20 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
 
     an = menuBar()->addAction(QStringLiteral("Changer l'année"));
     an->setObjectName(QStringLiteral("an"));
+    avant = menuBar()->addMenu(QStringLiteral("Avant l'exposition"));
+    avant->setObjectName(QStringLiteral("avant"));
+    avant->setAccessibleName(QStringLiteral("Avant l'exposition"));
+    catalogue = avant->addAction(QStringLiteral("Catalogue"));
+    catalogue->setObjectName(QStringLiteral("catalogue"));
+    fichesA6 = avant->addAction(QStringLiteral("Fiches de jugement A6 (4 par page)"));
+    fichesA6->setObjectName(QStringLiteral("fichesA6"));
+    fichesA5 = avant->addAction(QStringLiteral("Fiches de jugement A5 (2 par page)"));
+    fichesA5->setObjectName(QStringLiteral("fichesA5"));
+    etiquettes = avant->addAction(QStringLiteral("Étiquettes des cages…"));
+    etiquettes->setObjectName(QStringLiteral("etiquettes"));
+    avant->addSeparator();
+    importer = avant->addAction(QStringLiteral("Importer des engagements…"));
+    importer->setObjectName(QStringLiteral("importer"));
     palm = menuBar()->addAction(QStringLiteral("Palmarès"));
     palm->setObjectName(QStringLiteral("palm"));
     quitte = menuBar()->addAction(QStringLiteral("Quitter"));
@@ -120,6 +137,24 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     connect(palm, &QAction::triggered, this, [this] {
         runPalmares(this, m_yearFolder.isEmpty() ? Module1::ANNEE : m_year, m_yearFolder);
     });
+    const auto workingYear = [this] {
+        return m_yearFolder.isEmpty() ? Module1::ANNEE : m_year;
+    };
+    connect(catalogue, &QAction::triggered, this,
+            [this, workingYear] { runCatalogue(this, workingYear(), m_yearFolder); });
+    connect(fichesA6, &QAction::triggered, this, [this, workingYear] {
+        runCards(this, workingYear(), m_yearFolder, CardFormat::A6);
+    });
+    connect(fichesA5, &QAction::triggered, this, [this, workingYear] {
+        runCards(this, workingYear(), m_yearFolder, CardFormat::A5);
+    });
+    connect(etiquettes, &QAction::triggered, this, [this, workingYear] {
+        LabelsDialog dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            runLabels(this, workingYear(), m_yearFolder, dialog.sheet(), dialog.firstLabel());
+    });
+    connect(importer, &QAction::triggered, this,
+            [this, workingYear] { runImport(this, workingYear(), m_yearFolder); });
     connect(quitte, &QAction::triggered, this, [this] {
         if (quitHook)
             quitHook();

@@ -8,6 +8,7 @@
 class QAction;
 class QButtonGroup;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 // Converts a length in twips (1/1440 inch) to pixels at the given logical
@@ -16,7 +17,9 @@ int twipsToPixels(int twips, qreal dpi);
 
 // The start window: the working year in Label1, one button per category
 // (Command1(0) to Command1(23)) and the menu entries "Changer l'année",
-// "Palmarès" (the palmarès of the working year) and "Quitter". Whoever shows it shows it maximised.
+// "Avant l'exposition" (the catalogue, judging cards and cage labels of the
+// working year), "Palmarès" (the palmarès of the working year) and
+// "Quitter". Whoever shows it shows it maximised.
 //
 // Creating it runs its load step: Module1::ANNEE becomes the year of the
 // system date and MODIFAN enters that year's folder.
@@ -57,8 +60,17 @@ public:
     // (which the message of MODIFAN names).
     QString categoryFolder() const;
 
-    // Menu entries "Changer l'année", "Palmarès" and "Quitter".
+    // Menu entries "Changer l'année", "Avant l'exposition" (a menu: the
+    // catalogue, the judging cards in A6 or A5, the cage labels, the import
+    // of entries from a spreadsheet), "Palmarès"
+    // and "Quitter".
     QAction *an = nullptr;
+    QMenu *avant = nullptr;
+    QAction *catalogue = nullptr;
+    QAction *fichesA6 = nullptr;
+    QAction *fichesA5 = nullptr;
+    QAction *etiquettes = nullptr;
+    QAction *importer = nullptr;
     QAction *palm = nullptr;
     QAction *quitte = nullptr;
 

@@ -1,0 +1,40 @@
+#include "core/show/labellayout.h"
+
+#include <algorithm>
+
+namespace show {
+
+void layoutLabel(SheetPage &page, const QRectF &label, const QString &category,
+                 const RowCells &cells)
+{
+    constexpr double kContentMm = 27.0; // card number, category and ring
+    const double inner = label.width() - 2 * kLabelPaddingMm;
+    const double x = label.left() + kLabelPaddingMm;
+    const double top = label.top() + std::max(kLabelPaddingMm, (label.height() - kContentMm) / 2);
+    const QString &card = cells[Column::Numero];
+    page.texts.append(SheetText{x, top, fittingSize(card, inner, 28, 8), card});
+    page.texts.append(SheetText{x, top + 14, fittingSize(category, inner, 9, 5), category});
+    const QString ring = QStringLiteral("Bague : ") + cells[Column::Pigeon];
+    page.texts.append(SheetText{x, top + 20, fittingSize(ring, inner, 11, 5), ring});
+}
+
+QList<SheetPage> labelPages(const ShowEntries &entries, const LabelSheet &sheet, int firstLabel)
+{
+    QList<SheetPage> pages;
+    int position = sheet.perSheet();
+    bool first = true;
+    for (const ShowCategory &cat : entries.categories) {
+        for (const ShowEntry &e : cat.entries) {
+            if (position == sheet.perSheet()) {
+                pages.append(SheetPage{});
+                position = first ? std::clamp(firstLabel, 1, sheet.perSheet()) - 1 : 0;
+                first = false;
+            }
+            layoutLabel(pages.last(), sheet.label(position), cat.name, e.cells);
+            ++position;
+        }
+    }
+    return pages;
+}
+
+} // namespace show

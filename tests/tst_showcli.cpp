@@ -1,0 +1,247 @@
+// The command lines "mervandes --catalogue", "--fiches" and "--etiquettes"
+// run as a real process with no display: a copy of the program in a folder
+// of the test, its year folders beside it as for a portable copy.
+
+#include "palmaresfixture.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace fx = palmaresfixture;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QStringList out;
+    QString err;
+};
+
+} // namespace
+
+class TestShowCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void writes_data();
+    void writes();
+    void intoAnotherFolder();
+    void readOnly();
+    void failures_data();
+    void failures();
+    void importsWindows1252();
+    void importLeavesLinesOut_data();
+    void importLeavesLinesOut();
+
+private:
+    Run run(const QStringList &args);
+    QByteArray yearDigest() const;
+
+    QTemporaryDir m_dir;
+    QString m_program;
+};
+
+void TestShowCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_program = m_dir.filePath(QStringLiteral("mervandes"));
+    QVERIFY(QFile::copy(QStringLiteral(MERVANDES_EXE), m_program));
+    QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestShowCli::init()
+{
+    QDir(m_dir.filePath(QStringLiteral("2026"))).removeRecursively();
+    QVERIFY(fx::writeYear(m_dir.filePath(QStringLiteral("2026"))));
+}
+
+Run TestShowCli::run(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    p.setProcessEnvironment(env);
+    p.start(m_program, args);
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The names and bytes of every file of the year folder but the documents.
+QByteArray TestShowCli::yearDigest() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QDir dir(m_dir.filePath(QStringLiteral("2026")));
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        hash.addData(name.toUtf8());
+        hash.addData(f.readAll());
+    }
+    return hash.result();
+}
+
+void TestShowCli::writes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("catalogue") << QStringList{"--catalogue", "2026"} << "catalogue-2026.pdf";
+    QTest::newRow("cards A6") << QStringList{"--fiches", "2026"} << "fiches-2026.pdf";
+    QTest::newRow("cards A5") << QStringList{"--fiches", "2026", "--format", "a5"} << "fiches-2026.pdf";
+    QTest::newRow("labels") << QStringList{"--etiquettes", "2026", "--planche", "3x8"} << "etiquettes-2026.pdf";
+    QTest::newRow("labels from 7") << QStringList{"--etiquettes", "--planche=2x7", "--debut", "7", "2026"}
+                                   << "etiquettes-2026.pdf";
+}
+
+void TestShowCli::writes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    const Run r = run(args);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString folder = QDir(m_dir.filePath(QStringLiteral("2026/exposition"))).absolutePath();
+    QCOMPARE(r.out, QStringList{folder + QLatin1Char('/') + file});
+    QVERIFY(QFileInfo(r.out.first()).size() > 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+}
+
+void TestShowCli::intoAnotherFolder()
+{
+    const QString other = m_dir.filePath(QStringLiteral("imprimerie"));
+    const Run r = run({QStringLiteral("--fiches"), QStringLiteral("2026"), QStringLiteral("--dossier"), other});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringList{QDir(other).absoluteFilePath(QStringLiteral("fiches-2026.pdf"))});
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("2026/exposition"))));
+}
+
+void TestShowCli::readOnly()
+{
+    // The category files are only read: no byte of the year folder
+    // changes, and no lock or backup appears beside them.
+    const QByteArray before = yearDigest();
+    QVERIFY(!before.isEmpty());
+    for (const QStringList &args : {QStringList{"--catalogue", "2026"}, QStringList{"--fiches", "2026"},
+                                    QStringList{"--etiquettes", "2026", "--planche", "3x7"}}) {
+        const Run r = run(args);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+    }
+    QCOMPARE(yearDigest(), before);
+}
+
+void TestShowCli::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("labels without sheet") << QStringList{"--etiquettes", "2026"} << 2 << "--planche";
+    QTest::newRow("unknown sheet") << QStringList{"--etiquettes", "--planche", "4x10"} << 2
+                                   << "la planche « 4x10 » n'existe pas";
+    QTest::newRow("first label too far") << QStringList{"--etiquettes", "--planche", "3x7", "--debut", "22"} << 2
+                                         << "de 1 à 21 pour la planche 3x7";
+    QTest::newRow("first label not a number") << QStringList{"--etiquettes", "--planche", "3x7", "--debut", "x"}
+                                              << 2 << "--debut";
+    QTest::newRow("unknown format") << QStringList{"--fiches", "--format", "A4"} << 2
+                                    << "le format « A4 » n'existe pas";
+    QTest::newRow("format without cards") << QStringList{"--catalogue", "--format", "A5"} << 2
+                                          << "--format va avec --fiches";
+    QTest::newRow("sheet without labels") << QStringList{"--fiches", "--planche", "3x8"} << 2
+                                          << "--planche et --debut vont avec --etiquettes";
+    QTest::newRow("two documents") << QStringList{"--catalogue", "--fiches"} << 2
+                                   << "--catalogue et --fiches ne vont pas ensemble";
+    QTest::newRow("folder without value") << QStringList{"--catalogue", "--dossier"} << 2
+                                          << "--dossier demande un dossier";
+    QTest::newRow("year without folder") << QStringList{"--catalogue", "2031"} << 1
+                                         << "l'année 2031 n'a pas de dossier";
+    QTest::newRow("not a year") << QStringList{"--fiches", "../x"} << 1 << "ne peut pas être une année";
+}
+
+void TestShowCli::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    const Run r = run(args);
+    QCOMPARE(r.code, code);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("2026/exposition"))));
+}
+
+void TestShowCli::importsWindows1252()
+{
+    // A sheet saved by a spreadsheet in Windows-1252 with tabs, into a new year.
+    const QString sheet = m_dir.filePath(QStringLiteral("engagements.txt"));
+    QFile f(sheet);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Cat\xE9gorie\tN\xB0 de carte\tNom\tLocalit\xE9\tBague\tR\xE9gion\r\n"
+            "BEAUTE VIEUX M\xC4LES\t\tL\xE9on \x8Cuvray\tLi\xE8ge\tBE-1\t3\r\n"
+            "18\t7\tZo\xE9\tSpa\tBE-2\t\r\n");
+    f.close();
+    QDir(m_dir.filePath(QStringLiteral("2030"))).removeRecursively();
+    const Run r = run({QStringLiteral("--importer"), sheet, QStringLiteral("2030")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringList{QStringLiteral("BEAUTE VIEUX MÄLES : 2 engagement(s) ajouté(s).")});
+    QFile cat(m_dir.filePath(QStringLiteral("2030/fpigeons18")));
+    QVERIFY(cat.open(QIODevice::ReadOnly));
+    const QByteArray bytes = cat.readAll();
+    QCOMPARE(bytes.size(), 160);
+    QCOMPARE(bytes.left(10), QByteArray("1         "));
+    QCOMPARE(bytes.mid(10, 28), QByteArray("L\xE9on \x8Cuvray").leftJustified(28, ' '));
+    QCOMPARE(bytes.mid(80, 10), QByteArray("7         "));
+    QDir(m_dir.filePath(QStringLiteral("2030"))).removeRecursively();
+}
+
+void TestShowCli::importLeavesLinesOut_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+    const QByteArray head = "Catégorie;Carte;Nom;Localité;Pigeon;Région\n";
+    QTest::newRow("unknown category, the others imported")
+        << head + "0;30;Abel;Spa;BE-30;1\nPOULES;31;Abel;Spa;BE-31;1\n" << QStringList{} << 1
+        << "Ligne 3 : la catégorie « POULES » n'existe pas.";
+    QTest::newRow("ring of the year") << head + "0;30;Abel;Spa;BE-100;1\n" << QStringList{} << 1
+                                      << "Ligne 2 : le pigeon « BE-100 » est déjà inscrit";
+    QTest::newRow("no name head") << QByteArray("Catégorie;Carte\n0;1\n") << QStringList{} << 1
+                                  << "pas de colonne « Nom »";
+    QTest::newRow("missing file") << QByteArray() << QStringList{} << 1 << "ne peut pas être lu";
+    QTest::newRow("no file given") << QByteArray() << QStringList{"--importer"} << 2
+                                   << "--importer demande le fichier";
+}
+
+void TestShowCli::importLeavesLinesOut()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    const QString path = m_dir.filePath(QStringLiteral("feuille.csv"));
+    QFile::remove(path);
+    if (!sheet.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sheet);
+    }
+    const Run r = run(args.isEmpty() ? QStringList{QStringLiteral("--importer"), path, QStringLiteral("2026")}
+                                     : args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestShowCli)
+#include "tst_showcli.moc"
