@@ -5,6 +5,9 @@
 
 #include "core/category/category.h"
 #include "core/data/categoryfile.h"
+#include "core/register/registertypinghelp.h"
+#include "core/register/yearregister.h"
+#include "core/state/module1.h"
 #include "gui/dialogs/dialogs.h"
 
 #include "core/platform/termination.h"
@@ -26,6 +29,18 @@ Program::Program()
     connect(m_start, &depart::categoryChosen, this, [this](int index) { openCategory(index); });
     connect(m_start, &depart::entryRaiseRequested, this, &Program::raiseEntry);
     m_start->installEventFilter(this);
+    m_register = new YearRegister(this);
+    // Another station's store is noticed by the size and time of its file.
+    m_register->setPolling(15000);
+}
+
+void Program::followYear()
+{
+    const QString folder = m_start->categoryFolder();
+    if (folder == m_registerFolder)
+        return;
+    m_registerFolder = folder;
+    m_register->setYear(Module1::ANNEE, folder);
 }
 
 bool Program::eventFilter(QObject *watched, QEvent *event)
@@ -46,6 +61,7 @@ Program::~Program()
 void Program::show()
 {
     m_start->showMaximized();
+    followYear();
 }
 
 saisie *Program::openCategory(int index)
@@ -55,11 +71,15 @@ saisie *Program::openCategory(int index)
         return m_entry;
     }
     const QString path = QDir(m_start->categoryFolder()).filePath(categoryfile::fileName(index));
+    followYear();
     auto *window = new saisie(index, m_start->caption(index), path);
+    YearRegister *reg = m_register;
+    window->setTypingHelp(std::make_unique<RegisterTypingHelp>([reg] { return reg->snapshot(); }, index));
     window->showStart = [this] {
         // The window is closing and deletes itself; it is no longer the
         // open entry window.
         m_entry = nullptr;
+        m_register->refresh(); // what was stored counts at once
         showStart();
     };
     window->hideStart = [this] { m_start->hide(); };

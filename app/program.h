@@ -6,6 +6,7 @@
 #include "gui/entry/saisie.h"
 
 class depart;
+class YearRegister;
 
 // Ties the two windows together: the start window, shown first, and the
 // entry window, created on a category click and destroyed by its "Menu".
@@ -16,6 +17,9 @@ public:
     ~Program() override;
 
     depart *start() const { return m_start; }
+    // The register of the working year's exhibitors and pigeons, read on a
+    // thread of its own from the start (the start window does not wait).
+    YearRegister *yearRegister() const { return m_register; }
     // The open entry window, or nullptr.
     saisie *entry() const { return m_entry; }
 
@@ -49,7 +53,11 @@ protected:
 private:
     void raiseEntry();
     void showStart();
+    // The register follows the start window's year folder.
+    void followYear();
 
     depart *m_start;
+    YearRegister *m_register = nullptr;
+    QString m_registerFolder;
     QPointer<saisie> m_entry;
 };

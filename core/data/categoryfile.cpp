@@ -318,6 +318,18 @@ bool syncFolder(const QString &folder, QString *error)
     return false;
 }
 
+// Puts the entries of folder on the disk once the records have taken the
+// file's place: only the confirmation failed, so the error is the disk's
+// cause alone.
+bool confirmFolder(const QString &folder, QString *error)
+{
+    int code = 0;
+    if (platform::syncFolder(folder, &code))
+        return true;
+    *error = categoryfile::describeErrno(code);
+    return false;
+}
+
 // Puts the rename that gave the file at path its name on the disk, once
 // the records have taken the file's place: the store is made and only its
 // confirmation failed, so the error is the disk's cause alone.

@@ -255,7 +255,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         QString error;
         SaveOptions options;
         options.backupFolder = categoryfile::backupFolderFor(cat.path);
-        if (CategoryStore::instance().save(cat.path, cat.bytes, options, &error)) {
+        if (CategoryStore::instance().save(cat.path, cat.bytes, options, &error) != SaveResult::Failed) {
             result.imported += cat.added;
             result.written << QStringLiteral("%1 : %2 engagement(s) ajouté(s).")
                                   .arg(categories::name(index))

@@ -1,7 +1,7 @@
 #include "core/import/importcolumns.h"
 
 #include "core/category/categorynames.h"
-#include "core/palmares/exhibitorranking.h"
+#include "core/register/ownerkey.h"
 
 namespace importcolumns {
 
@@ -21,7 +21,7 @@ QString fieldName(Field field)
 
 QString headKey(const QString &head)
 {
-    const QString folded = ownerKey(head);
+    const QString folded = ownerkey::fold(head);
     QString out;
     out.reserve(folded.size());
     for (QChar c : folded) {

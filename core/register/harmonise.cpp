@@ -20,7 +20,7 @@ namespace {
 constexpr RecordField kName = kFields[Column::Nom];
 constexpr RecordField kLocality = kFields[Column::Localite];
 
-QString entriesText(int count)
+QString harmonisedCount(int count)
 {
     return count == 1 ? QStringLiteral("1 fiche") : QStringLiteral("%1 fiches").arg(count);
 }
@@ -60,9 +60,9 @@ QString HarmoniseResult::summary() const
     } else {
         QStringList parts;
         for (const Done &d : stored)
-            parts << QStringLiteral("%1 (%2)").arg(categories::name(d.category), entriesText(d.entries));
+            parts << QStringLiteral("%1 (%2)").arg(categories::name(d.category), harmonisedCount(d.entries));
         lines << QStringLiteral("%1 réécrite%2 : %3.")
-                     .arg(entriesText(entries()), entries() > 1 ? QStringLiteral("s") : QString(),
+                     .arg(harmonisedCount(entries()), entries() > 1 ? QStringLiteral("s") : QString(),
                           parts.join(QStringLiteral(", ")));
     }
     if (!openHere.empty()) {
@@ -141,7 +141,8 @@ HarmoniseResult harmonise(const QString &yearFolder, const Harmonisation &h,
         if (changed == 0)
             continue;
         QString error;
-        if (!CategoryStore::instance().save(path, bytes, {categoryfile::backupFolderFor(path)}, &error)) {
+        if (CategoryStore::instance().save(path, bytes, {categoryfile::backupFolderFor(path)}, &error)
+            == SaveResult::Failed) {
             result.failed << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être enregistré (%3) ; "
                                             "il est resté tel qu'il était.")
                                  .arg(caption, QDir::toNativeSeparators(path), error);

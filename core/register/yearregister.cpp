@@ -46,9 +46,11 @@ YearRegister::YearRegister(QObject *parent) : QObject(parent), m_worker(std::mak
             const QStringList unreadable = w->builder.unreadable();
             lock.lock();
             w->busy = false;
-            // A snapshot of a year asked for since is left out: the next
-            // build brings the right one.
-            if (changed && made && !w->asked) {
+            // A snapshot of another year asked for since is left out: the
+            // next build brings the right one. One of the same year is taken
+            // even when a refresh was asked meanwhile (the builder has moved
+            // on to it: the next build may find nothing more to change).
+            if (changed && made && year == w->year && folder == w->folder) {
                 w->snapshot = std::move(made);
                 w->unreadable = unreadable;
                 QMetaObject::invokeMethod(this, &YearRegister::snapshotReady, Qt::QueuedConnection);

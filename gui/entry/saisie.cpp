@@ -2,12 +2,14 @@
 
 #include "core/category/category.h"
 #include "core/category/questions.h"
+#include "core/category/completion.h"
 #include "core/category/session.h"
 #include "core/data/categoryfile.h"
 #include "core/journal/journalkeeper.h"
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/entry/completionlist.h"
 #include "gui/grid/grid.h"
 #include "gui/print/rankingprinter.h"
 
@@ -79,6 +81,7 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     m_statusLine->setAccessibleName(QStringLiteral("Ligne d'état"));
     m_statusLine->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_statusLine, 1);
+    m_completions = new CompletionList(central);
     m_journalMark = new QLabel(this);
     m_journalMark->setObjectName(QStringLiteral("journal"));
     m_journalMark->setAccessibleName(QStringLiteral("État du journal"));
@@ -87,6 +90,57 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     m_journalMark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     m_journalMark->hide();
     statusBar()->addPermanentWidget(m_journalMark, 2);
+}
+
+void saisie::setTypingHelp(std::unique_ptr<TypingHelp> help)
+{
+    m_help = std::move(help);
+}
+
+void saisie::offerCompletions()
+{
+    Grid *g = current();
+    const int col = g->Col();
+    if (!m_help || (col != Column::Nom && col != Column::Localite && col != Column::Pigeon)) {
+        m_completions->close();
+        return;
+    }
+    const QRect cell = g->visualRect(g->model()->index(g->Row() - 1, col));
+    const QPoint at = g->viewport()->mapTo(centralWidget(), cell.topLeft());
+    m_completions->offer(m_help->complete(m_category->rows(), g->Row(), col), QRect(at, cell.size()));
+}
+
+void saisie::acceptCompletion()
+{
+    const Completion *chosen = m_completions->chosen();
+    if (!chosen)
+        return;
+    // Through the same path as typing: one step of the history, the journal.
+    Grid *g = current();
+    const Completion line = *chosen;
+    m_completions->close();
+    m_category->setCells(g->Row(), line.cells);
+    if (line.nextColumn >= 0)
+        g->setCol(line.nextColumn);
+    m_statusRow = -1;
+    updateStatus();
+}
+
+void saisie::updateStatus()
+{
+    if (!m_category)
+        return;
+    bool mark = false;
+    const QString text = m_help ? m_help->remark(m_category->rows(), current()->Row(), &mark) : QString();
+    if (text == m_statusLine->text())
+        return;
+    m_statusLine->setText(text);
+    m_statusLine->setAccessibleDescription(text);
+    m_statusLine->setStyleSheet(mark ? QStringLiteral("QLabel { color: #a05000; font-weight: bold; }") : QString());
+    if (!text.isEmpty()) {
+        QAccessibleEvent changed(m_statusLine, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void saisie::showJournalFailure(const QString &error)
@@ -141,6 +195,17 @@ bool saisie::load()
     // 8, 9 and 11. The category's rows, one per whole record and one blank
     // row, under the column heads; then the widths.
     g->setGridModel(&m_category->rows());
+    // The status line follows the row under the cursor; the list of
+    // completions goes when the cursor leaves its cell.
+    connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &now, const QModelIndex &before) {
+                if (now.row() != before.row() || now.column() != before.column())
+                    m_completions->close();
+                if (now.row() != m_statusRow) {
+                    m_statusRow = now.row();
+                    updateStatus();
+                }
+            });
     g->setColWidth(Column::Nom, 3500);
     g->setColWidth(Column::Localite, 3000);
     g->setColWidth(Column::Pigeon, 2000);
@@ -168,11 +233,20 @@ bool saisie::eventFilter(QObject *watched, QEvent *event)
 void saisie::KeyPress(short &k)
 {
     Grid *g = current();
+    if (k == 13 && m_completions->isOpen() && m_completions->chosen()) {
+        k = 0;
+        acceptCompletion();
+        return;
+    }
     if (k == 8)
         m_category->eraseCharacter(g->Row(), g->Col());
     if (k > 27 && k <= 255 && !m_category->typeCharacter(g->Row(), g->Col(), static_cast<unsigned char>(k)))
         QApplication::beep(); // the field is full: what is shown is what is stored
+    if (k == 8 || (k > 27 && k <= 255))
+        offerCompletions();
     if (k == 13) {
+        m_completions->close();
+        updateStatus();
         k = 0;
         const int c = g->Col();
         if (c < g->Cols() - 1) {
@@ -188,6 +262,29 @@ void saisie::KeyPress(short &k)
 
 void saisie::KeyDown(short &k, short)
 {
+    if (m_completions->isOpen()) {
+        switch (k) {
+        case 40: // Down
+        case 38: // Up
+            m_completions->move(k == 40 ? 1 : -1);
+            k = 0;
+            return;
+        case 27: // Échap: the list goes, the text typed stays
+            m_completions->close();
+            k = 0;
+            return;
+        case 9: // Tab accepts the line chosen
+            if (m_completions->chosen()) {
+                acceptCompletion();
+                k = 0;
+                return;
+            }
+            m_completions->close();
+            break;
+        default:
+            break;
+        }
+    }
     if (k != 46 && k != 27)
         return;
     // Rows Row to RowSel of the current column, read once; nothing when the
@@ -250,14 +347,18 @@ void saisie::ajClick()
 
 void saisie::undoClick()
 {
+    m_completions->close();
     if (!m_category->undo())
         QApplication::beep();
+    updateStatus();
 }
 
 void saisie::redoClick()
 {
+    m_completions->close();
     if (!m_category->redo())
         QApplication::beep();
+    updateStatus();
 }
 
 void saisie::copyClick()

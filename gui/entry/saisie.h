@@ -11,6 +11,8 @@
 #include <optional>
 
 class Category;
+class CompletionList;
+class TypingHelp;
 class Grid;
 class QAction;
 class QLabel;
@@ -75,6 +77,10 @@ public:
     // The foot of the window: what is said about the row under the cursor,
     // and the mark that stays while the journal cannot be written.
     QLabel *statusLine() const { return m_statusLine; }
+    CompletionList *completionList() const { return m_completions; }
+    // Where completions and the status line's notes come from (the year's
+    // register); none: no help.
+    void setTypingHelp(std::unique_ptr<TypingHelp> help);
     QLabel *journalMark() const { return m_journalMark; }
 
     // Called when the entry window has stored its entries and closes, to show
@@ -88,6 +94,11 @@ protected:
     Question::Answer ask(const Question &question) override;
     void tell(const Notice &notice) override;
     void fitGrid();
+    // The completions for the cell being typed into, and accepting one.
+    void offerCompletions();
+    void acceptCompletion();
+    // What the status line says about the row under the cursor.
+    void updateStatus();
     // The journal's writes failing, or working again.
     void showJournalFailure(const QString &error);
     void hideJournalFailure();
@@ -102,6 +113,9 @@ private:
     Category *m_category = nullptr; // the session's
     std::array<Grid *, 24> m_grids{};
     QLabel *m_statusLine = nullptr;
+    CompletionList *m_completions = nullptr;
+    std::unique_ptr<TypingHelp> m_help;
+    int m_statusRow = -1;
     QLabel *m_journalMark = nullptr;
     bool m_closing = false;
 };

@@ -237,8 +237,13 @@ void Grid::keyPressEvent(QKeyEvent *event)
     const short shift = static_cast<short>(((mods & Qt::ShiftModifier) ? 1 : 0)
                                            | ((mods & Qt::ControlModifier) ? 2 : 0)
                                            | ((mods & Qt::AltModifier) ? 4 : 0));
+    const short pressed = keyCode;
     emit KeyDown(keyCode, shift);
     event->accept();
+    // A handler that set the key code to 0 took the key (the list of
+    // completions moves with Down and Up, closes with Échap).
+    if (pressed != 0 && keyCode == 0)
+        return;
     if (moveByKey(event))
         return;
 

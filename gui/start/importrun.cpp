@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Importer des engagements");
+const QString kImportTitle = QStringLiteral("Importer des engagements");
 constexpr int kShownLines = 30; // lines of a message, at most
 
 } // namespace
@@ -21,11 +21,11 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder)
                                     QStringLiteral("L'année %1 n'a pas de dossier : les "
                                                    "engagements ne peuvent pas être importés.")
                                         .arg(year),
-                                    kTitle, QMessageBox::Warning);
+                                    kImportTitle, QMessageBox::Warning);
         return false;
     }
     const QString path = Dialogs::instance().chooseFile(
-        parent, kTitle, QStringLiteral("Tableur (*.csv *.txt *.tsv);;Tous les fichiers (*)"));
+        parent, kImportTitle, QStringLiteral("Tableur (*.csv *.txt *.tsv);;Tous les fichiers (*)"));
     if (path.isEmpty())
         return false;
     QFile file(path);
@@ -33,7 +33,7 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder)
         Dialogs::instance().message(parent,
                                     QStringLiteral("Le fichier « %1 » ne peut pas être lu (%2).")
                                         .arg(QDir::toNativeSeparators(path), file.errorString()),
-                                    kTitle, QMessageBox::Warning);
+                                    kImportTitle, QMessageBox::Warning);
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -56,7 +56,7 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder)
         }
         lines += problems;
     }
-    Dialogs::instance().message(parent, lines.join(QLatin1Char('\n')), kTitle,
+    Dialogs::instance().message(parent, lines.join(QLatin1Char('\n')), kImportTitle,
                                 result.complete() ? QMessageBox::Information : QMessageBox::Warning);
     return result.complete();
 }

@@ -1,0 +1,70 @@
+#include "core/register/registertypinghelp.h"
+
+#include "core/register/entrychecks.h"
+#include "core/register/registeroverlay.h"
+#include "core/text/textutil.h"
+
+RegisterTypingHelp::RegisterTypingHelp(std::function<RegisterSnapshotPtr()> snapshot, int category)
+    : m_snapshot(std::move(snapshot))
+    , m_category(category)
+{
+}
+
+QList<Completion> RegisterTypingHelp::complete(const GridModel &rows, int row, int column) const
+{
+    const RegisterSnapshotPtr snap = m_snapshot();
+    QList<Completion> out;
+    if (!snap || row < 1 || row >= rows.Rows())
+        return out;
+    const QString typed = trimBlanks(rows.TextMatrix(row, column));
+    switch (column) {
+    case Column::Nom:
+        if (typed.size() < 2)
+            break;
+        for (int id : snap->completeOwners(typed, nullptr, 8))
+            out.append({snap->ownerShown(id, nullptr),
+                        {{Column::Nom, snap->ownerName(id, nullptr)},
+                         {Column::Localite, snap->ownerLocality(id, nullptr)}},
+                        Column::Pigeon});
+        break;
+    case Column::Localite:
+        if (typed.size() < 2)
+            break;
+        for (int id : snap->completeLocalities(typed, 8)) {
+            const QString shown = snap->localities[size_t(id)].shown;
+            out.append({shown, {{Column::Localite, shown}}, Column::Pigeon});
+        }
+        break;
+    case Column::Pigeon: {
+        // An old bird of this owner shown again.
+        const int owner = snap->ownerOf(trimBlanks(rows.TextMatrix(row, Column::Nom)),
+                                        trimBlanks(rows.TextMatrix(row, Column::Localite)));
+        if (owner < 0)
+            break;
+        for (int id : snap->completeRings(owner, typed, 8)) {
+            const QString shown = snap->rings[size_t(id)].shown();
+            out.append({shown, {{Column::Pigeon, shown}}, Column::Region});
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    // A line that would change nothing is no help.
+    if (out.size() == 1 && out.front().cells.size() == 1 && out.front().cells.front().second == typed)
+        out.clear();
+    return out;
+}
+
+QString RegisterTypingHelp::remark(const GridModel &rows, int row, bool *mark) const
+{
+    *mark = false;
+    const RegisterSnapshotPtr snap = m_snapshot();
+    if (!snap || row < 1 || row >= rows.Rows() || !GridModel::hasText(rows.dataRow(row)))
+        return QString();
+    const RegisterOverlay open(m_category, rows.Rows() - 1,
+                               [&rows](int r, int c) { return rows.TextMatrix(r + 1, c); });
+    const RowNotes notes = checkRow(*snap, open, row - 1);
+    *mark = !notes.owner.isEmpty();
+    return notes.lines().join(QStringLiteral(" · "));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/category/completion.h"
+#include "core/register/registersnapshot.h"
+
+#include <functional>
+
+// The help given while typing into a category, drawn from the year's
+// register: the known owners under the name cell (from the second
+// character), the known localities under the locality cell, the owner's
+// rings under the pigeon cell; and the notes on the row under the cursor.
+class RegisterTypingHelp : public TypingHelp {
+public:
+    // snapshot gives the register's snapshot of the moment (never null);
+    // category is the open category's index (0 to 23).
+    RegisterTypingHelp(std::function<RegisterSnapshotPtr()> snapshot, int category);
+
+    QList<Completion> complete(const GridModel &rows, int row, int column) const override;
+    QString remark(const GridModel &rows, int row, bool *mark) const override;
+
+private:
+    std::function<RegisterSnapshotPtr()> m_snapshot;
+    int m_category;
+};
