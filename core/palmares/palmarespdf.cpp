@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kTitleSize = 14;
 constexpr int kContentsSize = 12;
 constexpr int kTableSize = 10;
 constexpr double kRightEdgeMm = 188.0; // within the printable width of A4
@@ -34,31 +33,6 @@ PageItem textAt(double xMm, const QString &text)
     return item;
 }
 
-PageLine emptyLine(int size)
-{
-    PageLine line;
-    line.fontSizePt = size;
-    return line;
-}
-
-// An empty 14-point line, then the title after a zone step, as the
-// printout's title stands.
-void appendTitle(QList<PageLine> &lines, const QString &title)
-{
-    lines.append(emptyLine(kTitleSize));
-    PageLine line;
-    line.fontSizePt = kTitleSize;
-    PageItem step;
-    step.kind = PageItem::ZoneStep;
-    step.xMm = zoneWidthMm(kTitleSize);
-    line.items.append(step);
-    PageItem text;
-    text.text = title;
-    text.xMm = step.xMm;
-    text.endsLine = true;
-    line.items.append(text);
-    lines.append(line);
-}
 
 // One cell of a table row: a text wrapped within its column (from xMm to
 // nextMm), or a number right-aligned to `right` characters and never
@@ -135,12 +109,12 @@ struct Contents {
 QList<PageLine> contentsLines(const PalmaresData &data, const Contents &pages)
 {
     QList<PageLine> lines;
-    appendTitle(lines, QStringLiteral("PALMAR\u00c8S ") + data.year);
-    lines.append(emptyLine(kContentsSize));
+    appendPageTitle(lines, QStringLiteral("PALMAR\u00c8S ") + data.year);
+    lines.append(emptyPageLine(kContentsSize));
     appendRow(lines, kContentsSize,
               {text(0, 110, QStringLiteral("Cat\u00e9gorie")), number(110, 8, QStringLiteral("Engag\u00e9s")),
                number(132, 8, QStringLiteral("Class\u00e9s")), number(160, 5, QStringLiteral("Page"))});
-    lines.append(emptyLine(kContentsSize));
+    lines.append(emptyPageLine(kContentsSize));
     for (qsizetype i = 0; i < data.categories.size(); ++i) {
         const PalmaresCategory &cat = data.categories.at(i);
         if (cat.entries.isEmpty())
@@ -150,7 +124,7 @@ QList<PageLine> contentsLines(const PalmaresData &data, const Contents &pages)
                    number(132, 8, QString::number(cat.listed)),
                    number(160, 5, QString::number(pages.categoryPages.value(i)))});
     }
-    lines.append(emptyLine(kContentsSize));
+    lines.append(emptyPageLine(kContentsSize));
     const QList<QPair<QString, int>> summaries = {
         {QStringLiteral("Classement des amateurs"), pages.exhibitorsPage},
         {QStringLiteral("Meilleurs pigeons"), pages.bestPage},
@@ -168,19 +142,19 @@ namespace palmares {
 QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &exhibitors)
 {
     QList<PageLine> lines;
-    appendTitle(lines, QStringLiteral("CLASSEMENT DES AMATEURS ") + year);
-    lines.append(emptyLine(kTableSize));
+    appendPageTitle(lines, QStringLiteral("CLASSEMENT DES AMATEURS ") + year);
+    lines.append(emptyPageLine(kTableSize));
     appendRow(lines, kTableSize,
               {text(0, kRightEdgeMm,
                     QStringLiteral("Eng. : pigeons engag\u00e9s ; Cl. : pigeons class\u00e9s "
                                    "(points au-dessus de 0) ; Meill. : meilleure place."))});
-    lines.append(emptyLine(kTableSize));
+    lines.append(emptyPageLine(kTableSize));
     appendRow(lines, kTableSize,
               {text(0, 30, QStringLiteral("Place")), text(30, 90, QStringLiteral("NOM et Pr\u00e9nom")),
                text(90, 133, QStringLiteral("Localit\u00e9")), number(133, 5, QStringLiteral("Eng.")),
                number(144, 5, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
                number(176, 6, QStringLiteral("Meill."))});
-    lines.append(emptyLine(kTableSize));
+    lines.append(emptyPageLine(kTableSize));
     if (exhibitors.isEmpty())
         appendRow(lines, kTableSize, {text(30, kRightEdgeMm, QStringLiteral("Aucun engagement."))});
     for (const ExhibitorLine &e : exhibitors) {
@@ -197,13 +171,13 @@ QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &
 QList<PageLine> bestPigeonLines(const QString &year, const QList<FamilyBest> &best)
 {
     QList<PageLine> lines;
-    appendTitle(lines, QStringLiteral("MEILLEURS PIGEONS ") + year);
-    lines.append(emptyLine(kTableSize));
+    appendPageTitle(lines, QStringLiteral("MEILLEURS PIGEONS ") + year);
+    lines.append(emptyPageLine(kTableSize));
     appendRow(lines, kTableSize,
               {text(0, 22, QStringLiteral("Famille")), text(22, 80, QStringLiteral("Cat\u00e9gorie")),
                number(80, 4, QStringLiteral("Pl.")), text(90, 150, QStringLiteral("NOM et Pr\u00e9nom")),
                text(150, 176, QStringLiteral("Pigeon")), number(176, 6, QStringLiteral("Points"))});
-    lines.append(emptyLine(kTableSize));
+    lines.append(emptyPageLine(kTableSize));
     for (const FamilyBest &family : best) {
         if (family.pigeons.isEmpty()) {
             appendRow(lines, kTableSize,
@@ -228,8 +202,8 @@ QList<PageLine> bestPigeonLines(const QString &year, const QList<FamilyBest> &be
 QList<PageLine> checkLines(const PalmaresData &data)
 {
     QList<PageLine> lines;
-    appendTitle(lines, QStringLiteral("\u00c0 V\u00c9RIFIER"));
-    lines.append(emptyLine(kTableSize));
+    appendPageTitle(lines, QStringLiteral("\u00c0 V\u00c9RIFIER"));
+    lines.append(emptyPageLine(kTableSize));
     const QStringList all = data.unreadable + data.holders + data.checks;
     if (all.isEmpty())
         appendRow(lines, kTableSize, {text(0, kRightEdgeMm, QStringLiteral("Rien \u00e0 signaler."))});

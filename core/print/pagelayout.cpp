@@ -216,3 +216,28 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
     }
     return page;
 }
+
+PageLine emptyPageLine(int fontSizePt)
+{
+    PageLine line;
+    line.fontSizePt = fontSizePt;
+    return line;
+}
+
+void appendPageTitle(QList<PageLine> &lines, const QString &title)
+{
+    constexpr int kTitleSize = 14;
+    lines.append(emptyPageLine(kTitleSize));
+    PageLine line;
+    line.fontSizePt = kTitleSize;
+    PageItem step;
+    step.kind = PageItem::ZoneStep;
+    step.xMm = zoneWidthMm(kTitleSize);
+    line.items.append(step);
+    PageItem text;
+    text.text = title;
+    text.xMm = step.xMm;
+    text.endsLine = true;
+    line.items.append(text);
+    lines.append(line);
+}

@@ -90,3 +90,9 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
 
 // The stop test on one points text: true when the listing ends at it.
 bool endsListing(const QString &pointsText);
+
+// An empty line of a font size (the space a line of that size takes).
+PageLine emptyPageLine(int fontSizePt);
+// A page's title as the printout's stands: an empty 14-point line, then the
+// title after a zone step.
+void appendPageTitle(QList<PageLine> &lines, const QString &title);

@@ -11,54 +11,28 @@
 
 namespace {
 
-constexpr int kTitleSize = 14;
-constexpr int kTableSize = 10;
+constexpr int kCatalogueSize = 10;
 
-PageLine emptyLine(int size)
-{
-    PageLine line;
-    line.fontSizePt = size;
-    return line;
-}
-
-// An empty 14-point line, then the title after a zone step, as the
-// printout's title stands.
-void appendTitle(QList<PageLine> &lines, const QString &title)
-{
-    lines.append(emptyLine(kTitleSize));
-    PageLine line;
-    line.fontSizePt = kTitleSize;
-    PageItem step;
-    step.kind = PageItem::ZoneStep;
-    step.xMm = zoneWidthMm(kTitleSize);
-    line.items.append(step);
-    PageItem text;
-    text.text = title;
-    text.xMm = step.xMm;
-    text.endsLine = true;
-    line.items.append(text);
-    lines.append(line);
-}
 
 // A cell: parts wrapped within their column (xMm to nextMm), each part
 // starting a line of its own.
-struct Cell {
+struct CatalogueCell {
     double xMm = 0.0;
     double nextMm = 0.0;
     QStringList parts;
 };
 
 // A row and its continuation lines, as an entry of the printout wraps.
-void appendRow(QList<PageLine> &lines, QList<Cell> cells)
+void appendRow(QList<PageLine> &lines, QList<CatalogueCell> cells)
 {
-    const double pitch = characterWidthMm(kTableSize);
+    const double pitch = characterWidthMm(kCatalogueSize);
     bool first = true;
     for (;;) {
         PageLine line;
-        line.fontSizePt = kTableSize;
+        line.fontSizePt = kCatalogueSize;
         line.continuesEntry = !first;
         bool more = false;
-        for (Cell &cell : cells) {
+        for (CatalogueCell &cell : cells) {
             if (cell.parts.isEmpty())
                 continue;
             QString &rest = cell.parts.first();
@@ -80,9 +54,9 @@ void appendRow(QList<PageLine> &lines, QList<Cell> cells)
     }
 }
 
-Cell cell(double xMm, double nextMm, const QString &text)
+CatalogueCell cell(double xMm, double nextMm, const QString &text)
 {
-    return Cell{xMm, nextMm, {text}};
+    return CatalogueCell{xMm, nextMm, {text}};
 }
 
 } // namespace
@@ -148,18 +122,18 @@ QList<CatalogueSection> catalogueSections(const ShowEntries &entries)
         CatalogueSection section;
         section.category = cat.index;
         QList<PageLine> &lines = section.lines;
-        appendTitle(lines, cat.name);
-        lines.append(emptyLine(kTableSize));
+        appendPageTitle(lines, cat.name);
+        lines.append(emptyPageLine(kCatalogueSize));
         appendRow(lines, {cell(0, kCatEndMm,
                                QStringLiteral("Catalogue %1 - %2 engagé(s)")
                                    .arg(entries.year)
                                    .arg(cat.entries.size()))});
-        lines.append(emptyLine(kTableSize));
+        lines.append(emptyPageLine(kCatalogueSize));
         appendRow(lines, {cell(kCatCardMm, kCatNameMm, QStringLiteral("Carte")),
                           cell(kCatNameMm, kCatLocalityMm, QStringLiteral("NOM et Prénom")),
                           cell(kCatLocalityMm, kCatRingMm, QStringLiteral("Localité")),
                           cell(kCatRingMm, kCatEndMm, QStringLiteral("Bague"))});
-        lines.append(emptyLine(kTableSize));
+        lines.append(emptyPageLine(kCatalogueSize));
         for (const ShowEntry &e : cat.entries) {
             appendRow(lines, {cell(kCatCardMm, kCatNameMm, e.cells[Column::Numero]),
                               cell(kCatNameMm, kCatLocalityMm, e.cells[Column::Nom]),
@@ -171,16 +145,16 @@ QList<CatalogueSection> catalogueSections(const ShowEntries &entries)
 
     CatalogueSection list;
     QList<PageLine> &lines = list.lines;
-    appendTitle(lines, QStringLiteral("LISTE DES EXPOSANTS ") + entries.year);
-    lines.append(emptyLine(kTableSize));
+    appendPageTitle(lines, QStringLiteral("LISTE DES EXPOSANTS ") + entries.year);
+    lines.append(emptyPageLine(kCatalogueSize));
     appendRow(lines, {cell(kExhNameMm, kExhLocalityMm, QStringLiteral("NOM et Prénom")),
                       cell(kExhLocalityMm, kExhCardsMm, QStringLiteral("Localité")),
                       cell(kExhCardsMm, kCatEndMm, QStringLiteral("Cartes par catégorie"))});
-    lines.append(emptyLine(kTableSize));
+    lines.append(emptyPageLine(kCatalogueSize));
     for (const CatalogueExhibitor &e : catalogueExhibitors(entries)) {
         appendRow(lines, {cell(kExhNameMm, kExhLocalityMm, e.name),
                           cell(kExhLocalityMm, kExhCardsMm, e.locality),
-                          Cell{kExhCardsMm, kCatEndMm, e.cards}});
+                          CatalogueCell{kExhCardsMm, kCatEndMm, e.cards}});
     }
     sections.append(list);
     return sections;
