@@ -12,26 +12,31 @@ step_cpus=()
 started=$SECONDS
 times_file="$(mktemp)"
 # Processor time, in hundredths of a second, of the finished child processes
-# of this shell so far.
+# of this shell so far, into cpu_now. Called as a command, never inside
+# $(...): times must run in this shell, not in a subshell, whose children
+# are none.
+cpu_now=0
 children_cpu() {
   local user sys
-  times >"$times_file" # a builtin: run in this shell, not a subshell
+  times >"$times_file"
   read -r user sys < <(tail -1 "$times_file")
-  awk -v u="$user" -v s="$sys" 'function sec(t,  m) { m = t; sub(/m.*/, "", m); sub(/^[0-9]+m/, "", t); sub(/s$/, "", t); return m * 60 + t }
-    BEGIN { printf "%d\n", (sec(u) + sec(s)) * 100 }'
+  cpu_now="$(awk -v u="$user" -v s="$sys" 'function sec(t,  m) { m = t; sub(/m.*/, "", m); sub(/^[0-9]+m/, "", t); sub(/s$/, "", t); return m * 60 + t }
+    BEGIN { printf "%d\n", (sec(u) + sec(s)) * 100 }')"
 }
 # Runs a step, keeping its times.
 step() {
   local name="$1"
   shift
   local t0=$SECONDS c0
-  c0="$(children_cpu)"
+  children_cpu
+  c0=$cpu_now
   step_names+=("$name")
   step_walls+=("")
   step_cpus+=("")
   "$@"
   step_walls[-1]=$((SECONDS - t0))
-  step_cpus[-1]=$(( ($(children_cpu) - c0) / 100 ))
+  children_cpu
+  step_cpus[-1]=$(( (cpu_now - c0) / 100 ))
 }
 mmss() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 report() {

@@ -11,6 +11,7 @@
 class TstRankingFont : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void fixedPitchWhateverComesFirst_data();
     void fixedPitchWhateverComesFirst();
     void rankingFontIsFixedPitchBold();
@@ -77,6 +78,14 @@ void TstRankingFont::fixedPitchWhateverComesFirst()
         checkFixedPitch(font);
         QCOMPARE(QFontInfo(font).pointSize(), size);
     }
+}
+
+void TstRankingFont::initTestCase()
+{
+    // Qt's minimal platform (the Windows tests under Wine) has no font
+    // database: no face there is fixed-pitch or anything else.
+    if (QFontDatabase::families().isEmpty() || QFontInfo(rankingFont(10)).pointSize() <= 0)
+        QSKIP("no font database on this platform (Qt's minimal platform)");
 }
 
 void TstRankingFont::rankingFontIsFixedPitchBold()
