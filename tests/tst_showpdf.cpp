@@ -162,7 +162,10 @@ void TestShowPdf::cardsAtTheirPlaces()
             {8, "EXPOSITION"}, {14, cards.at(i).category.section(' ', 0, 0)}, {24, "Carte"},
             {28, cards.at(i).card}, {52, "Bague"}, {58, "Région"}, {68, "Points"},
             {95, "Nom"}, {116, "Signature"}};
-        for (const auto &[top, text] : expected) {
+        for (const auto &item : expected) {
+            // Named copies: clang 14 captures no structured binding.
+            const double top = item.first;
+            const QString text = item.second;
             const auto it = std::find_if(in.cbegin(), in.cend(), [&](const Word &w) {
                 return w.text == text && std::abs(w.x0 - x) <= kTol;
             });
