@@ -50,9 +50,15 @@ bool writeGeneratedYear(const QString &folder, int count)
         QList<fx::Row> rows;
         for (int i = 0; i < count; ++i) {
             texts << QByteArray::number(i + 1) << QByteArray("BE-") + QByteArray::number(next() * 7)
-                  << QByteArray::number(next() % 40)
-                  << (next() % 15 == 0 ? QByteArray("0")
-                                       : QByteArray::number(next() % 300) + (next() % 2 ? ",5" : ""));
+                  << QByteArray::number(next() % 40);
+            // The draws one after the other, in an order every compiler
+            // keeps (the operands of + are not sequenced).
+            QByteArray points("0");
+            if (next() % 15 != 0) {
+                const bool half = next() % 2;
+                points = QByteArray::number(next() % 300) + (half ? ",5" : "");
+            }
+            texts << points;
         }
         for (int i = 0; i < count; ++i) {
             rows.append({texts.at(4 * i).constData(), kNames[next() % 10], kPlaces[next() % 6],
