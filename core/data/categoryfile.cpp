@@ -298,6 +298,38 @@ void setBeforeReplace(void (*hook)(const QString &path))
 }
 } // namespace testing
 
+bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (!fitReplacement(path, file, error))
+        return false;
+    if (!fill(file)) {
+        file.cancelWriting();
+        *error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                      : QStringLiteral("le document n'a pas pu être composé");
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString fileNameSafe(const QString &text)
+{
+    QString safe = text;
+    for (QChar &c : safe) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return safe;
+}
+
 } // namespace categoryfile
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -58,6 +59,16 @@ bool fitReplacement(const QString &path, QSaveFile &file, QString *error);
 // French error text; until the rename the old file stays as it was (a
 // failure at the folder's sync leaves the new file in place).
 bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
+
+// Writes a document made by fill (a palmarès file, a catalogue) in one
+// step: the previous one stays until the new one is complete, and the new
+// one keeps its mode and group, or lets the group write it in a folder the
+// accounts of a group share. False with the error when it could not be.
+bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error);
+
+// A text (a year) as it may stand in a file name: the characters a file
+// system refuses become '_'.
+QString fileNameSafe(const QString &text);
 
 // The backup folder of the category file at path: "sauvegardes" in its
 // folder.

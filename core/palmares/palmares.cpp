@@ -12,53 +12,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <future>
 #include <utility>
 
-namespace {
-
-QString describeSaveError(const QSaveFile &file)
-{
-    return file.errorString();
-}
-
-// Writes a file atomically: the previous one stays until the new one is
-// complete. It keeps the previous one's mode and group, or lets the group
-// write it in a folder the accounts of a group share.
-bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = describeSaveError(file);
-        return false;
-    }
-    if (!categoryfile::fitReplacement(path, file, error))
-        return false;
-    if (!fill(file)) {
-        file.cancelWriting();
-        *error = file.error() != QFileDevice::NoError ? describeSaveError(file)
-                                                      : QStringLiteral("le document n'a pas pu être composé");
-        return false;
-    }
-    if (!file.commit()) {
-        *error = describeSaveError(file);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QString Palmares::fileName(const QString &year, const QString &extension)
 {
-    QString safe = year;
-    for (QChar &c : safe) {
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    }
-    return QStringLiteral("palmares-%1.%2").arg(safe, extension);
+    return QStringLiteral("palmares-%1.%2").arg(categoryfile::fileNameSafe(year), extension);
 }
 
 PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
@@ -121,7 +81,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     // belong to this thread).
     const auto written = [](const QString &path, const std::function<bool(QIODevice &)> &fill) {
         QString error;
-        if (writeFile(path, fill, &error))
+        if (categoryfile::writeDocument(path, fill, &error))
             return QString();
         return error.isEmpty() ? QStringLiteral("erreur inconnue") : error;
     };

@@ -1,6 +1,7 @@
 #include "core/show/showdocuments.h"
 
 #include "core/category/categorynames.h"
+#include "core/data/categoryfile.h"
 #include "core/show/cataloguelayout.h"
 #include "core/show/labellayout.h"
 #include "core/show/showentries.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -48,17 +48,8 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
     }
     const QString path = QDir(folder).absoluteFilePath(ShowDocuments::fileName(stem, year));
     const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else if (!fill(file, entries)) {
-        error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                     : QStringLiteral("le document n'a pas pu être composé");
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        error = file.errorString();
-    }
+    categoryfile::writeDocument(path, [&](QIODevice &device) { return fill(device, entries); }, &error);
     if (error.isEmpty())
         result.written = shown;
     else
@@ -76,12 +67,7 @@ QString ShowDocuments::defaultFolder(const QString &yearFolder)
 
 QString ShowDocuments::fileName(const QString &stem, const QString &year)
 {
-    QString safe = year;
-    for (QChar &c : safe) {
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    }
-    return QStringLiteral("%1-%2.pdf").arg(stem, safe);
+    return QStringLiteral("%1-%2.pdf").arg(stem, categoryfile::fileNameSafe(year));
 }
 
 ShowResult ShowDocuments::catalogue(const QString &year, const QString &yearFolder,
