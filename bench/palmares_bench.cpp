@@ -28,7 +28,7 @@
 //                   files (a temporary file renamed): the floor.
 
 #include "core/category/category.h"
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
 #include "core/palmares/bestpigeons.h"

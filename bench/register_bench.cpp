@@ -23,7 +23,7 @@
 // The summary checks the targets: the build under 0.5 s, a keystroke's
 // query under 16 ms.
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
 #include "core/register/entrychecks.h"

@@ -12,7 +12,7 @@
 //
 //   mervandes_bench_show [benchmark options]
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
 #include "core/import/entryimport.h"

@@ -8,7 +8,7 @@
 #include "fuzzcheck.h"
 
 #include "core/data/fiche.h"
-#include "core/category/gridrow.h"
+#include "core/rows/gridrow.h"
 #include "core/text/cp1252.h"
 
 #include <algorithm>

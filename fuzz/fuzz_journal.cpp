@@ -11,7 +11,7 @@
 
 #include "fuzzcheck.h"
 
-#include "core/category/gridmodel.h"
+#include "core/rows/gridmodel.h"
 #include "core/journal/journal.h"
 
 #include <cstdint>

@@ -8,9 +8,9 @@
 #include "fuzzcheck.h"
 
 #include "core/data/fiche.h"
-#include "core/category/categorybytes.h"
-#include "core/category/gridmodel.h"
-#include "core/category/gridrow.h"
+#include "core/rows/categorybytes.h"
+#include "core/rows/gridmodel.h"
+#include "core/rows/gridrow.h"
 #include "core/print/pagelayout.h"
 #include "core/text/textutil.h"
 

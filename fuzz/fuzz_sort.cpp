@@ -9,8 +9,8 @@
 
 #include "fuzzcheck.h"
 
-#include "core/category/gridmodel.h"
-#include "core/category/sortkey.h"
+#include "core/rows/gridmodel.h"
+#include "core/rows/sortkey.h"
 #include "core/text/cp1252.h"
 
 #include <algorithm>

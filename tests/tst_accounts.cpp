@@ -16,6 +16,7 @@
 // otherwise the test is skipped, saying so.
 
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/palmares/palmares.h"
 #include "entryfixture.h"

@@ -6,6 +6,7 @@
 // failed sync included).
 
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/platform/filesync.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "core/data/fiche.h"
 #include "gui/grid/grid.h"
-#include "core/category/gridmodel.h"
-#include "core/category/gridrow.h"
+#include "core/rows/gridmodel.h"
+#include "core/rows/gridrow.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -3,8 +3,9 @@
 // and skipped, the others are stored with their backups, and nothing but
 // the rewritten names and localities changes, byte for byte.
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/register/harmonise.h"
 #include "core/register/registerbuilder.h"

@@ -2,6 +2,7 @@
 // quoting, and its columns and categories found by their heads and names.
 
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/data/fiche.h"
 #include "core/import/entryimport.h"

@@ -1,8 +1,8 @@
 #include "core/data/fiche.h"
-#include "core/category/categorybytes.h"
-#include "core/category/gridmodel.h"
-#include "core/category/gridrow.h"
-#include "core/category/sortkey.h"
+#include "core/rows/categorybytes.h"
+#include "core/rows/gridmodel.h"
+#include "core/rows/gridrow.h"
+#include "core/rows/sortkey.h"
 #include "core/text/cp1252.h"
 #include "platformskip.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/category/category.h"
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "entryfixture.h"

@@ -1,4 +1,4 @@
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/palmares/bestpigeons.h"

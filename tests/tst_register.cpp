@@ -4,7 +4,7 @@
 // near spellings and what must stay apart, the status line's notes and the
 // palmarès' line for each group.
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/palmares/palmaresreader.h"
 #include "core/register/entrychecks.h"
 #include "core/register/nearspelling.h"

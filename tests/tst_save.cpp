@@ -1,5 +1,6 @@
 #include "core/category/category.h"
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/journal/journal.h"
 #include "core/platform/filesync.h"
 #include "entryfixture.h"

@@ -1,5 +1,5 @@
-#include "core/category/gridmodel.h"
-#include "core/category/sortkey.h"
+#include "core/rows/gridmodel.h"
+#include "core/rows/sortkey.h"
 #include "platformskip.h"
 
 #include <QTest>

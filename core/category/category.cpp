@@ -1,7 +1,8 @@
 #include "core/category/category.h"
 
-#include "core/category/categorybytes.h"
+#include "core/rows/categorybytes.h"
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/category/edithistory.h"
-#include "core/category/gridmodel.h"
+#include "core/rows/gridmodel.h"
 #include "core/category/questions.h"
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"

@@ -1,6 +1,6 @@
 #include "core/category/edithistory.h"
 
-#include "core/category/gridmodel.h"
+#include "core/rows/gridmodel.h"
 
 #include <utility>
 

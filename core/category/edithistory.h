@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/category/gridrow.h"
+#include "core/rows/gridrow.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "core/data/categoryfile.h"
 
+#include "core/data/backups.h"
+#include "core/data/durablewrite.h"
 #include "core/data/largepages.h"
 #include "core/platform/filesize.h"
 #include "core/platform/filesync.h"
@@ -18,6 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+void (*g_beforeReplace)(const QString &) = nullptr;
+} // namespace
 
 namespace categoryfile {
 
@@ -120,65 +126,9 @@ bool linksUnsupported(int code)
         || code == ENOSYS;
 }
 
-bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile file(path);
-    if (!openAndWrite(file, bytes, error) || !fitReplacement(path, file, error))
-        return false;
-    // The commit syncs too, but does not tell when that fails.
-    int code = 0;
-    if (!platform::syncFile(file, &code)) {
-        file.cancelWriting();
-        *error = describeSyncFailure(code);
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        *error = describeError(file);
-        return false;
-    }
-    if (!platform::syncRenamed(path, &code)) {
-        *error = describeSyncFailure(code);
-        return false;
-    }
-    return true;
-}
-
 QString nameTimeStamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-}
-
-bool fitReplacement(const QString &path, QSaveFile &file, QString *error)
-{
-    int code = 0;
-    if (platform::fitReplacement(path, file, &code))
-        return true;
-    *error = QStringLiteral("le nouveau fichier ne peut pas garder les droits d'accès de l'ancien (%1)")
-                 .arg(describeErrno(code));
-    file.cancelWriting();
-    return false;
-}
-
-bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error)
-{
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = describeError(file);
-        return false;
-    }
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        *error = describeError(file);
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-QString backupFolderFor(const QString &path)
-{
-    return QFileInfo(path).dir().filePath(QStringLiteral("sauvegardes"));
 }
 
 QString whyCannotStore(const QString &path)
@@ -208,118 +158,6 @@ QString whyCannotStore(const QString &path)
     return QString();
 }
 
-namespace {
-
-bool g_linksRefused = false;
-void (*g_beforeReplace)(const QString &) = nullptr;
-
-// A kept copy found in the backup folder. Numbered names
-// "<file> <sequence> <yyyy-MM-dd HH-mm-ss>" are ordered by their sequence;
-// names of earlier versions of the program, "<file> <yyyy-MM-dd HH-mm-ss>"
-// with an optional "-<n>", have no sequence (-1), count as older than any
-// numbered one and are ordered among themselves by their time, then n (1
-// without a suffix).
-struct BackupName {
-    QString path;
-    qint64 sequence = -1;
-    QString stamp;
-    int n = 1;
-};
-
-bool newerBackup(const BackupName &a, const BackupName &b)
-{
-    if (a.sequence != b.sequence)
-        return a.sequence > b.sequence;
-    if (a.stamp != b.stamp)
-        return a.stamp > b.stamp;
-    if (a.n != b.n)
-        return a.n > b.n;
-    return a.path > b.path; // two savers that took one number: any fixed order
-}
-
-// The kept copies of fileName in folder, newest first.
-std::vector<BackupName> findBackups(const QString &folder, const QString &fileName)
-{
-    const QString file = QRegularExpression::escape(fileName);
-    const QString stamp = QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)");
-    const QRegularExpression numbered(QStringLiteral("^%1 (\\d{4,15}) %2$").arg(file, stamp));
-    const QRegularExpression dated(QStringLiteral("^%1 %2(?:-(\\d{1,6}))?$").arg(file, stamp));
-    const QDir dir(folder);
-    std::vector<BackupName> found;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QRegularExpressionMatch m = numbered.match(name);
-        if (m.hasMatch()) {
-            found.push_back({dir.filePath(name), m.captured(1).toLongLong(), m.captured(2), 1});
-            continue;
-        }
-        m = dated.match(name);
-        if (m.hasMatch())
-            found.push_back({dir.filePath(name), -1, m.captured(1),
-                             m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
-    }
-    std::sort(found.begin(), found.end(), newerBackup);
-    return found;
-}
-
-} // namespace
-
-QStringList listBackups(const QString &folder, const QString &fileName)
-{
-    QStringList paths;
-    for (const BackupName &b : findBackups(folder, fileName))
-        paths << b.path;
-    return paths;
-}
-
-QString backupName(const QString &folder, const QString &fileName, qint64 sequence, const QString &stamp)
-{
-    return QDir(folder).filePath(fileName + QLatin1Char(' ')
-                                 + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'))
-                                 + QLatin1Char(' ') + stamp);
-}
-
-// The sequence of the next copy: one more than the highest kept, whatever
-// the clock says.
-static qint64 nextBackupSequence(const QString &folder, const QString &fileName)
-{
-    const std::vector<BackupName> found = findBackups(folder, fileName);
-    return found.empty() || found.front().sequence < 0 ? 1 : found.front().sequence + 1;
-}
-
-namespace testing {
-void setHardLinksRefused(bool refused)
-{
-    g_linksRefused = refused;
-}
-
-void setBeforeReplace(void (*hook)(const QString &path))
-{
-    g_beforeReplace = hook;
-}
-} // namespace testing
-
-bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (!fitReplacement(path, file, error))
-        return false;
-    if (!fill(file)) {
-        file.cancelWriting();
-        *error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                      : QStringLiteral("le document n'a pas pu être composé");
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 QString fileNameSafe(const QString &text)
 {
     QString safe = text;
@@ -330,216 +168,17 @@ QString fileNameSafe(const QString &text)
     return safe;
 }
 
+namespace testing {
+void setBeforeReplace(void (*hook)(const QString &path))
+{
+    g_beforeReplace = hook;
+}
+} // namespace testing
+
 } // namespace categoryfile
 
 namespace {
 CategoryStore *g_store = nullptr;
-
-QString backupFailed(const QString &reason)
-{
-    return QStringLiteral("la copie de sauvegarde n'a pas pu être faite (%1)").arg(reason);
-}
-
-// Puts the entries of folder on the disk; false with the French error.
-bool syncFolder(const QString &folder, QString *error)
-{
-    int code = 0;
-    if (platform::syncFolder(folder, &code))
-        return true;
-    *error = categoryfile::describeSyncFailure(code);
-    return false;
-}
-
-// Puts the entries of folder on the disk once the records have taken the
-// file's place: only the confirmation failed, so the error is the disk's
-// cause alone.
-bool confirmFolder(const QString &folder, QString *error)
-{
-    int code = 0;
-    if (platform::syncFolder(folder, &code))
-        return true;
-    *error = categoryfile::describeErrno(code);
-    return false;
-}
-
-// Puts the rename that gave the file at path its name on the disk, once
-// the records have taken the file's place: the store is made and only its
-// confirmation failed, so the error is the disk's cause alone.
-bool confirmRename(const QString &path, QString *error)
-{
-    int code = 0;
-    if (platform::syncRenamed(path, &code))
-        return true;
-    *error = categoryfile::describeErrno(code);
-    return false;
-}
-
-// The names a new copy tries, in turn: the next sequence, then the ones
-// after it when another saver took that name in between.
-constexpr int kNameTries = 1000;
-
-// Copies the file at from into a new file of folder, first under a hidden
-// temporary name, synced, then renamed to the first free name of the next
-// sequence. The copy appears whole or not at all.
-bool copyBackup(const QString &from, const QString &folder, const QString &fileName, const QString &stamp,
-                QString *backupPath, QString *error)
-{
-    QFile source(from);
-    QTemporaryFile copy(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral("-XXXXXX")));
-    errno = 0;
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = backupFailed(categoryfile::describeError(source));
-        return false;
-    }
-    errno = 0;
-    if (!copy.open()) {
-        *error = backupFailed(categoryfile::describeError(copy));
-        return false;
-    }
-    int code = 0;
-    if (platform::sharedWithGroup(folder) && !platform::shareWithGroup(copy, &code)) {
-        *error = backupFailed(categoryfile::describeErrno(code));
-        return false;
-    }
-    QByteArray chunk;
-    while (!source.atEnd()) {
-        errno = 0;
-        chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            *error = backupFailed(categoryfile::describeError(source));
-            return false;
-        }
-        errno = 0;
-        if (copy.write(chunk) != chunk.size()) {
-            *error = backupFailed(categoryfile::describeError(copy));
-            return false;
-        }
-    }
-    if (!platform::syncFile(copy, &code)) {
-        *error = categoryfile::describeSyncFailure(code);
-        return false;
-    }
-    const qint64 first = categoryfile::nextBackupSequence(folder, fileName);
-    for (qint64 sequence = first; sequence < first + kNameTries; ++sequence) {
-        const QString candidate = categoryfile::backupName(folder, fileName, sequence, stamp);
-        if (QFileInfo::exists(candidate))
-            continue;
-        // QFile::rename never replaces an existing file: a name taken in
-        // between only moves on to the next one.
-        errno = 0;
-        if (copy.rename(candidate)) {
-            copy.setAutoRemove(false);
-            *backupPath = candidate;
-            return true;
-        }
-        if (QFileInfo::exists(candidate))
-            continue;
-        *error = backupFailed(categoryfile::describeError(copy));
-        return false;
-    }
-    *error = backupFailed(QStringLiteral("trop de copies portent ce nom"));
-    return false;
-}
-
-// Makes a link to the file at path in folder under the first free name of
-// the next sequence. False with linksRefused set when the file system makes
-// no hard links at all (the caller copies instead).
-bool linkBackup(const QString &path, const QString &folder, const QString &fileName, const QString &stamp,
-                QString *backupPath, bool *linksRefused, QString *error)
-{
-    *linksRefused = false;
-    const qint64 first = categoryfile::nextBackupSequence(folder, fileName);
-    for (qint64 sequence = first; sequence < first + kNameTries; ++sequence) {
-        const QString candidate = categoryfile::backupName(folder, fileName, sequence, stamp);
-        // Never replaces a name that exists (another saver's copy); follows
-        // a symbolic link: the copy is of the file's content.
-        int code = 0;
-        if (platform::makeHardLink(path, candidate, &code)) {
-            *backupPath = candidate;
-            return true;
-        }
-        if (code == EEXIST)
-            continue;
-        if (categoryfile::linksUnsupported(code)) {
-            *linksRefused = true;
-            return false;
-        }
-        *error = backupFailed(categoryfile::describeErrno(code));
-        return false;
-    }
-    *error = backupFailed(QStringLiteral("trop de copies portent ce nom"));
-    return false;
-}
-
-// Keeps the file at path, as it is now, in folder, and puts the copy on the
-// disk. No copy (and an empty backupPath) when there is no file or it is
-// empty.
-bool makeBackup(const QString &path, const QString &folder, QString *backupPath, QString *error)
-{
-    backupPath->clear();
-    qint64 size = 0;
-    int code = 0;
-    if (!platform::fileSize(path, &size, &code)) {
-        if (code == ENOENT)
-            return true;
-        *error = backupFailed(categoryfile::describeErrno(code));
-        return false;
-    }
-    if (size == 0)
-        return true;
-    const bool folderExisted = QFileInfo(folder).isDir();
-    errno = 0;
-    if (!QDir().mkpath(folder)) {
-        *error = backupFailed(categoryfile::describeErrno(errno ? errno : EACCES));
-        return false;
-    }
-    // Made in a folder the accounts of a group share: theirs too. Should
-    // that fail, the copy is still made; the other accounts are told at
-    // their opening that they cannot store.
-    if (!folderExisted && platform::sharedWithGroup(QFileInfo(folder).absolutePath()))
-        platform::shareFolderWithGroup(folder, &code);
-    // A new folder's own entry reaches the disk before anything relies on it.
-    if (!folderExisted && !syncFolder(QFileInfo(folder).absolutePath(), error))
-        return false;
-    const QString fileName = QFileInfo(path).fileName();
-    const QString stamp = categoryfile::nameTimeStamp();
-    bool linksRefused = categoryfile::g_linksRefused;
-    if (!linksRefused && !linkBackup(path, folder, fileName, stamp, backupPath, &linksRefused, error)
-        && !linksRefused)
-        return false;
-    if (linksRefused && !copyBackup(path, folder, fileName, stamp, backupPath, error))
-        return false;
-    if (!syncFolder(folder, error)) {
-        QFile::remove(*backupPath);
-        backupPath->clear();
-        return false;
-    }
-    return true;
-}
-
-// Removes the oldest copies of the category beyond keep (never the one
-// just made, which is kept whatever the names of the others say), and
-// temporary copies left over by an interrupted save more than an hour ago.
-// Returns false with the disk's cause when the removals cannot be put on the
-// disk.
-bool pruneBackups(const QString &folder, const QString &fileName, int keep, const QString &justMade,
-                  QString *error)
-{
-    QStringList others = categoryfile::listBackups(folder, fileName);
-    others.removeAll(justMade);
-    bool removed = false;
-    for (qsizetype i = std::max(keep - 1, 0); i < others.size(); ++i)
-        removed |= QFile::remove(others[i]);
-    const QDir dir(folder);
-    const QRegularExpression temporary(QStringLiteral("^\\.%1-[A-Za-z0-9]{6}$")
-                                           .arg(QRegularExpression::escape(fileName)));
-    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (temporary.match(info.fileName()).hasMatch() && info.lastModified() < hourAgo)
-            removed |= QFile::remove(info.filePath());
-    }
-    return !removed || confirmFolder(folder, error);
-}
 
 enum class OnDisk { Different, Same, SameNotSynced };
 
@@ -565,7 +204,7 @@ OnDisk compareOnDisk(const QString &path, const QByteArray &bytes, QString *erro
         *error = categoryfile::describeErrno(code);
         return OnDisk::SameNotSynced;
     }
-    return confirmFolder(QFileInfo(path).absolutePath(), error) ? OnDisk::Same : OnDisk::SameNotSynced;
+    return categoryfile::confirmFolder(QFileInfo(path).absolutePath(), error) ? OnDisk::Same : OnDisk::SameNotSynced;
 }
 
 } // namespace
@@ -644,12 +283,12 @@ SaveResult CategoryStore::save(const QString &path, const QByteArray &recordByte
     // The old file is kept only now that the new content is whole and on
     // the disk, just before it takes the old one's place.
     QString backup;
-    if (!options.backupFolder.isEmpty() && !makeBackup(path, options.backupFolder, &backup, error)) {
+    if (!options.backupFolder.isEmpty() && !categoryfile::makeBackup(path, options.backupFolder, &backup, error)) {
         file.cancelWriting();
         return SaveResult::Failed;
     }
-    if (categoryfile::g_beforeReplace)
-        categoryfile::g_beforeReplace(path);
+    if (g_beforeReplace)
+        g_beforeReplace(path);
     errno = 0;
     if (!file.commit()) {
         *error = categoryfile::describeError(file);
@@ -659,10 +298,10 @@ SaveResult CategoryStore::save(const QString &path, const QByteArray &recordByte
     }
     // The records are in the file from here on. The new name in the year
     // folder, then the copies kept; while the disk fails, no copy is removed.
-    if (!confirmRename(path, error))
+    if (!categoryfile::confirmRename(path, error))
         return SaveResult::Unconfirmed;
     if (!backup.isEmpty() && options.keepBackups > 0
-        && !pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups, backup, error))
+        && !categoryfile::pruneBackups(options.backupFolder, QFileInfo(path).fileName(), options.keepBackups, backup, error))
         return SaveResult::Unconfirmed;
     return SaveResult::Stored;
 }

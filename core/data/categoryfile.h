@@ -6,12 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 class QIODevice;
 class QFileDevice;
-class QSaveFile;
 
 // The data file of one category: a plain sequence of 80-byte records, no
 // header. The number of records is the whole part of length / 80; a trailing
@@ -40,39 +38,9 @@ bool linksUnsupported(int code);
 // "yyyy-MM-dd HH-mm-ss", now.
 QString nameTimeStamp();
 
-// Opens a QSaveFile and writes the bytes into it (not yet committed).
-// Returns false with a French error text, the writing cancelled, when
-// either fails.
-bool openAndWrite(QSaveFile &file, const QByteArray &bytes, QString *error);
-
-// Readies a new file opened on path (written beside it, to be renamed over
-// it) to take its place: see platform::fitReplacement. Returns false with a
-// French error text, the writing cancelled, when the old file's rights
-// cannot be handed on.
-bool fitReplacement(const QString &path, QSaveFile &file, QString *error);
-
-// Writes a whole file that must survive a power cut: the bytes into a new
-// file beside it, synced with the result checked, renamed over the old one,
-// then its folder synced so that the name lasts too. The new file gets the
-// old one's mode and group, or lets the group write where the folder is
-// shared with its group (see platform/groupshare.h). Returns false with a
-// French error text; until the rename the old file stays as it was (a
-// failure at the folder's sync leaves the new file in place).
-bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
-
-// Writes a document made by fill (a palmarès file, a catalogue) in one
-// step: the previous one stays until the new one is complete, and the new
-// one keeps its mode and group, or lets the group write it in a folder the
-// accounts of a group share. False with the error when it could not be.
-bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error);
-
 // A text (a year) as it may stand in a file name: the characters a file
 // system refuses become '_'.
 QString fileNameSafe(const QString &text);
-
-// The backup folder of the category file at path: "sauvegardes" in its
-// folder.
-QString backupFolderFor(const QString &path);
 
 // Whether this account can store the category file at path, asked before
 // anything is typed: the file when it is there, the backup folder when it is
@@ -83,22 +51,7 @@ QString backupFolderFor(const QString &path);
 // enregistrée : ".
 QString whyCannotStore(const QString &path);
 
-// The path of a kept copy of the category file named fileName in folder:
-// "<file> <sequence> <stamp>", the sequence written with at least four
-// digits, e.g. "fpigeons6 0012 2026-12-15 14-03-22".
-QString backupName(const QString &folder, const QString &fileName, qint64 sequence, const QString &stamp);
-
-// The kept copies of the category file named fileName (e.g. "fpigeons6") in
-// folder, newest first, as full paths: the numbered ones by their sequence
-// (the clock plays no part), then those named by time alone
-// ("fpigeons6 2026-12-15 14-03-22", "-2", "-3" within one second, made by
-// earlier versions of the program), by their time. Other files are not
-// listed.
-QStringList listBackups(const QString &folder, const QString &fileName);
-
 namespace testing {
-// Makes the backup act as on a file system that refuses hard links.
-void setHardLinksRefused(bool refused);
 // Called by the save between keeping the copy and replacing the file;
 // nullptr: nothing.
 void setBeforeReplace(void (*hook)(const QString &path));

@@ -1,6 +1,7 @@
 #include "core/data/recovery.h"
 
 #include "core/data/categoryfile.h"
+#include "core/data/durablewrite.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "core/import/entryimport.h"
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
+#include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/data/fiche.h"
 #include "core/import/importcolumns.h"

@@ -1,6 +1,6 @@
 #include "core/import/importcolumns.h"
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/register/ownerkey.h"
 
 namespace importcolumns {

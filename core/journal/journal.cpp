@@ -1,6 +1,7 @@
 #include "core/journal/journal.h"
 
 #include "core/data/categoryfile.h"
+#include "core/data/durablewrite.h"
 #include "core/data/recovery.h"
 #include "core/platform/filesync.h"
 

@@ -1,6 +1,6 @@
 #include "core/journal/journalkeeper.h"
 
-#include "core/category/gridmodel.h"
+#include "core/rows/gridmodel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "core/palmares/bestpigeons.h"
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "core/palmares/exhibitorranking.h"
 
-#include "core/category/sortkey.h"
+#include "core/rows/sortkey.h"
 #include "core/register/ownerkey.h"
 
 #include <QCollator>

@@ -1,7 +1,8 @@
 #include "core/palmares/palmares.h"
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
+#include "core/data/durablewrite.h"
 #include "core/palmares/bestpigeons.h"
 #include "core/palmares/exhibitorranking.h"
 #include "core/palmares/palmarescsv.h"

@@ -1,8 +1,8 @@
 #include "core/palmares/palmaresreader.h"
 
-#include "core/category/categorynames.h"
-#include "core/category/gridrow.h"
-#include "core/category/sortkey.h"
+#include "core/data/categorynames.h"
+#include "core/rows/gridrow.h"
+#include "core/rows/sortkey.h"
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/print/pagelayout.h"

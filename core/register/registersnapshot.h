@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/register/flatkeymap.h"
 #include "core/register/nearspelling.h"
 

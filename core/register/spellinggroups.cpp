@@ -1,6 +1,6 @@
 #include "core/register/spellinggroups.h"
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/register/nearspelling.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registeroverlay.h"

@@ -1,7 +1,8 @@
 #include "core/show/showdocuments.h"
 
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
+#include "core/data/durablewrite.h"
 #include "core/show/cataloguelayout.h"
 #include "core/show/labellayout.h"
 #include "core/show/showentries.h"

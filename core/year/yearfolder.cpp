@@ -1,5 +1,8 @@
 #include "core/year/yearfolder.h"
 
+#include "core/data/categoryfile.h"
+#include "core/data/categorynames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +15,6 @@ namespace {
 QString g_programFolderOverride;
 std::optional<bool> g_writableOverride;
 std::optional<bool> g_yearWritableOverride;
-
-// The category files a year folder may hold: fpigeons0 to fpigeons23.
-constexpr int CategoryFiles = 24;
 
 // Really tries to create (and remove at once) a file in the folder.
 bool canWriteInto(const QString &folder)
@@ -105,8 +105,8 @@ QStringList yearFoldersIn(const QString &folder)
         if (name.toUcs4().size() != 4)
             continue;
         const QDir year(dir.filePath(name));
-        for (int i = 0; i < CategoryFiles; ++i) {
-            if (QFileInfo(year.filePath(QStringLiteral("fpigeons%1").arg(i))).isFile()) {
+        for (int i = 0; i < categories::kCount; ++i) {
+            if (QFileInfo(year.filePath(categoryfile::fileName(i))).isFile()) {
                 years << name;
                 break;
             }

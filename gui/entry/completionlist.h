@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/category/completion.h"
+#include "core/rows/completion.h"
 
 #include <QListWidget>
 

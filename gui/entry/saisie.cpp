@@ -2,7 +2,7 @@
 
 #include "core/category/category.h"
 #include "core/category/questions.h"
-#include "core/category/completion.h"
+#include "core/rows/completion.h"
 #include "core/category/session.h"
 #include "core/data/categoryfile.h"
 #include "core/journal/journalkeeper.h"
@@ -25,7 +25,7 @@
 
 saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_numcat(std::clamp(numcat, 0, 23))
+    , m_numcat(std::clamp(numcat, 0, categories::kCount - 1))
     , m_caption(caption)
     , m_path(path)
 {
@@ -40,7 +40,7 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     resize(std::lround(11505 * dpiX / 1440.0), std::lround(8655 * dpiY / 1440.0));
 
     QWidget *previous = nullptr;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < categories::kCount; ++i) {
         Grid *g = new Grid(central);
         g->setObjectName(QStringLiteral("Grid1_%1").arg(i));
         g->setGeometry(0, 0, std::lround(9000 * dpiX / 1440.0), std::lround(2715 * dpiY / 1440.0));

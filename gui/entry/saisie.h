@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/category/question.h"
+#include "core/data/categorynames.h"
 #include "core/category/session.h"
 
 #include <QMainWindow>
@@ -111,7 +112,7 @@ private:
     QString m_path;
     std::unique_ptr<CategorySession> m_session;
     Category *m_category = nullptr; // the session's
-    std::array<Grid *, 24> m_grids{};
+    std::array<Grid *, categories::kCount> m_grids{};
     QLabel *m_statusLine = nullptr;
     CompletionList *m_completions = nullptr;
     std::unique_ptr<TypingHelp> m_help;

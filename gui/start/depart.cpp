@@ -5,7 +5,7 @@
 #include "gui/start/labelsdialog.h"
 #include "gui/start/palmaresrun.h"
 #include "gui/start/showrun.h"
-#include "core/category/categorynames.h"
+#include "core/data/categorynames.h"
 #include "core/state/module1.h"
 #include "core/year/yearfolder.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/categorynames.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -33,7 +35,7 @@ class depart : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr int CategoryCount = 24;
+    static constexpr int CategoryCount = categories::kCount;
 
     explicit depart(QWidget *parent = nullptr);
     ~depart() override;

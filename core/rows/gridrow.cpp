@@ -1,4 +1,4 @@
-#include "core/category/gridrow.h"
+#include "core/rows/gridrow.h"
 
 #include "core/data/largepages.h"
 #include "core/data/fiche.h"

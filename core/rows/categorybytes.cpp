@@ -1,4 +1,4 @@
-#include "core/category/categorybytes.h"
+#include "core/rows/categorybytes.h"
 
 #include "core/data/largepages.h"
 #include "core/data/fiche.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/category/gridrow.h"
-#include "core/category/sortkey.h"
+#include "core/rows/gridrow.h"
+#include "core/rows/sortkey.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

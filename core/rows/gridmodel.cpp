@@ -1,6 +1,6 @@
-#include "core/category/gridmodel.h"
+#include "core/rows/gridmodel.h"
 
-#include "core/category/sortkey.h"
+#include "core/rows/sortkey.h"
 
 #include "core/data/largepages.h"
 

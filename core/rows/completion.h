@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/category/gridmodel.h"
+#include "core/rows/gridmodel.h"
 
 #include <QList>
 #include <QString>

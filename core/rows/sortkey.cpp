@@ -1,6 +1,6 @@
-#include "core/category/sortkey.h"
+#include "core/rows/sortkey.h"
 
-#include "core/category/gridrow.h"
+#include "core/rows/gridrow.h"
 #include "core/data/fiche.h"
 #include "core/data/largepages.h"
 #include "core/text/cp1252.h"
