@@ -32,6 +32,15 @@ Program::Program()
     m_register = new YearRegister(this);
     // Another station's store is noticed by the size and time of its file.
     m_register->setPolling(15000);
+    // A newer register: the open grid's marks and status line asked again.
+    connect(m_register, &YearRegister::snapshotReady, this, [this] {
+        if (m_entry)
+            m_entry->typingHelpChanged();
+    });
+    // "Exposants" and "Harmoniser" count and rewrite the open category in
+    // its rows; the register reads the files harmonised.
+    m_start->openCategory = [this]() -> Category * { return m_entry ? m_entry->category() : nullptr; };
+    m_start->yearFilesChanged = [this] { m_register->refresh(); };
 }
 
 void Program::followYear()

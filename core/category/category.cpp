@@ -6,6 +6,7 @@
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"
+#include "core/register/harmonise.h"
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 
@@ -237,6 +238,40 @@ void Category::addRow()
     m_history.begin();
     growRows(m_rows.Rows() + 1);
     m_history.close();
+}
+
+int Category::harmonise(const Harmonisation &h)
+{
+    const std::vector<GridRow> &rows = m_rows.dataRows();
+    int first = 0;
+    int last = 0;
+    int count = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!h.applies(rows[i].cell(Column::Nom), rows[i].cell(Column::Localite)))
+            continue;
+        const int row = static_cast<int>(i) + 1;
+        if (count++ == 0)
+            first = row;
+        last = row;
+    }
+    if (count == 0)
+        return 0;
+    // The rows from the first rewritten to the last replaced at once: one
+    // change told, one step; the rows between keep what they are (a loaded
+    // row stays the record it was read from).
+    std::vector<GridRow> before = rowsCopy(first, last);
+    std::vector<GridRow> after = before;
+    for (GridRow &r : after) {
+        if (h.applies(r.cell(Column::Nom), r.cell(Column::Localite))) {
+            r.setCell(Column::Nom, h.name);
+            r.setCell(Column::Localite, h.locality);
+        }
+    }
+    m_history.begin();
+    m_rows.replaceRows(first, last - first + 1, after);
+    m_history.record(EditHistory::Replace{first, std::move(before), std::move(after)});
+    m_history.close();
+    return count;
 }
 
 bool Category::undo()

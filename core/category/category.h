@@ -17,6 +17,7 @@
 #include <optional>
 
 class JournalKeeper;
+struct Harmonisation;
 
 // What a category file was when it was loaded.
 struct LoadedFile {
@@ -127,6 +128,11 @@ public:
     void growRows(int rows);
     // "Ajouter une ligne": one blank row at the end, a step of its own.
     void addRow();
+    // One spelling for an exhibitor: every row whose owner the
+    // harmonisation applies to gets the spelling kept, name and locality,
+    // as one step. Returns the number of rows rewritten (0: nothing
+    // changed, no step).
+    int harmonise(const Harmonisation &harmonisation);
 
     // Takes back the last step, or does the last step taken back again.
     // False when there is none.

@@ -24,6 +24,8 @@ struct Question {
         DontOpen,      // leave the category closed
         StoreAndQuit,  // what "Menu" does, then the end of the program
         QuitUnstored,  // end the program, the journal kept
+        Harmonise,     // rewrite an exhibitor's other spellings in the year
+        KeepSpellings, // leave every spelling as it is
     };
     enum class Icon { Information, Question, Warning, Critical };
     struct Choice {

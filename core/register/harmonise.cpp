@@ -66,6 +66,12 @@ QString HarmoniseResult::summary() const
                      .arg(harmonisedCount(entries()), entries() > 1 ? QStringLiteral("s") : QString(),
                           parts.join(QStringLiteral(", ")));
     }
+    for (const Done &d : changedOpen) {
+        lines << QStringLiteral("Dans la fenêtre de saisie ouverte, %1 : %2 réécrite%3, à enregistrer par "
+                                "« Menu » (Ctrl+Z les reprend).")
+                     .arg(categories::name(d.category), harmonisedCount(d.entries),
+                          d.entries > 1 ? QStringLiteral("s") : QString());
+    }
     if (!openHere.empty()) {
         QStringList names;
         for (int c : openHere)

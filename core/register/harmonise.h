@@ -36,14 +36,19 @@ struct HarmoniseResult {
     // the disk, for the open session to rewrite in its rows (with its
     // journal and its undo) before they are stored.
     std::vector<int> openHere;
+    // Categories open in this program whose rows were then rewritten in the
+    // entry window (one step of its history, its journal following): they
+    // are stored by its "Menu".
+    std::vector<Done> changedOpen;
     // French lines: categories held by another station or computer (and
     // who holds them), and files that could not be read or stored.
     QStringList skipped;
     QStringList failed;
 
     int entries() const;
-    // A French summary of a few lines: what was stored, what was not and
-    // why. The open categories are named as left to the entry window.
+    // A French summary of a few lines: what was stored, what was rewritten
+    // in the entry window, what was not and why. The open categories left
+    // untouched are named as left to the entry window.
     QString summary() const;
 };
 

@@ -62,9 +62,20 @@ QString RegisterTypingHelp::remark(const GridModel &rows, int row, bool *mark) c
     const RegisterSnapshotPtr snap = m_snapshot();
     if (!snap || row < 1 || row >= rows.Rows() || !GridModel::hasText(rows.dataRow(row)))
         return QString();
-    const RegisterOverlay open(m_category, rows.Rows() - 1,
-                               [&rows](int r, int c) { return rows.TextMatrix(r + 1, c); });
-    const RowNotes notes = checkRow(*snap, open, row - 1);
+    const RowNotes notes = checkRow(*snap, overlay(rows), row - 1);
     *mark = !notes.owner.isEmpty();
     return notes.lines().join(QStringLiteral(" · "));
+}
+
+const RegisterOverlay &RegisterTypingHelp::overlay(const GridModel &rows) const
+{
+    if (!m_overlay || m_overlayRows != &rows || m_overlayGeneration != rows.generation()
+        || m_overlayRowCount != rows.Rows()) {
+        m_overlay = std::make_shared<const RegisterOverlay>(
+            m_category, rows.Rows() - 1, [&rows](int r, int c) { return rows.TextMatrix(r + 1, c); });
+        m_overlayRows = &rows;
+        m_overlayGeneration = rows.generation();
+        m_overlayRowCount = rows.Rows();
+    }
+    return *m_overlay;
 }

@@ -259,8 +259,38 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter
                                    | (isRightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+    case RowNoteRole:
+        if (m_notes.isEmpty())
+            return QVariant();
+        if (const auto it = m_notes.constFind(index.row() + 1); it != m_notes.cend())
+            return *it;
+        return QVariant();
     default:
         return QVariant();
+    }
+}
+
+void GridModel::setRowNotes(QHash<int, QString> notes)
+{
+    if (notes == m_notes)
+        return;
+    // The rows whose note came, went or changed are drawn again.
+    QList<int> touched;
+    for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
+        if (notes.value(it.key()) != it.value())
+            touched << it.key();
+    }
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        if (!m_notes.contains(it.key()))
+            touched << it.key();
+    }
+    m_notes = std::move(notes);
+    const QList<int> roles = {Qt::ToolTipRole, Qt::AccessibleDescriptionRole, RowNoteRole};
+    for (int row : std::as_const(touched)) {
+        if (row >= 1 && row < Rows() && m_cols > 0)
+            emit dataChanged(index(row - 1, 0), index(row - 1, m_cols - 1), roles);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/rows/sortkey.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 
 #include <utility>
@@ -75,6 +76,17 @@ public:
     // True when some data row has a cell that is not blank.
     static bool hasText(const GridRow &row);
 
+    // Notes on data rows for the views (an exhibitor close to a known one):
+    // every cell of a noted row gives its note as its tooltip, its
+    // accessible description and RowNoteRole, which the grid paints as a
+    // mark. They are no content (generation() does not count them) and stay
+    // on their row numbers until set again: whoever sets them follows the
+    // changes (RowMarker).
+    static constexpr int RowNoteRole = Qt::UserRole + 1;
+    void setRowNotes(QHash<int, QString> notes);
+    QString rowNote(int row) const { return m_notes.value(row); }
+    const QHash<int, QString> &rowNotes() const { return m_notes; }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -110,5 +122,6 @@ private:
     int m_cols = 0;
     QStringList m_headers;
     std::vector<bool> m_right;
+    QHash<int, QString> m_notes; // by grid row
     QChar m_sep = QLatin1Char(',');
 };

@@ -3,6 +3,7 @@
 #include "core/category/category.h"
 #include "core/category/questions.h"
 #include "core/rows/completion.h"
+#include "core/rows/rowmarker.h"
 #include "core/category/session.h"
 #include "core/data/categoryfile.h"
 #include "core/journal/journalkeeper.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -90,11 +92,41 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     m_journalMark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     m_journalMark->hide();
     statusBar()->addPermanentWidget(m_journalMark, 2);
+    m_markTimer = new QTimer(this);
+    m_markTimer->setSingleShot(true);
+    connect(m_markTimer, &QTimer::timeout, this, &saisie::refreshMarks);
 }
 
 void saisie::setTypingHelp(std::unique_ptr<TypingHelp> help)
 {
     m_help = std::move(help);
+    if (m_marker)
+        m_marker->setHelp(m_help.get());
+    scheduleMarks(0);
+}
+
+void saisie::typingHelpChanged()
+{
+    if (m_marker)
+        m_marker->invalidate();
+    m_statusRow = -1;
+    scheduleMarks(0);
+}
+
+void saisie::scheduleMarks(int delayMs)
+{
+    if (m_markTimer->isActive())
+        delayMs = std::min(delayMs, m_markTimer->remainingTime());
+    m_markTimer->start(std::max(delayMs, 0));
+}
+
+void saisie::refreshMarks()
+{
+    if (!m_marker)
+        return;
+    const auto [first, last] = current()->rowsInSight();
+    m_marker->refresh(first, last);
+    updateStatus();
 }
 
 void saisie::offerCompletions()
@@ -195,6 +227,15 @@ bool saisie::load()
     // 8, 9 and 11. The category's rows, one per whole record and one blank
     // row, under the column heads; then the widths.
     g->setGridModel(&m_category->rows());
+    // The rows in sight are marked when their exhibitor is close to a
+    // known one: asked again once typing pauses, at once when rows moved,
+    // came or went, and for the rows scrolled into sight.
+    m_marker = std::make_unique<RowMarker>(m_category->rows());
+    m_marker->setHelp(m_help.get());
+    connect(m_category, &Category::rowsChanged, this,
+            [this](int first, int) { scheduleMarks(first == 0 ? 0 : 300); });
+    connect(g, &Grid::rowsInSightChanged, this, [this] { scheduleMarks(0); });
+    scheduleMarks(0);
     // The status line follows the row under the cursor; the list of
     // completions goes when the cursor leaves its cell.
     connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -17,6 +17,8 @@ class TypingHelp;
 class Grid;
 class QAction;
 class QLabel;
+class QTimer;
+class RowMarker;
 
 // The entry window: the grid of one category of the working year, where the
 // entries are typed, sorted, printed and stored. Its only way out is "Menu",
@@ -82,6 +84,9 @@ public:
     // Where completions and the status line's notes come from (the year's
     // register); none: no help.
     void setTypingHelp(std::unique_ptr<TypingHelp> help);
+    // The help's source changed (a newer register of the year): the marks
+    // of the rows in sight and the status line are asked again.
+    void typingHelpChanged();
     QLabel *journalMark() const { return m_journalMark; }
 
     // Called when the entry window has stored its entries and closes, to show
@@ -100,6 +105,11 @@ protected:
     void acceptCompletion();
     // What the status line says about the row under the cursor.
     void updateStatus();
+    // The marks of the rows in sight (an exhibitor close to a known one),
+    // asked again delayMs after the last change, so that typing does not
+    // wait for them.
+    void scheduleMarks(int delayMs);
+    void refreshMarks();
     // The journal's writes failing, or working again.
     void showJournalFailure(const QString &error);
     void hideJournalFailure();
@@ -117,6 +127,8 @@ private:
     CompletionList *m_completions = nullptr;
     std::unique_ptr<TypingHelp> m_help;
     int m_statusRow = -1;
+    std::unique_ptr<RowMarker> m_marker;
+    QTimer *m_markTimer = nullptr;
     QLabel *m_journalMark = nullptr;
     bool m_closing = false;
 };

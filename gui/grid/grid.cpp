@@ -2,6 +2,7 @@
 
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
+#include "gui/grid/rowmarkdelegate.h"
 
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -49,6 +50,9 @@ Grid::Grid(QWidget *parent)
     setPalette(p);
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Grid::onHeaderClicked);
+    // A row with a note (an exhibitor close to a known one) is marked.
+    setItemDelegate(new RowMarkDelegate(this));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &Grid::rowsInSightChanged);
 
     // Design settings: 2 rows (the header row and one data row), 5 columns.
     m_model->setCols(5);
@@ -93,6 +97,22 @@ void Grid::followModel()
         if (QItemSelectionModel *sm = selectionModel())
             sm->clearSelection();
     });
+}
+
+std::pair<int, int> Grid::rowsInSight() const
+{
+    const int last = Rows() - 1;
+    if (last < 1)
+        return {1, 0};
+    const int top = rowAt(0);
+    const int bottom = rowAt(std::max(viewport()->height() - 1, 0));
+    return {top < 0 ? 1 : top + 1, bottom < 0 ? last : bottom + 1};
+}
+
+void Grid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    emit rowsInSightChanged();
 }
 
 void Grid::fitColumnsToHeaders()

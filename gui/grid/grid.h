@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+#include <utility>
+
 // The grid control of the entry window: a table of text cells over one
 // GridModel. Row 0 is the header row; the current cell is (Row, Col), which
 // is also the anchor of the selection; the selection runs from Row to RowSel
@@ -47,6 +49,10 @@ public:
     void RemoveItem(int row);
     void RemoveItems(int row, int count);
 
+    // The grid rows in sight, {first, last} (1 and up; first > last when
+    // there is no data row).
+    std::pair<int, int> rowsInSight() const;
+
     // Width and height in twips.
     void setWidthTwips(int twips);
     void setHeightTwips(int twips);
@@ -67,9 +73,12 @@ signals:
     // KeyAscii is the character's code in Windows-1252 (8 Backspace,
     // 13 Enter); a handler may set it to 0 to swallow the key.
     void KeyPress(short &KeyAscii);
+    // Other rows came into sight: scrolled, or the grid resized.
+    void rowsInSightChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Text committed by an input method (dead keys, compose, ibus and the
     // like) raises KeyPress for each character, as typed characters do; a
     // pre-edit text is stored only once committed.

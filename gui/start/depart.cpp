@@ -1,6 +1,7 @@
 #include "gui/start/depart.h"
 
 #include "gui/dialogs/dialogs.h"
+#include "gui/start/exhibitorsrun.h"
 #include "gui/start/importrun.h"
 #include "gui/start/labelsdialog.h"
 #include "gui/start/palmaresrun.h"
@@ -23,7 +24,7 @@
 namespace {
 
 // Colour and place of each button; its caption is the category's name.
-struct Category {
+struct CategoryButton {
     QRgb colour;
     int left;
     int top;
@@ -37,7 +38,7 @@ constexpr int LeftColumn = 420;
 constexpr int RightColumn = 5040;
 constexpr int Tops[12] = {360, 1069, 1778, 2487, 3196, 3905, 4614, 5323, 6032, 6741, 7450, 8160};
 
-const Category Categories[depart::CategoryCount] = {
+const CategoryButton Categories[depart::CategoryCount] = {
     {Yellow, RightColumn, Tops[0]},
     {Yellow, RightColumn, Tops[1]},
     {Yellow, RightColumn, Tops[2]},
@@ -129,6 +130,9 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     avant->addSeparator();
     importer = avant->addAction(QStringLiteral("Importer des engagements…"));
     importer->setObjectName(QStringLiteral("importer"));
+    exposants = menuBar()->addAction(QStringLiteral("Exposants"));
+    exposants->setObjectName(QStringLiteral("exposants"));
+    exposants->setToolTip(QStringLiteral("Les exposants de l'année et leurs orthographes proches, à harmoniser"));
     palm = menuBar()->addAction(QStringLiteral("Palmarès"));
     palm->setObjectName(QStringLiteral("palm"));
     quitte = menuBar()->addAction(QStringLiteral("Quitter"));
@@ -155,6 +159,9 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     });
     connect(importer, &QAction::triggered, this,
             [this, workingYear] { runImport(this, workingYear(), m_yearFolder); });
+    connect(exposants, &QAction::triggered, this, [this, workingYear] {
+        runExhibitors(this, workingYear(), m_yearFolder, openCategory, yearFilesChanged);
+    });
     connect(quitte, &QAction::triggered, this, [this] {
         if (quitHook)
             quitHook();
@@ -173,7 +180,7 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
 
     m_group = new QButtonGroup(this);
     for (int i = 0; i < CategoryCount; ++i) {
-        const Category &cat = Categories[i];
+        const CategoryButton &cat = Categories[i];
         auto *button = new QPushButton(categories::name(i), client);
         button->setObjectName(QStringLiteral("Command1_%1").arg(i));
         button->setFont(boldFont(9.75));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Category;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -20,7 +21,8 @@ int twipsToPixels(int twips, qreal dpi);
 // The start window: the working year in Label1, one button per category
 // (Command1(0) to Command1(23)) and the menu entries "Changer l'année",
 // "Avant l'exposition" (the catalogue, judging cards and cage labels of the
-// working year), "Palmarès" (the palmarès of the working year) and
+// working year), "Exposants" (the year's exhibitors and its near spellings,
+// harmonised), "Palmarès" (the palmarès of the working year) and
 // "Quitter". Whoever shows it shows it maximised.
 //
 // Creating it runs its load step: Module1::ANNEE becomes the year of the
@@ -64,7 +66,7 @@ public:
 
     // Menu entries "Changer l'année", "Avant l'exposition" (a menu: the
     // catalogue, the judging cards in A6 or A5, the cage labels, the import
-    // of entries from a spreadsheet), "Palmarès"
+    // of entries from a spreadsheet), "Exposants", "Palmarès"
     // and "Quitter".
     QAction *an = nullptr;
     QMenu *avant = nullptr;
@@ -73,11 +75,18 @@ public:
     QAction *fichesA5 = nullptr;
     QAction *etiquettes = nullptr;
     QAction *importer = nullptr;
+    QAction *exposants = nullptr;
     QAction *palm = nullptr;
     QAction *quitte = nullptr;
 
     // Tells whether an entry window is open (see the class comment).
     std::function<bool()> entryOpen;
+    // The category open in the entry window, or nullptr: "Exposants"
+    // counts its rows instead of its file, and "Harmoniser" rewrites them
+    // there.
+    std::function<Category *()> openCategory;
+    // Called when "Harmoniser" rewrote files of the year.
+    std::function<void()> yearFilesChanged;
     // Ends the program on "Quitter"; by default QCoreApplication::exit(0),
     // which asks no window to close. Tests replace it.
     std::function<void()> quitHook;
