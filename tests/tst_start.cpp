@@ -455,13 +455,15 @@ void TestStart::windowAndLabel()
     QCOMPARE(w.windowTitle(), QStringLiteral("MERVANDES"));
 
     const QList<QAction *> actions = w.menuBar()->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions.at(0), w.an);
     QCOMPARE(actions.at(1), w.avant->menuAction());
-    QCOMPARE(actions.at(2), w.palm);
-    QCOMPARE(actions.at(3), w.quitte);
+    QCOMPARE(actions.at(2), w.exposants);
+    QCOMPARE(actions.at(3), w.palm);
+    QCOMPARE(actions.at(4), w.quitte);
     QCOMPARE(w.an->text(), QStringLiteral("Changer l'année"));
     QCOMPARE(w.avant->title(), QStringLiteral("Avant l'exposition"));
+    QCOMPARE(w.exposants->text(), QStringLiteral("Exposants"));
     QCOMPARE(w.palm->text(), QStringLiteral("Palmarès"));
     QCOMPARE(w.quitte->text(), QStringLiteral("Quitter"));
     for (QAction *a : actions) {

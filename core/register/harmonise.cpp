@@ -68,7 +68,7 @@ QString HarmoniseResult::summary() const
     }
     for (const Done &d : changedOpen) {
         lines << QStringLiteral("Dans la fenêtre de saisie ouverte, %1 : %2 réécrite%3, à enregistrer par "
-                                "« Menu » (Ctrl+Z les reprend).")
+                                "« Menu » ; Ctrl+Z annule ce changement.")
                      .arg(categories::name(d.category), harmonisedCount(d.entries),
                           d.entries > 1 ? QStringLiteral("s") : QString());
     }
