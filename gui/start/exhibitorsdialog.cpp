@@ -43,6 +43,8 @@ ExhibitorsDialog::ExhibitorsDialog(QWidget *parent) : QDialog(parent)
     groups = new QListWidget(this);
     groups->setObjectName(QStringLiteral("groupes"));
     groups->setAccessibleName(QStringLiteral("Groupes d'orthographes proches"));
+    groups->setUniformItemSizes(false);
+    groups->setSpacing(2);
     groupsTitle->setBuddy(groups);
     auto *keepTitle = new QLabel(QStringLiteral("Orthographe à &garder :"), this);
     spellings = new QListWidget(this);
@@ -132,7 +134,9 @@ void ExhibitorsDialog::setData(const QString &year, const YearExhibitors &data)
         QStringList parts;
         for (const SpellingGroupMember::Spelling &s : g.spellings())
             parts << spellingLine(s);
-        groups->addItem(parts.join(QStringLiteral(" · ")));
+        // One line per spelling: the whole group in sight.
+        auto *item = new QListWidgetItem(parts.join(QLatin1Char('\n')), groups);
+        item->setData(Qt::AccessibleTextRole, parts.join(QStringLiteral(" ; ")));
     }
     groups->setEnabled(groupCount > 0);
     groups->setCurrentRow(groupCount > 0 ? 0 : -1);
