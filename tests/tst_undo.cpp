@@ -1,13 +1,15 @@
 // Taking changes back and doing them again, on the open category without a
 // window: random sequences of what a person does (characters typed and
 // erased, a column emptied, rows added, a paste, a sort, a completion
-// accepted), then every step undone gives back the loaded rows exactly, and
+// accepted, an exhibitor's spellings harmonised), then every step undone gives back the loaded rows exactly, and
 // every step done again gives the rows as they were; the journal follows
 // what the grid shows after each step.
 
 #include "core/category/category.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"
+#include "core/register/harmonise.h"
+#include "core/register/ownerkey.h"
 #include "core/state/module1.h"
 #include "platformskip.h"
 
@@ -72,14 +74,24 @@ void TstUndo::initTestCase()
 void TstUndo::randomEditsUndoneAndRedone_data()
 {
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("harmonising"); // spellings harmonised among the steps
     for (quint32 seed : {1u, 2u, 3u, 17u, 42u, 2026u, 65537u, 99991u})
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << false;
+    for (quint32 seed : {5u, 23u, 777u, 4242u})
+        QTest::addRow("seed %u, harmonising", seed) << seed << true;
 }
 
 void TstUndo::randomEditsUndoneAndRedone()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, harmonising);
     QRandomGenerator rng(seed);
+    // One exhibitor typed three ways (the loaded one, a completion, a
+    // paste), one spelling kept.
+    Harmonisation harmonisation;
+    harmonisation.keys = {ownerkey::key(QString::fromUtf8("LEFÈVRE Jean"), QString::fromUtf8("Liège")),
+                          ownerkey::key(QStringLiteral("COPIÉ"), QStringLiteral("Namur")),
+                          ownerkey::key(QString(), QStringLiteral("Namur"))};
     const QString path = QDir(m_year.path()).filePath(QStringLiteral("fpigeons%1").arg(seed % 24));
     QFile::remove(journal::pathFor(path));
     {
@@ -100,7 +112,7 @@ void TstUndo::randomEditsUndoneAndRedone()
         const int rows = c.rows().Rows();
         const int row = 1 + int(rng.bounded(rows - 1));
         const int col = int(rng.bounded(6));
-        switch (rng.bounded(9)) {
+        switch (rng.bounded(harmonising ? 10 : 9)) {
         case 0:
         case 1:
         case 2: {
@@ -129,11 +141,21 @@ void TstUndo::randomEditsUndoneAndRedone()
         case 8:
             c.setCells(row, {{Column::Nom, QStringLiteral("LEFÈVRE Jean")}, {Column::Localite, QString::fromUtf8("Liège")}});
             break;
+        case 9:
+            harmonisation.name = rng.bounded(2) ? QString::fromUtf8("Lefèvre Jean") : QStringLiteral("COPIÉ");
+            harmonisation.locality = rng.bounded(2) ? QString::fromUtf8("Liège") : QStringLiteral("Namur");
+            c.harmonise(harmonisation);
+            break;
         }
         ++steps;
         if (i % 20 == 0) {
-            // The journal is the grid's rows with text.
+            // The journal is the grid's rows with text; none while the rows
+            // are still the file's (a first sort that moved nothing).
             QVERIFY(c.flushJournal(&error));
+            if (!c.hasUnstoredChanges()) {
+                QVERIFY(!QFile::exists(journal::pathFor(path)));
+                continue;
+            }
             journal::Snapshot s;
             QVERIFY(journal::read(journal::pathFor(path), c.rows().decimalSeparator(), &s, &error));
             QList<QStringList> kept;
