@@ -19,7 +19,15 @@
 //   overlay_rows      the open category's 10,000 rows made into the overlay
 //                     the queries take;
 //   row_notes         the status line's notes for one row;
-//   near_groups       the groups of near spellings of the working year.
+//   near_groups       the groups of near spellings of the working year;
+//   row_marks_typed   a character typed into the open category's 10,000
+//                     rows, then the marks of the 40 rows in sight asked
+//                     again (the overlay made anew, as after each pause in
+//                     the typing);
+//   row_marks_scrolled 40 other rows scrolled into sight, nothing changed;
+//   year_exhibitors   what the "Exposants" window shows: the 24 files of
+//                     the working year read, the open category's rows
+//                     counting instead of its file, and the near groups.
 // The summary checks the targets: the build under 0.5 s, a keystroke's
 // query under 16 ms.
 
@@ -29,6 +37,10 @@
 #include "core/register/entrychecks.h"
 #include "core/register/registerbuilder.h"
 #include "core/register/registeroverlay.h"
+#include "core/register/registertypinghelp.h"
+#include "core/register/yearexhibitors.h"
+#include "core/rows/gridmodel.h"
+#include "core/rows/rowmarker.h"
 #include "core/register/spellinggroups.h"
 #include "core/text/cp1252.h"
 
@@ -43,6 +55,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace {
@@ -237,6 +250,76 @@ void BM_NearGroups(benchmark::State &state)
     state.counters["groups"] = double(groups);
 }
 
+// The open category's rows in a grid's model, as the entry window has them.
+std::unique_ptr<GridModel> openGrid()
+{
+    auto rows = std::make_unique<GridModel>();
+    rows->setCols(Column::Count);
+    rows->setRows(kEntries + 2);
+    for (int r = 0; r < kEntries; ++r) {
+        const RegisterOverlay::Row &o = g_openRows[size_t(r)];
+        rows->setTextMatrix(r + 1, Column::Numero, o.card);
+        rows->setTextMatrix(r + 1, Column::Nom, o.name);
+        rows->setTextMatrix(r + 1, Column::Localite, o.locality);
+        rows->setTextMatrix(r + 1, Column::Pigeon, o.ring);
+    }
+    return rows;
+}
+
+void BM_RowMarksTyped(benchmark::State &state)
+{
+    const std::unique_ptr<GridModel> rows = openGrid();
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    RowMarker marker(*rows);
+    marker.setHelp(&help);
+    constexpr int kTop = 4000;
+    marker.refresh(kTop, kTop + 39);
+    bool longer = false;
+    for (auto _ : state) {
+        // A character typed into a name in sight, or taken off again.
+        if (longer)
+            rows->chopByte(kTop + 5, Column::Nom);
+        else
+            rows->appendByte(kTop + 5, Column::Nom, 'x');
+        longer = !longer;
+        benchmark::DoNotOptimize(marker.refresh(kTop, kTop + 39));
+    }
+    state.counters["marked"] = double(rows->rowNotes().size());
+}
+
+void BM_RowMarksScrolled(benchmark::State &state)
+{
+    const std::unique_ptr<GridModel> rows = openGrid();
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    RowMarker marker(*rows);
+    marker.setHelp(&help);
+    marker.refresh(1, 40); // the overlay made once
+    int top = 41;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(marker.refresh(top, top + 39));
+        top += 40;
+        if (top + 40 > kEntries) {
+            state.PauseTiming();
+            marker.invalidate();
+            marker.refresh(1, 40);
+            top = 41;
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_YearExhibitors(benchmark::State &state)
+{
+    const RegisterOverlay overlay(0, g_openRows);
+    size_t exhibitors = 0;
+    for (auto _ : state) {
+        const YearExhibitors year = readYearExhibitors(g_workingYear, &overlay);
+        exhibitors = year.exhibitors.size();
+        benchmark::DoNotOptimize(exhibitors);
+    }
+    state.counters["exhibitors"] = double(exhibitors);
+}
+
 long peakKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -280,6 +363,11 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("overlay_rows", BM_OverlayRows)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("row_notes", BM_RowNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("near_groups", BM_NearGroups)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("row_marks_typed", BM_RowMarksTyped)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("row_marks_scrolled", BM_RowMarksScrolled)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("year_exhibitors", BM_YearExhibitors)->Unit(benchmark::kMillisecond)->UseRealTime();
     SummaryReporter summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
 

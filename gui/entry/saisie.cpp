@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
@@ -124,8 +125,10 @@ void saisie::refreshMarks()
 {
     if (!m_marker)
         return;
+    // At most a screenful: a grid not laid out yet may say every row.
+    constexpr int kMostInSight = 200;
     const auto [first, last] = current()->rowsInSight();
-    m_marker->refresh(first, last);
+    m_marker->refresh(first, std::min(last, first + kMostInSight - 1));
     updateStatus();
 }
 
