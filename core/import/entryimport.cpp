@@ -107,8 +107,13 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     const QStringList &heads = sheet.records.first().fields;
     const ImportMapping mapping = options.mapping ? *options.mapping : ImportMapping::fromHeads(heads);
     const QString mappingProblem = mapping.problem(heads);
-    if (!mappingProblem.isEmpty())
+    if (!mappingProblem.isEmpty()) {
         result.errors << mappingProblem.split(QLatin1Char('\n'));
+        if (!options.mapping)
+            result.errors << QStringLiteral("Les colonnes sont trouvées par les titres de la première "
+                                            "ligne : « Catégorie », « Nom », « N° de carte », "
+                                            "« Localité », « Pigeon », « Région ».");
+    }
     const QList<int> columns = mapping.columns();
     result.lines = int(sheet.records.size()) - 1;
     if (!result.errors.isEmpty())
