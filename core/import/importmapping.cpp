@@ -2,6 +2,8 @@
 
 #include "core/import/importcolumns.h"
 
+#include <algorithm>
+
 ImportMapping::ImportMapping(int columnCount) : m_fields(std::max(0, columnCount), kIgnored) {}
 
 ImportMapping ImportMapping::fromHeads(const QStringList &heads, int columnCount)

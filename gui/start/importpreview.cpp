@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ImportPreviewDialog::ImportPreviewDialog(const SpreadsheetText &sheet, const QString &fileName,
                                          QWidget *parent)
     : QDialog(parent)
