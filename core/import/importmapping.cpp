@@ -44,7 +44,7 @@ QList<int> ImportMapping::columns() const
 
 namespace {
 
-QString columnShown(const QStringList &heads, int column)
+QString mappedColumnShown(const QStringList &heads, int column)
 {
     const QString head = heads.value(column).trimmed();
     return head.isEmpty() ? QStringLiteral("la colonne %1").arg(column + 1)
@@ -68,7 +68,7 @@ QString ImportMapping::problem(const QStringList &heads) const
         } else if (taken.size() > 1) {
             QStringList shown;
             for (int c : taken)
-                shown << columnShown(heads, c);
+                shown << mappedColumnShown(heads, c);
             const QString last = shown.takeLast();
             problems << QStringLiteral("« %1 » est choisi pour plusieurs colonnes : %2 et %3.")
                             .arg(name, shown.join(QStringLiteral(", ")), last);

@@ -20,7 +20,7 @@ OwnerSpelling OwnerSpelling::of(const RegisterSnapshot &known, const QString &na
 
 namespace {
 
-QString shown(const QString &name, const QString &locality)
+QString spellingShown(const QString &name, const QString &locality)
 {
     return locality.isEmpty() ? name : name + QStringLiteral(" — ") + locality;
 }
@@ -31,5 +31,5 @@ QString OwnerSpelling::note(int line, const QString &name, const QString &locali
 {
     return QStringLiteral("Ligne %1 : « %2 » écrit « %3 », comme au registre.")
         .arg(line)
-        .arg(shown(trimBlanks(name), trimBlanks(locality)), shown(this->name, this->locality));
+        .arg(spellingShown(trimBlanks(name), trimBlanks(locality)), spellingShown(this->name, this->locality));
 }
