@@ -27,9 +27,10 @@ QString spellingShown(const QString &name, const QString &locality)
 
 } // namespace
 
-QString OwnerSpelling::note(int line, const QString &name, const QString &locality) const
+QString OwnerSpelling::note(int line, const QString &typedName, const QString &typedLocality) const
 {
     return QStringLiteral("Ligne %1 : « %2 » écrit « %3 », comme au registre.")
         .arg(line)
-        .arg(spellingShown(trimBlanks(name), trimBlanks(locality)), spellingShown(this->name, this->locality));
+        .arg(spellingShown(trimBlanks(typedName), trimBlanks(typedLocality)),
+             spellingShown(name, locality));
 }

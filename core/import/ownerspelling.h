@@ -18,8 +18,8 @@ struct OwnerSpelling {
     // name and locality are taken blank-trimmed.
     static OwnerSpelling of(const RegisterSnapshot &known, const QString &name, const QString &locality);
 
-    // The French note of a changed spelling, for the import's report:
-    // «Ligne 7 : « LEFEVRE jean — LIEGE » écrit « Lefèvre Jean — Liège »,
-    // comme au registre.»
-    QString note(int line, const QString &name, const QString &locality) const;
+    // The French note of a changed spelling, for the import's report, from
+    // the line's number and its spelling as typed: «Ligne 7 : « LEFEVRE
+    // jean — LIEGE » écrit « Lefèvre Jean — Liège », comme au registre.»
+    QString note(int line, const QString &typedName, const QString &typedLocality) const;
 };
