@@ -37,10 +37,13 @@ case "$profile" in
     # sanitizer and fuzzer runtime, benchmarks and /usr/bin/time. Dead keys
     # typed for real: an X server of the tests' own, keyboard layouts set
     # with setxkbmap, key presses sent with xdotool, and the compose tables
-    # Qt's compose input context reads.
+    # Qt's compose input context reads. A spreadsheet of entries made and
+    # exported to CSV by LibreOffice Calc without a window (about 80 MB to
+    # fetch, 260 MB installed). ccache, so that a later run compiles only
+    # what changed (scripts/compiler-cache.sh).
     packages+=(poppler-utils tidy chromium cups cups-client cups-bsd clang libclang-rt-14-dev
                libbenchmark-dev time xvfb x11-xkb-utils xkb-data xdotool libx11-data
-               ccache "${package_tools[@]}") ;;
+               ccache libreoffice-calc-nogui "${package_tools[@]}") ;;
   package) packages+=("${package_tools[@]}") ;;
 esac
 bash "$here/scripts/install-missing.sh" "${packages[@]}"
