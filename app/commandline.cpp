@@ -59,7 +59,9 @@ const char *const kUsage =
     "nomme les colonnes : Catégorie (nom ou numéro 0 à 23), N° de carte, Nom,\n"
     "Localité, Pigeon (ou Bague), Région. Les lignes refusées sont nommées avec\n"
     "leur numéro ; les autres sont ajoutées aux catégories de l'année (copie de\n"
-    "sauvegarde faite). Code de sortie : 0 quand toutes les lignes ont été\n"
+    "sauvegarde faite). Un exposant déjà connu (cette année ou les années\n"
+    "précédentes) est écrit comme au registre, et les lignes dont l'orthographe\n"
+    "a changé sont nommées. Code de sortie : 0 quand toutes les lignes ont été\n"
     "importées, 1 sinon, 2 pour des arguments erronés.\n";
 
 bool isOption(const char *arg)
@@ -310,11 +312,13 @@ int runImport(const Request &r)
         return 1;
     }
     QDir::setCurrent(current);
-    const ImportResult result = EntryImport::run(bytes, yearFolder);
+    ImportOptions options;
+    options.year = year;
+    const ImportResult result = EntryImport::run(bytes, yearFolder, options);
     for (const QString &line : result.written)
         say(stdout, line);
     std::fflush(stdout);
-    for (const QString &line : result.skipped + result.held + result.errors)
+    for (const QString &line : result.respelled + result.skipped + result.held + result.errors)
         say(stderr, QStringLiteral("mervandes : ") + line);
     say(stderr, QStringLiteral("mervandes : %1 ligne(s) importée(s) sur %2.").arg(result.imported).arg(result.lines));
     return result.complete() ? 0 : 1;

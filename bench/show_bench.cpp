@@ -7,7 +7,10 @@
 //   labels_3x8  ShowDocuments::labels on 3x8 sheets (1,000 sheets);
 //   import      EntryImport::run of a spreadsheet of 10,000 lines spread
 //               over the 24 categories, into an empty year each time (all
-//               24 category files written with their locks).
+//               24 category files written with their locks), the year
+//               before it of 24 x 1,000 entries read as the register, every
+//               owner typed in capitals and so written with its registered
+//               spelling.
 // The summary checks the target: each under 1 s.
 //
 //   mervandes_bench_show [benchmark options]
@@ -128,8 +131,8 @@ QByteArray importSheet()
     for (int i = 0; i < 10000; ++i) {
         const QString line = QStringLiteral("%1;;\"%2\";%3;BE-%4;%5\r\n")
                                  .arg(categories::name(i % categories::kCount))
-                                 .arg(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng))
-                                 .arg(pick(kPlaces, rng))
+                                 .arg((pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng)).toUpper())
+                                 .arg(pick(kPlaces, rng).toUpper())
                                  .arg(1000000 + i)
                                  .arg(1 + rng() % 40);
         out += line.toUtf8();
@@ -141,15 +144,16 @@ void BM_Import(benchmark::State &state)
 {
     const QByteArray sheet = importSheet();
     QTemporaryDir dir;
-    int run = 0;
+    writeYear(dir.filePath(QStringLiteral("2025")));
+    const QString year = dir.filePath(kYear);
     for (auto _ : state) {
         state.PauseTiming();
-        const QString year = dir.filePath(QString::number(run++));
+        QDir(year).removeRecursively();
         QDir().mkpath(year);
         state.ResumeTiming();
         const ImportResult result = EntryImport::run(sheet, year);
-        if (result.imported != 10000) {
-            state.SkipWithError("lines left out");
+        if (result.imported != 10000 || result.respelled.size() != 10000) {
+            state.SkipWithError("lines left out, or owners not matched");
             return;
         }
     }

@@ -24,7 +24,8 @@ if ! command -v clang++ >/dev/null; then
   echo "clang++ est introuvable : lancez d'abord scripts/setup.sh" >&2
   exit 1
 fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+source "$here/scripts/compiler-cache.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_args[@]}" \
   -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON -DMERVANDES_FUZZ=ON >/dev/null
 cmake --build "$build" --target mervandes_fuzzers -j "$(nproc)"
 

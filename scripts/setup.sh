@@ -37,25 +37,29 @@ case "$profile" in
     # sanitizer and fuzzer runtime, benchmarks and /usr/bin/time. Dead keys
     # typed for real: an X server of the tests' own, keyboard layouts set
     # with setxkbmap, key presses sent with xdotool, and the compose tables
-    # Qt's compose input context reads.
+    # Qt's compose input context reads. A spreadsheet of entries made and
+    # exported to CSV by LibreOffice Calc without a window (about 80 MB to
+    # fetch, 260 MB installed). ccache, so that a later run compiles only
+    # what changed (scripts/compiler-cache.sh).
     packages+=(poppler-utils tidy chromium cups cups-client cups-bsd clang libclang-rt-14-dev
                libbenchmark-dev time xvfb x11-xkb-utils xkb-data xdotool libx11-data
-               "${package_tools[@]}") ;;
+               ccache libreoffice-calc-nogui "${package_tools[@]}") ;;
   package) packages+=("${package_tools[@]}") ;;
 esac
 bash "$here/scripts/install-missing.sh" "${packages[@]}"
 
+source "$here/scripts/compiler-cache.sh"
 jobs="$(nproc)"
 target=()
 [ -z "${MERVANDES_TARGET:-}" ] || target=(--target "$MERVANDES_TARGET")
 case "$profile" in
   run)
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMERVANDES_TESTS=OFF "$@" >/dev/null
+      -DMERVANDES_TESTS=OFF "${cache_args[@]}" "$@" >/dev/null
     cmake --build "$build" --target mervandes -j "$jobs" ;;
   test)
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMERVANDES_TESTS=ON "$@" >/dev/null
+      -DMERVANDES_TESTS=ON "${cache_args[@]}" "$@" >/dev/null
     cmake --build "$build" -j "$jobs" "${target[@]}" ;;
   package)
     # The flags Debian builds its own packages with, hardening included,
@@ -66,6 +70,6 @@ case "$profile" in
     ldflags="$(dpkg-buildflags --get LDFLAGS)"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX=/usr -DMERVANDES_TESTS=OFF \
-      -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
+      -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${cache_args[@]}" "$@" >/dev/null
     cmake --build "$build" -j "$jobs" ;;
 esac

@@ -32,7 +32,8 @@ qt="$(bash "$here/scripts/windows-qt.sh" | tail -1)"
 # (scripts/windows-test.sh); their DLLs are found through WINEPATH.
 runtime_dirs=("$qt/bin" "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
               /usr/x86_64-w64-mingw32/lib)
-cmake -S "$here" -B "$build" -G Ninja \
+source "$here/scripts/compiler-cache.sh"
+cmake -S "$here" -B "$build" -G Ninja "${cache_args[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DMERVANDES_TESTS=ON \

@@ -7,8 +7,12 @@
 #include "core/data/fiche.h"
 #include "core/import/entryimport.h"
 #include "core/import/importcolumns.h"
+#include "core/import/importmapping.h"
+#include "core/import/ownerspelling.h"
+#include "core/register/registerbuilder.h"
 #include "filebytes.h"
 #include "core/import/spreadsheettext.h"
+#include "registerfixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +34,13 @@ private slots:
     void categories();
     void importChecksAndWrites();
     void heldCategoryUntouched();
+    void mappingChecked_data();
+    void mappingChecked();
+    void importsWithChosenMapping_data();
+    void importsWithChosenMapping();
+    void ownerSpelling_data();
+    void ownerSpelling();
+    void importWritesRegisteredSpelling();
 
 private:
     static QByteArray record(const RowCells &cells);
@@ -234,6 +245,192 @@ void TestImport::categories()
     QFETCH(QString, cell);
     QFETCH(int, index);
     QCOMPARE(importcolumns::categoryOf(cell), index);
+}
+
+void TestImport::mappingChecked_data()
+{
+    // What each column is taken as (-1: ignored), the sheet's heads; the
+    // problem told, and the column found for each field.
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QStringList>("heads");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QList<int>>("columns");
+    const QStringList heads{"Catégorie", "Nom", "Propriétaire", "Ville", "", "Bague"};
+    QTest::newRow("as the heads name them")
+        << QList<int>{0, 2, -1, 3, -1, 4} << heads << "" << QList<int>{0, -1, 1, 3, 5, -1};
+    QTest::newRow("only the required fields") << QList<int>{0, -1, 2, -1, -1, -1} << heads << ""
+                                              << QList<int>{0, -1, 2, -1, -1, -1};
+    QTest::newRow("no category") << QList<int>{-1, 2, -1, 3, -1, 4} << heads
+                                 << "Il n'y a pas de colonne « Catégorie »." << QList<int>{-1, -1, 1, 3, 5, -1};
+    QTest::newRow("nothing chosen") << QList<int>{-1, -1, -1, -1, -1, -1} << heads
+                                    << "Il n'y a pas de colonne « Catégorie ».\n"
+                                       "Il n'y a pas de colonne « NOM et Prénom »."
+                                    << QList<int>{-1, -1, -1, -1, -1, -1};
+    QTest::newRow("name taken twice, the first column kept")
+        << QList<int>{0, 2, 2, 3, -1, 4} << heads
+        << "« NOM et Prénom » est choisi pour plusieurs colonnes : « Nom » et « Propriétaire »."
+        << QList<int>{0, -1, 1, 3, 5, -1};
+    QTest::newRow("three columns, one without head")
+        << QList<int>{0, 2, 4, -1, 4, 4} << heads
+        << "« Pigeon » est choisi pour plusieurs colonnes : « Propriétaire », la colonne 5 et « Bague »."
+        << QList<int>{0, -1, 1, -1, 2, -1};
+    QTest::newRow("a column past the heads")
+        << QList<int>{0, 2, -1, -1, -1, -1, 3, 3} << heads
+        << "« Localité » est choisi pour plusieurs colonnes : la colonne 7 et la colonne 8."
+        << QList<int>{0, -1, 1, 6, -1, -1};
+}
+
+void TestImport::mappingChecked()
+{
+    QFETCH(QList<int>, fields);
+    QFETCH(QStringList, heads);
+    QFETCH(QString, problem);
+    QFETCH(QList<int>, columns);
+    ImportMapping mapping(int(fields.size()));
+    for (int c = 0; c < fields.size(); ++c)
+        mapping.setField(c, fields.at(c));
+    QCOMPARE(mapping.problem(heads), problem);
+    QCOMPARE(mapping.columns(), columns);
+    // What the heads name alone, over as many columns as the sheet has.
+    const ImportMapping found = ImportMapping::fromHeads(heads, 8);
+    QCOMPARE(found.columnCount(), 8);
+    QCOMPARE(found.columns(), importcolumns::mapHeads(heads));
+    QCOMPARE(found.field(7), ImportMapping::kIgnored);
+}
+
+void TestImport::importsWithChosenMapping_data()
+{
+    // A form's export whose "Numéro" is the ring and whose "Remarque" holds
+    // the locality: the heads alone take "Numéro" as the card number.
+    QTest::addColumn<QList<int>>("fields"); // empty: as the heads name them
+    QTest::addColumn<int>("imported");
+    QTest::addColumn<QStringList>("written"); // card, name, locality, ring of the row
+    QTest::addColumn<QString>("error");
+    QTest::newRow("as the heads name them")
+        << QList<int>{} << 1 << QStringList{"BE-77", "Abel", "", ""} << "";
+    QTest::newRow("ring and locality chosen")
+        << QList<int>{0, 2, 4, 3} << 1 << QStringList{"1", "Abel", "Spa", "BE-77"} << "";
+    QTest::newRow("locality ignored")
+        << QList<int>{0, 2, 4, -1} << 1 << QStringList{"1", "Abel", "", "BE-77"} << "";
+    QTest::newRow("name twice: nothing imported")
+        << QList<int>{0, 2, 2, 3} << 0 << QStringList{}
+        << "« NOM et Prénom » est choisi pour plusieurs colonnes : « Nom » et « Numéro ».";
+}
+
+void TestImport::importsWithChosenMapping()
+{
+    QFETCH(QList<int>, fields);
+    QFETCH(int, imported);
+    QFETCH(QStringList, written);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QByteArray sheet = QStringLiteral("Catégorie;Nom;Numéro;Remarque\n3;Abel;BE-77;Spa\n").toUtf8();
+    ImportOptions options;
+    if (!fields.isEmpty()) {
+        ImportMapping mapping(int(fields.size()));
+        for (int c = 0; c < fields.size(); ++c)
+            mapping.setField(c, fields.at(c));
+        options.mapping = mapping;
+    }
+    const ImportResult r = EntryImport::run(sheet, dir.path(), options);
+    QCOMPARE(r.imported, imported);
+    QCOMPARE(r.errors.join('\n'), error);
+    const QList<RowCells> written3 = rows(dir.filePath(categoryfile::fileName(3)));
+    if (written.isEmpty()) {
+        QVERIFY(written3.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath(categoryfile::fileName(3))));
+        return;
+    }
+    QCOMPARE(written3.size(), 1);
+    QCOMPARE((QStringList{written3.at(0)[Column::Numero], written3.at(0)[Column::Nom],
+                          written3.at(0)[Column::Localite], written3.at(0)[Column::Pigeon]}),
+             written);
+}
+
+void TestImport::ownerSpelling_data()
+{
+    // The register of 2026 (registerfixture.h): 2025 read as an earlier
+    // year, 2027 not. The line's owner, and the spelling written.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("locality");
+    QTest::addColumn<QString>("writtenName");
+    QTest::addColumn<QString>("writtenLocality");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("registered spelling") << "Lefèvre Jean" << "Liège" << "Lefèvre Jean" << "Liège" << false;
+    QTest::newRow("capitals, no accents: the most frequent spelling")
+        << "LEFEVRE JEAN" << "LIEGE" << "Lefèvre Jean" << "Liège" << true;
+    QTest::newRow("mixed case, blanks around")
+        << "  lefevre JEAN " << " liège" << "Lefèvre Jean" << "Liège" << true;
+    QTest::newRow("another locality is another owner")
+        << "LEFEVRE JEAN" << "LIEGE-ANGLEUR" << "Lefèvre Jean" << "Liege-Angleur" << true;
+    QTest::newRow("a letter more is another owner")
+        << "LEFEBVRE JEAN" << "Liège" << "Lefèbvre Jean" << "Liège" << true;
+    QTest::newRow("word order is another owner") << "JEAN LEFEVRE" << "liege" << "Jean Lefèvre" << "Liège" << true;
+    QTest::newRow("seen in an earlier year only") << "marchal luc" << "HUY" << "Marchal Luc" << "Huy" << true;
+    QTest::newRow("a name that starts another is not it")
+        << "MARTIN PAUL" << "SPA" << "Martin Paul" << "Spa" << true;
+    QTest::newRow("a later year is not read")
+        << "FUTUR EXPOSANT" << "Spa" << "FUTUR EXPOSANT" << "Spa" << false;
+    QTest::newRow("no locality") << "LEFEVRE JEAN" << "" << "LEFEVRE JEAN" << "" << false;
+    QTest::newRow("unknown owner") << "Nouveau Venu" << "Spa" << "Nouveau Venu" << "Spa" << false;
+}
+
+void TestImport::ownerSpelling()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, locality);
+    QFETCH(QString, writtenName);
+    QFETCH(QString, writtenLocality);
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    QVERIFY(registerfixture::write(dir.path()));
+    const RegisterSnapshotPtr known = RegisterBuilder().build("2026", dir.filePath("2026"));
+    const OwnerSpelling s = OwnerSpelling::of(*known, name, locality);
+    QCOMPARE(s.name, writtenName);
+    QCOMPARE(s.locality, writtenLocality);
+    QCOMPARE(s.changed, changed);
+}
+
+void TestImport::importWritesRegisteredSpelling()
+{
+    QTemporaryDir dir;
+    QVERIFY(registerfixture::write(dir.path()));
+    // A registered name of the full 28 characters holding "œ": typed with
+    // "oe", it is one character too long, but it is that owner.
+    const QString coeur = QStringLiteral("Cœurdevey-Vandenbroucke José");
+    QCOMPARE(coeur.size(), 28);
+    QVERIFY(palmaresfixture::writeFile(dir.filePath("2025/" + categoryfile::fileName(3)),
+                                       record({"1", coeur, "Spa", "BE-2025-800", "1", "10"})));
+    const QString year = dir.filePath("2026");
+    const QByteArray sheet = QStringLiteral(
+        "Catégorie;Carte;Nom;Localité;Pigeon\n"
+        "0;;LEFEVRE jean;LIEGE;BE-9001\n"                        // 2: respelled
+        "6;;JEAN LEFEVRE;liege;BE-9002\n"                        // 3: respelled
+        "0;;Lefèvre Jean;Liège;BE-9003\n"                        // 4: as registered
+        "0;;COEURDEVEY-VANDENBROUCKE JOSE;SPA;BE-9004\n"         // 5: respelled, fits
+        "0;;MARCHAL LUC;HUY;be-2026-400\n"                       // 6: ring entered: out
+        "0;;Nouveau Venu;Spa;BE-9006\n")                         // 7: unknown, as typed
+                                  .toUtf8();
+    const ImportResult r = EntryImport::run(sheet, year, ImportOptions{{}, {}, "2026"});
+    QCOMPARE(r.imported, 5);
+    QCOMPARE(r.skipped.size(), 1);
+    QVERIFY2(r.skipped.first().startsWith("Ligne 6 :"), qPrintable(r.skipped.first()));
+    // In line order, whatever the category.
+    QCOMPARE(r.respelled,
+             QStringList({"Ligne 2 : « LEFEVRE jean — LIEGE » écrit « Lefèvre Jean — Liège », comme au registre.",
+                          "Ligne 3 : « JEAN LEFEVRE — liege » écrit « Jean Lefèvre — Liège », comme au registre.",
+                          "Ligne 5 : « COEURDEVEY-VANDENBROUCKE JOSE — SPA » écrit « " + coeur
+                              + " — Spa », comme au registre."}));
+    QVERIFY(r.complete() == false);
+
+    QStringList owners;
+    for (int category : {0, 6}) {
+        const QList<RowCells> all = rows(QDir(year).filePath(categoryfile::fileName(category)));
+        for (const RowCells &c : all.mid(category == 0 ? 5 : 3))
+            owners << c[Column::Nom] + " — " + c[Column::Localite];
+    }
+    QCOMPARE(owners, QStringList({"Lefèvre Jean — Liège", "Lefèvre Jean — Liège", coeur + " — Spa",
+                                  "Nouveau Venu — Spa", "Jean Lefèvre — Liège"}));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

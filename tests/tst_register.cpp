@@ -331,6 +331,8 @@ void TstRegister::near_data()
     QTest::newRow("two letters of a short word") << "Dupont Luc" << "Spa" << "Dupuis Luc" << "Spa" << false;
     QTest::newRow("three letters in all") << u("Vandenbroucke Josée") << "Spa" << u("Vandebrouke Josés") << "Spa" << false;
     QTest::newRow("a word more") << "Dupont Luc" << "Spa" << "Dupont Luc Marie" << "Spa" << false;
+    QTest::newRow("another order and a letter") << u("Jean Lefèvre") << liege << u("Lefèbvre Jean") << liege << true;
+    QTest::newRow("two letters swapped in a long word") << "Dupont Christophe" << "Spa" << "Dupont Chirstophe" << "Spa" << true;
 }
 
 void TstRegister::near()
@@ -344,6 +346,15 @@ void TstRegister::near()
     };
     QTEST(nearspelling::near(key(name1, locality1), key(name2, locality2)), "isNear");
     QTEST(nearspelling::near(key(name2, locality2), key(name1, locality1)), "isNear");
+    // The year's groups find the pair through their quick pre-test and
+    // their ordering by length, whatever the order the owners come in.
+    for (const bool reversed : {false, true}) {
+        SpellingTally tally;
+        tally.add(reversed ? name2 : name1, reversed ? locality2 : locality1, 3);
+        tally.add(reversed ? name1 : name2, reversed ? locality1 : locality2);
+        QFETCH(bool, isNear);
+        QCOMPARE(nearSpellingGroups(tally.members()).size(), size_t(isNear ? 1 : 0));
+    }
 }
 
 // The groups of 2026: the five spellings of one exhibitor in one group

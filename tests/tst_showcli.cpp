@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,13 +40,19 @@ private slots:
     void importsWindows1252();
     void importLeavesLinesOut_data();
     void importLeavesLinesOut();
+    void importsLibreOfficeExport_data();
+    void importsLibreOfficeExport();
 
 private:
     Run run(const QStringList &args);
+    // Runs LibreOffice without a window on a file of the test; its messages
+    // in *err.
+    bool office(const QStringList &args, QString *err);
     QByteArray yearDigest() const;
 
     QTemporaryDir m_dir;
     QString m_program;
+    QString m_ods; // the club member's sheet, made once
 };
 
 void TestShowCli::initTestCase()
@@ -218,7 +226,8 @@ void TestShowCli::importLeavesLinesOut_data()
     QTest::newRow("ring of the year") << head + "0;30;Abel;Spa;BE-100;1\n" << QStringList{} << 1
                                       << "Ligne 2 : le pigeon « BE-100 » est déjà inscrit";
     QTest::newRow("no name head") << QByteArray("Catégorie;Carte\n0;1\n") << QStringList{} << 1
-                                  << "pas de colonne « Nom »";
+                                  << "Il n'y a pas de colonne « NOM et Prénom ».\n"
+                                     "mervandes : Les colonnes sont trouvées par les titres de la première ligne";
     QTest::newRow("missing file") << QByteArray() << QStringList{} << 1 << "ne peut pas être lu";
     QTest::newRow("no file given") << QByteArray() << QStringList{"--importer"} << 2
                                    << "--importer demande le fichier";
@@ -241,6 +250,142 @@ void TestShowCli::importLeavesLinesOut()
                                      : args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+bool TestShowCli::office(const QStringList &args, QString *err)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    // A profile of its own, so that no user's settings (or a running
+    // LibreOffice) take part.
+    const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("office-profile"))).toString();
+    p.start(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                        QStringLiteral("--norestore")}
+                + args);
+    const bool done = p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *err = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+    return done;
+}
+
+// A club member's LibreOffice sheet: an accented caption, an index typed as
+// a number, numbers as numbers, a name holding "; and quotes, an owner the
+// year knows spelled otherwise, empty card numbers.
+static const char *const kFlatSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet><table:table table:name="Engagements">
+<table:table-row>
+ <table:table-cell office:value-type="string"><text:p>Catégorie</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>N° de carte</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Nom</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Localité</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Pigeon</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Région</text:p></table:table-cell>
+</table:table-row>
+<table:table-row>
+ <table:table-cell office:value-type="string"><text:p>Sport vieux mâles</text:p></table:table-cell>
+ <table:table-cell/>
+ <table:table-cell office:value-type="string"><text:p>Dupont; "Jo"</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Namur</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>BE-500</text:p></table:table-cell>
+ <table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell>
+</table:table-row>
+<table:table-row>
+ <table:table-cell office:value-type="float" office:value="18"><text:p>18</text:p></table:table-cell>
+ <table:table-cell office:value-type="float" office:value="30"><text:p>30</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>PETIT luc</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>SPA</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>BE-501</text:p></table:table-cell>
+ <table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell>
+</table:table-row>
+<table:table-row>
+ <table:table-cell office:value-type="string"><text:p>BEAUTE VIEUX MÄLES</text:p></table:table-cell>
+ <table:table-cell/>
+ <table:table-cell office:value-type="string"><text:p>Œuvray Léon</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Liège</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>BE-502</text:p></table:table-cell>
+ <table:table-cell/>
+</table:table-row>
+</table:table></office:spreadsheet></office:body></office:document>
+)";
+
+void TestShowCli::importsLibreOfficeExport_data()
+{
+    // The CSV filter's options: separator, quote and character set (1:
+    // Windows-1252, 76: UTF-8) as numbers; the head as it must come out.
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("comma, Windows-1252") << "44,34,1" << QByteArray("Cat\xE9gorie,N\xB0 de carte,");
+    QTest::newRow("semicolon, UTF-8") << "59,34,76" << QByteArray("Cat\xC3\xA9gorie;N\xC2\xB0 de carte;");
+    QTest::newRow("tab, UTF-8") << "9,34,76" << QByteArray("Cat\xC3\xA9gorie\tN\xC2\xB0 de carte\t");
+}
+
+void TestShowCli::importsLibreOfficeExport()
+{
+    QFETCH(QString, filter);
+    QFETCH(QByteArray, head);
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        QSKIP("soffice is missing (Debian's libreoffice-calc-nogui)");
+    QString err;
+    if (m_ods.isEmpty()) {
+        const QString flat = m_dir.filePath(QStringLiteral("engagements.fods"));
+        QFile f(flat);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kFlatSheet);
+        f.close();
+        QVERIFY2(office({QStringLiteral("--convert-to"), QStringLiteral("ods"), QStringLiteral("--outdir"),
+                         m_dir.filePath(QStringLiteral("ods")), flat},
+                        &err),
+                 qPrintable(err));
+        m_ods = m_dir.filePath(QStringLiteral("ods/engagements.ods"));
+        QVERIFY2(QFileInfo(m_ods).size() > 0, qPrintable(err));
+    }
+    const QString csvFolder = m_dir.filePath(QStringLiteral("csv"));
+    QDir(csvFolder).removeRecursively();
+    QVERIFY2(office({QStringLiteral("--convert-to"),
+                     QStringLiteral("csv:Text - txt - csv (StarCalc):") + filter, QStringLiteral("--outdir"),
+                     csvFolder, m_ods},
+                    &err),
+             qPrintable(err));
+    const QString csv = QDir(csvFolder).filePath(QStringLiteral("engagements.csv"));
+    QFile exported(csv);
+    QVERIFY2(exported.open(QIODevice::ReadOnly), qPrintable(err));
+    QVERIFY2(exported.readAll().startsWith(head), "not the export this case is about");
+
+    const QString year = m_dir.filePath(QStringLiteral("2026"));
+    const QByteArray beauteBefore = fx::records(fx::beaute());
+    const Run r = run({QStringLiteral("--importer"), csv, QStringLiteral("2026")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringList({QStringLiteral("SPORT VIEUX MÄLES : 1 engagement(s) ajouté(s)."),
+                                 QStringLiteral("BEAUTE VIEUX MÄLES : 2 engagement(s) ajouté(s).")}));
+    QVERIFY2(r.err.contains(QStringLiteral("mervandes : Ligne 3 : « PETIT luc — SPA » écrit « Petit Luc — Spa », "
+                                           "comme au registre.")),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("3 ligne(s) importée(s) sur 3.")), qPrintable(r.err));
+
+    QFile sport(QDir(year).filePath(QStringLiteral("fpigeons6")));
+    QVERIFY(sport.open(QIODevice::ReadOnly));
+    const QByteArray sportBytes = sport.readAll();
+    QCOMPARE(sportBytes.size(), 3 * 80);
+    QCOMPARE(sportBytes.mid(160, 10), QByteArray("12        ")); // the next free card
+    QCOMPARE(sportBytes.mid(170, 28), QByteArray("Dupont; \"Jo\"").leftJustified(28, ' '));
+    QFile beaute(QDir(year).filePath(QStringLiteral("fpigeons18")));
+    QVERIFY(beaute.open(QIODevice::ReadOnly));
+    const QByteArray beauteBytes = beaute.readAll();
+    QCOMPARE(beauteBytes.size(), 4 * 80);
+    QCOMPARE(beauteBytes.left(160), beauteBefore);
+    QCOMPARE(beauteBytes.mid(160, 10), QByteArray("30        "));
+    QCOMPARE(beauteBytes.mid(170, 48), QByteArray("Petit Luc").leftJustified(28, ' ')
+                                           + QByteArray("Spa").leftJustified(20, ' '));
+    QCOMPARE(beauteBytes.mid(240, 10), QByteArray("31        "));
+    QCOMPARE(beauteBytes.mid(250, 48), QByteArray("\x8Cuvray L\xE9on").leftJustified(28, ' ')
+                                           + QByteArray("Li\xE8ge").leftJustified(20, ' '));
 }
 
 QTEST_GUILESS_MAIN(TestShowCli)

@@ -3,10 +3,15 @@
 // folder, then the PDF opened, or its folder named; the labels' sheet and
 // first label asked first.
 
+#include "core/data/backups.h"
+#include "core/data/fiche.h"
 #include "core/state/module1.h"
+#include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
 #include "gui/start/depart.h"
+#include "gui/start/importpreview.h"
 #include "gui/start/labelsdialog.h"
+#include "filebytes.h"
 #include "palmaresfixture.h"
 #include "printcheck.h"
 #include "scripteddialogs.h"
@@ -16,7 +21,11 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,6 +47,8 @@ private slots:
     void labelsAskSheetAndFirst();
     void labelsCancelled();
     void importsChosenFile();
+    void previewChangesMapping();
+    void previewCancelled();
 
 private:
     QString year() const { return QDate::currentDate().toString(QStringLiteral("yyyy")); }
@@ -50,6 +61,10 @@ private:
     // Answers the labels dialog once it shows: sheet index, first label;
     // a negative index cancels.
     void answerLabels(int sheet, int first);
+    // Hands the import's preview, once it shows, to answer (which accepts
+    // or rejects it); *shown tells it came.
+    void answerPreview(const std::function<void(ImportPreviewDialog *)> &answer, bool *shown);
+    QString writeSheet(const QByteArray &bytes) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldCurrent;
@@ -191,19 +206,41 @@ void TestShowGui::labelsCancelled()
     QVERIFY(!QFileInfo::exists(document(QStringLiteral("etiquettes"))));
 }
 
-void TestShowGui::importsChosenFile()
+void TestShowGui::answerPreview(const std::function<void(ImportPreviewDialog *)> &answer, bool *shown)
+{
+    *shown = false;
+    QTimer::singleShot(0, [answer, shown] {
+        auto *dialog = qobject_cast<ImportPreviewDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        *shown = true;
+        answer(dialog);
+        if (dialog->isVisible())
+            dialog->reject(); // a failed check above: end the dialog all the same
+    });
+}
+
+QString TestShowGui::writeSheet(const QByteArray &bytes) const
 {
     const QString sheet = m_dir->filePath(QStringLiteral("engagements.csv"));
     QFile f(sheet);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF" "Cat\xC3\xA9gorie,Nom,Pigeon\r\n"
-            "SPORT VIEUX M\xC3\x84LES,\"Martin, Jo\",BE-900\r\n"
-            "SPORT VIEUX M\xC3\x84LES,Autre,BE-100\r\n");
-    f.close();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return sheet;
+}
+
+void TestShowGui::importsChosenFile()
+{
+    const QString sheet = writeSheet("\xEF\xBB\xBF" "Cat\xC3\xA9gorie,Nom,Pigeon\r\n"
+                                     "SPORT VIEUX M\xC3\x84LES,\"Martin, Jo\",BE-900\r\n"
+                                     "SPORT VIEUX M\xC3\x84LES,Autre,BE-100\r\n");
+    QVERIFY(!sheet.isEmpty());
     ScriptedDialogs dialogs;
     dialogs.files << sheet;
     depart w;
+    bool shown = false;
+    answerPreview([](ImportPreviewDialog *d) { d->importButton->click(); }, &shown);
     w.importer->trigger();
+    QVERIFY(shown);
     QCOMPARE(dialogs.messages.size(), 1);
     const QString text = dialogs.messages.first().text;
     QVERIFY2(text.startsWith(QStringLiteral("1 ligne(s) importée(s) sur 2")), qPrintable(text));
@@ -215,6 +252,105 @@ void TestShowGui::importsChosenFile()
     ScriptedDialogs none;
     w.importer->trigger();
     QVERIFY(none.messages.isEmpty());
+}
+
+void TestShowGui::previewChangesMapping()
+{
+    // A form's export: "Numéro" holds the ring, which the heads alone take
+    // as the card number; "MULLER anais" at "GENEVE" is a known exhibitor.
+    const QString sheet = writeSheet("Cat\xC3\xA9gorie;Nom;Num\xC3\xA9ro;Ville;Remarque\n"
+                                     "SPORT VIEUX M\xC3\x84LES;MULLER anais;BE-950;GENEVE;x\n"
+                                     "6;Petit Luc;BE-951;Spa;\n");
+    QVERIFY(!sheet.isEmpty());
+    const QByteArray sportBefore = readAll(QDir(yearFolder()).filePath(categoryfile::fileName(6)));
+    ScriptedDialogs dialogs;
+    dialogs.files << sheet;
+    depart w;
+    bool shown = false;
+    answerPreview([](ImportPreviewDialog *d) {
+        // Every control named; "Annuler" answers Enter.
+        for (QWidget *control : d->findChildren<QWidget *>()) {
+            if (control->focusPolicy() != Qt::NoFocus && !control->objectName().startsWith(QLatin1String("qt_")))
+                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        }
+        QVERIFY(d->cancelButton->isDefault());
+        // Preset from the heads; the lines below them.
+        QCOMPARE(d->choices.size(), 5);
+        QList<int> preset;
+        for (QComboBox *c : d->choices)
+            preset << c->currentData().toInt();
+        QCOMPARE(preset, QList<int>({0, 2, 1, 3, -1}));
+        QCOMPARE(d->choices.at(4)->currentText(), QStringLiteral("(ignorée)"));
+        QCOMPARE(d->table->rowCount(), 3);
+        QCOMPARE(d->table->item(2, 2)->text(), QStringLiteral("BE-951"));
+        QCOMPARE(d->table->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Numéro"));
+        QVERIFY(d->importButton->isEnabled());
+        QVERIFY(d->problem->isHidden());
+
+        // Two columns taken as the name: told, and nothing to import.
+        d->choices.at(2)->setCurrentIndex(d->choices.at(2)->findData(2));
+        QVERIFY(!d->importButton->isEnabled());
+        QCOMPARE(d->problem->text(), QStringLiteral("« NOM et Prénom » est choisi pour plusieurs "
+                                                    "colonnes : « Nom » et « Numéro »."));
+        QVERIFY(!d->problem->isHidden());
+        // The category left out: told too.
+        d->choices.at(0)->setCurrentIndex(d->choices.at(0)->findData(-1));
+        QVERIFY(d->problem->text().startsWith(QStringLiteral("Il n'y a pas de colonne « Catégorie ».")));
+        // Put right: the ring where it is.
+        d->choices.at(0)->setCurrentIndex(d->choices.at(0)->findData(0));
+        d->choices.at(2)->setCurrentIndex(d->choices.at(2)->findData(4));
+        QVERIFY(d->importButton->isEnabled());
+        QVERIFY(d->problem->isHidden());
+        d->importButton->click();
+    }, &shown);
+    w.importer->trigger();
+    QVERIFY(shown);
+
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("2 ligne(s) importée(s) sur 2")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Écrit comme au registre :\nLigne 2 : « MULLER anais — GENEVE » "
+                                          "écrit « Müller Anaïs — Genève », comme au registre.")),
+             qPrintable(text));
+    QCOMPARE(dialogs.messages.first().icon, QMessageBox::Information);
+    const QByteArray sport = readAll(QDir(yearFolder()).filePath(categoryfile::fileName(6)));
+    QCOMPARE(sport.left(sportBefore.size()), sportBefore);
+    QCOMPARE(sport.size(), sportBefore.size() + 2 * FICHE::kSize);
+    const FICHE added = decodeFiche(sport.constData() + sportBefore.size());
+    QCOMPARE(trimBlanks(added.NUMERO), QStringLiteral("12")); // numbered: the next free card
+    QCOMPARE(trimBlanks(added.PIGEON), QStringLiteral("BE-950"));
+    QCOMPARE(trimBlanks(added.NOM), QStringLiteral("Müller Anaïs"));
+}
+
+void TestShowGui::previewCancelled()
+{
+    // Thirty lines: the first twenty shown, with their line numbers.
+    QByteArray bytes = "Cat\xC3\xA9gorie;Nom;Pigeon\n";
+    for (int i = 1; i <= 30; ++i)
+        bytes += "6;Abel " + QByteArray::number(i) + ";BE-7" + QByteArray::number(i) + "\n";
+    const QString sheet = writeSheet(bytes);
+    QVERIFY(!sheet.isEmpty());
+    const QByteArray sportBefore = readAll(QDir(yearFolder()).filePath(categoryfile::fileName(6)));
+    ScriptedDialogs dialogs;
+    dialogs.files << sheet;
+    depart w;
+    bool shown = false;
+    answerPreview([](ImportPreviewDialog *d) {
+        QCOMPARE(d->table->rowCount(), ImportPreviewDialog::kShownLines + 1);
+        QCOMPARE(d->table->model()->headerData(ImportPreviewDialog::kShownLines, Qt::Vertical).toString(),
+                 QStringLiteral("Ligne 21"));
+        QCOMPARE(d->table->item(ImportPreviewDialog::kShownLines, 1)->text(), QStringLiteral("Abel 20"));
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+    }, &shown);
+    w.importer->trigger();
+    QVERIFY(shown);
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(readAll(QDir(yearFolder()).filePath(categoryfile::fileName(6))), sportBefore);
+    QVERIFY(categoryfile::listBackups(categoryfile::backupFolderFor(
+                                          QDir(yearFolder()).filePath(categoryfile::fileName(6))),
+                                      categoryfile::fileName(6))
+                .isEmpty());
 }
 
 QTEST_MAIN(TestShowGui)

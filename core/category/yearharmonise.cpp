@@ -13,13 +13,13 @@ namespace yearharmonise {
 
 namespace {
 
-QString spelled(const QString &name, const QString &locality)
+QString harmoniseSpelled(const QString &name, const QString &locality)
 {
     return locality.isEmpty() ? QStringLiteral("« %1 » (sans localité)").arg(name)
                               : QStringLiteral("« %1 » (%2)").arg(name, locality);
 }
 
-QString entryCount(int count)
+QString harmoniseEntries(int count)
 {
     return count == 1 ? QStringLiteral("1 fiche") : QStringLiteral("%1 fiches").arg(count);
 }
@@ -66,10 +66,10 @@ Question question(const QString &year, const SpellingGroup &group, const QString
     for (const SpellingGroupMember::Spelling &s : group.spellings()) {
         if (!h.applies(s.name, s.locality))
             continue;
-        others << QStringLiteral("  %1, %2").arg(spelled(s.name, s.locality), entryCount(s.count));
+        others << QStringLiteral("  %1, %2").arg(harmoniseSpelled(s.name, s.locality), harmoniseEntries(s.count));
         entries += s.count;
     }
-    const QString kept = spelled(h.name, h.locality);
+    const QString kept = harmoniseSpelled(h.name, h.locality);
     return {.title = QStringLiteral("Harmoniser %1").arg(kept),
             .text = QStringLiteral("Écrire %1 à la place de ces orthographes, dans toutes les catégories "
                                    "de %2 (%3) :\n%4\n\n"
@@ -79,7 +79,7 @@ Question question(const QString &year, const SpellingGroup &group, const QString
                                    "changement est fait dans la grille : « Menu » l'enregistre, Ctrl+Z le "
                                    "reprend.\n\n« Ne rien changer » (Entrée, Échap) laisse toutes les "
                                    "orthographes.")
-                        .arg(kept, year, entryCount(entries), others.join(QLatin1Char('\n'))),
+                        .arg(kept, year, harmoniseEntries(entries), others.join(QLatin1Char('\n'))),
             .icon = Question::Icon::Question,
             .choices = {{Question::Answer::Harmonise, QStringLiteral("&Harmoniser")},
                         {Question::Answer::KeepSpellings, QStringLiteral("&Ne rien changer")}},

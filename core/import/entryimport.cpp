@@ -6,12 +6,15 @@
 #include "core/data/categorylock.h"
 #include "core/data/fiche.h"
 #include "core/import/importcolumns.h"
+#include "core/import/ownerspelling.h"
+#include "core/register/registerbuilder.h"
 #include "core/import/spreadsheettext.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,6 +34,7 @@ struct Category {
     qulonglong highest = 0;   // highest whole card number
     int added = 0;
     QList<int> lines;         // lines of the file put into it
+    std::map<int, QString> respelled; // by line: written with the register's spelling
     std::unique_ptr<CategoryLock> lock;
     bool held = false;
     bool unreadable = false;
@@ -91,7 +95,8 @@ bool readFile(const QString &path, QByteArray *bytes, QString *error)
 
 } // namespace
 
-ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &yearFolder)
+ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &yearFolder,
+                              const ImportOptions &options)
 {
     ImportResult result;
     const SpreadsheetText sheet = spreadsheet::read(spreadsheet);
@@ -99,16 +104,27 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         result.errors << QStringLiteral("Le fichier est vide.");
         return result;
     }
-    const QList<int> columns = importcolumns::mapHeads(sheet.records.first().fields);
-    for (Field required : {importcolumns::Category, importcolumns::Name}) {
-        if (columns.at(required) < 0) {
-            result.errors << QStringLiteral("La première ligne n'a pas de colonne « %1 ».")
-                                 .arg(importcolumns::fieldName(required));
-        }
+    const QStringList &heads = sheet.records.first().fields;
+    const ImportMapping mapping = options.mapping ? *options.mapping : ImportMapping::fromHeads(heads);
+    const QString mappingProblem = mapping.problem(heads);
+    if (!mappingProblem.isEmpty()) {
+        result.errors << mappingProblem.split(QLatin1Char('\n'));
+        if (!options.mapping)
+            result.errors << QStringLiteral("Les colonnes sont trouvées par les titres de la première "
+                                            "ligne : « Catégorie », « Nom », « N° de carte », "
+                                            "« Localité », « Pigeon », « Région ».");
     }
+    const QList<int> columns = mapping.columns();
     result.lines = int(sheet.records.size()) - 1;
     if (!result.errors.isEmpty())
         return result;
+
+    RegisterSnapshotPtr known = options.known;
+    if (!known) {
+        const QString year = options.year.isEmpty() ? QFileInfo(QDir::cleanPath(yearFolder)).fileName()
+                                                    : options.year;
+        known = RegisterBuilder().build(year, yearFolder);
+    }
 
     const QDir dir(yearFolder);
     // Every category of the year: its lock when lines go into it, and the
@@ -153,6 +169,14 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         if (cells[Column::Nom].isEmpty()) {
             skip(QStringLiteral("il n'y a pas de nom."));
             continue;
+        }
+        // The register's spelling, before the widths are checked: it fits.
+        const OwnerSpelling owner = OwnerSpelling::of(*known, cells[Column::Nom], cells[Column::Localite]);
+        QString respelled;
+        if (owner.changed) {
+            respelled = owner.note(r.line, cells[Column::Nom], cells[Column::Localite]);
+            cells[Column::Nom] = owner.name;
+            cells[Column::Localite] = owner.locality;
         }
         QString problem;
         for (int c : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon}) {
@@ -240,9 +264,12 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             cat.highest = std::max(cat.highest, v);
         if (!ringKey.isEmpty())
             rings.insert(ringKey);
+        if (!respelled.isEmpty())
+            cat.respelled.emplace(r.line, respelled);
         ++cat.added;
     }
 
+    std::map<int, QString> respelled; // of the categories written, in line order
     for (auto &[index, cat] : cats) {
         if (cat.held && !cat.lines.isEmpty()) {
             QStringList lines;
@@ -254,10 +281,11 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         if (cat.added == 0 || !cat.lock)
             continue;
         QString error;
-        SaveOptions options;
-        options.backupFolder = categoryfile::backupFolderFor(cat.path);
-        if (CategoryStore::instance().save(cat.path, cat.bytes, options, &error) != SaveResult::Failed) {
+        SaveOptions saveOptions;
+        saveOptions.backupFolder = categoryfile::backupFolderFor(cat.path);
+        if (CategoryStore::instance().save(cat.path, cat.bytes, saveOptions, &error) != SaveResult::Failed) {
             result.imported += cat.added;
+            respelled.insert(cat.respelled.begin(), cat.respelled.end());
             result.written << QStringLiteral("%1 : %2 engagement(s) ajouté(s).")
                                   .arg(categories::name(index))
                                   .arg(cat.added);
@@ -268,5 +296,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         }
         cat.lock->unlock();
     }
+    for (const auto &[line, note] : respelled)
+        result.respelled << note;
     return result;
 }

@@ -1,12 +1,25 @@
 #pragma once
 
+#include "core/import/importmapping.h"
+#include "core/register/registersnapshot.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Entries taken from a spreadsheet (spreadsheettext.h, importcolumns.h)
 // into the category files of a year. Both the command line "mervandes
 // --importer" and the start window call EntryImport::run.
+//
+// The columns are taken as the mapping given says, or as the heads of the
+// first line name them (ImportMapping::fromHeads); a mapping with a problem
+// (ImportMapping::problem) imports nothing.
+//
+// An owner the register of the year knows (the same owner key, in this
+// year's or an earlier year's files) is written with the registered
+// spelling (OwnerSpelling), and the lines whose spelling changed are named.
 //
 // Each line becomes a row of its category: its card number as given, or
 // the next free one in that category when empty (one more than the highest
@@ -29,6 +42,7 @@ struct ImportResult {
     QStringList held;     // French: categories held elsewhere, lines left out
     QStringList errors;   // French: files that could not be read or written
     QStringList written;  // French: "SPORT VIEUX MÄLES : 12 engagements ajoutés"
+    QStringList respelled; // French: lines written with the register's spelling
     int imported = 0;     // lines written into their category files
     int lines = 0;        // lines of entries read (the head excepted)
 
@@ -39,8 +53,19 @@ struct ImportResult {
     }
 };
 
+struct ImportOptions {
+    // What each column is taken as; none: as the heads name them.
+    std::optional<ImportMapping> mapping;
+    // The register owners are matched against; null: built from the year
+    // folder and the earlier year folders beside it (RegisterBuilder).
+    RegisterSnapshotPtr known;
+    // The working year; empty: the year folder's name.
+    QString year;
+};
+
 class EntryImport {
 public:
     // Imports the spreadsheet bytes into the category files of yearFolder.
-    static ImportResult run(const QByteArray &spreadsheet, const QString &yearFolder);
+    static ImportResult run(const QByteArray &spreadsheet, const QString &yearFolder,
+                            const ImportOptions &options = {});
 };

@@ -9,10 +9,10 @@ QString fieldName(Field field)
 {
     switch (field) {
     case Category: return QStringLiteral("Catégorie");
-    case Card: return QStringLiteral("Numéro de carte");
-    case Name: return QStringLiteral("Nom");
+    case Card: return QStringLiteral("N° de carte");
+    case Name: return QStringLiteral("NOM et Prénom");
     case Locality: return QStringLiteral("Localité");
-    case Ring: return QStringLiteral("Pigeon (bague)");
+    case Ring: return QStringLiteral("Pigeon");
     case Region: return QStringLiteral("Région");
     case FieldCount: break;
     }

@@ -17,7 +17,22 @@ NearKey nearKey(const QString &foldedName, const QString &foldedLocality)
     k.sortedWords.sort();
     k.letters = k.words.join(QString());
     k.wordSet = k.sortedWords.join(QLatin1Char(' '));
+    for (const QChar c : std::as_const(k.letters)) {
+        std::uint8_t &bin = k.histogram[c.unicode() & 31u];
+        if (bin < 255)
+            ++bin;
+    }
     return k;
+}
+
+bool mayBeNear(const NearKey &a, const NearKey &b)
+{
+    if (std::abs(int(a.letters.size() - b.letters.size())) > 2)
+        return false;
+    int differ = 0;
+    for (size_t i = 0; i < a.histogram.size(); ++i)
+        differ += std::abs(int(a.histogram[i]) - int(b.histogram[i]));
+    return differ <= 4;
 }
 
 int editDistance(const QString &a, const QString &b, int max)

@@ -86,10 +86,20 @@ std::vector<SpellingGroup> nearSpellingGroups(const std::vector<SpellingGroupMem
         for (size_t i = 1; i < bucket.size(); ++i)
             join(bucket[0], bucket[i]);
     }
-    for (const std::vector<int> &bucket : std::as_const(byLocality)) {
+    // Within a locality, each owner is compared only with those whose
+    // letters are as long or up to two longer (the bucket ordered by that
+    // length), and fully only when the quick test lets the pair through: a
+    // town of thousands of exhibitors stays fast.
+    for (std::vector<int> &bucket : byLocality) {
+        const auto length = [&keys](int i) { return keys[size_t(i)].letters.size(); };
+        std::sort(bucket.begin(), bucket.end(), [&length](int a, int b) {
+            return length(a) != length(b) ? length(a) < length(b) : a < b;
+        });
         for (size_t i = 0; i < bucket.size(); ++i) {
-            for (size_t j = i + 1; j < bucket.size(); ++j) {
-                if (nearspelling::near(keys[size_t(bucket[i])], keys[size_t(bucket[j])]))
+            const nearspelling::NearKey &a = keys[size_t(bucket[i])];
+            for (size_t j = i + 1; j < bucket.size() && length(bucket[j]) <= a.letters.size() + 2; ++j) {
+                const nearspelling::NearKey &b = keys[size_t(bucket[j])];
+                if (nearspelling::mayBeNear(a, b) && nearspelling::near(a, b))
                     join(bucket[i], bucket[j]);
             }
         }

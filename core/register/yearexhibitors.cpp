@@ -76,7 +76,7 @@ private:
 
 // Counts a file's records: each distinct owner field once, then its
 // entries.
-bool countFile(const QString &path, int category, ExhibitorCount *count, QString *error)
+bool countExhibitorFile(const QString &path, int category, ExhibitorCount *count, QString *error)
 {
     QFile file(path);
     QByteArray bytes;
@@ -127,7 +127,7 @@ YearExhibitors readYearExhibitors(const QString &yearFolder, const RegisterOverl
         if (!QFileInfo(path).isFile())
             continue;
         QString error;
-        if (!countFile(path, c, &count, &error)) {
+        if (!countExhibitorFile(path, c, &count, &error)) {
             unreadable << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3).")
                               .arg(categories::name(c), QDir::toNativeSeparators(path), error);
         }

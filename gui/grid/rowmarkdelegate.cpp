@@ -6,7 +6,7 @@
 
 namespace {
 
-bool hasNote(const QModelIndex &index)
+bool hasRowNote(const QModelIndex &index)
 {
     return !index.data(GridModel::RowNoteRole).toString().isEmpty();
 }
@@ -19,14 +19,14 @@ const QColor kMarkBar(200, 100, 0);
 void RowMarkDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (hasNote(index))
+    if (hasRowNote(index))
         option->backgroundBrush = kMarkBackground;
 }
 
 void RowMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    if (index.column() == 0 && hasNote(index)) {
+    if (index.column() == 0 && hasRowNote(index)) {
         const QRect r = option.rect;
         painter->fillRect(QRect(r.left(), r.top(), 4, r.height()), kMarkBar);
     }

@@ -10,19 +10,19 @@
 
 namespace {
 
-QString entriesOf(int count)
+QString exhibitorEntries(int count)
 {
     return count == 1 ? QStringLiteral("1 fiche") : QStringLiteral("%1 fiches").arg(count);
 }
 
-QString spellingLine(const SpellingGroupMember::Spelling &s)
+QString exhibitorSpellingLine(const SpellingGroupMember::Spelling &s)
 {
     const QString who = s.locality.isEmpty() ? QStringLiteral("%1 — sans localité").arg(s.name)
                                              : QStringLiteral("%1 — %2").arg(s.name, s.locality);
-    return QStringLiteral("%1 (%2)").arg(who, entriesOf(s.count));
+    return QStringLiteral("%1 (%2)").arg(who, exhibitorEntries(s.count));
 }
 
-QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+QTableWidgetItem *exhibitorCell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -133,7 +133,7 @@ void ExhibitorsDialog::setData(const QString &year, const YearExhibitors &data)
     for (const SpellingGroup &g : m_data.groups) {
         QStringList parts;
         for (const SpellingGroupMember::Spelling &s : g.spellings())
-            parts << spellingLine(s);
+            parts << exhibitorSpellingLine(s);
         // One line per spelling: the whole group in sight.
         auto *item = new QListWidgetItem(parts.join(QLatin1Char('\n')), groups);
         item->setData(Qt::AccessibleTextRole, parts.join(QStringLiteral(" ; ")));
@@ -147,14 +147,14 @@ void ExhibitorsDialog::setData(const QString &year, const YearExhibitors &data)
                                  .arg(year)
                                  .arg(count)
                                  .arg(count > 1 ? QStringLiteral("s") : QString())
-                                 .arg(entriesOf(m_data.entries)));
+                                 .arg(exhibitorEntries(m_data.entries)));
     exhibitors->setRowCount(count);
     for (int i = 0; i < count; ++i) {
         const YearExhibitor &e = m_data.exhibitors[size_t(i)];
-        exhibitors->setItem(i, 0, cell(e.name));
-        exhibitors->setItem(i, 1, cell(e.locality));
-        exhibitors->setItem(i, 2, cell(e.categoriesText()));
-        exhibitors->setItem(i, 3, cell(QString::number(e.total), Qt::AlignRight | Qt::AlignVCenter));
+        exhibitors->setItem(i, 0, exhibitorCell(e.name));
+        exhibitors->setItem(i, 1, exhibitorCell(e.locality));
+        exhibitors->setItem(i, 2, exhibitorCell(e.categoriesText()));
+        exhibitors->setItem(i, 3, exhibitorCell(QString::number(e.total), Qt::AlignRight | Qt::AlignVCenter));
     }
     exhibitors->resizeColumnToContents(0);
     exhibitors->resizeColumnToContents(1);
@@ -173,7 +173,7 @@ void ExhibitorsDialog::showSpellings()
     const int g = currentGroup();
     if (g >= 0) {
         for (const SpellingGroupMember::Spelling &s : m_data.groups[size_t(g)].spellings())
-            spellings->addItem(spellingLine(s));
+            spellings->addItem(exhibitorSpellingLine(s));
         // The spelling typed most often is kept unless another is chosen.
         spellings->setCurrentRow(0);
     }

@@ -1,7 +1,9 @@
 #include "gui/start/importrun.h"
 
 #include "core/import/entryimport.h"
+#include "core/import/spreadsheettext.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/start/importpreview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +12,17 @@
 namespace {
 
 const QString kImportTitle = QStringLiteral("Importer des engagements");
-constexpr int kShownLines = 30; // lines of a message, at most
+constexpr int kShownLines = 30; // lines of a list in a message, at most
+
+QStringList cut(QStringList lines)
+{
+    if (lines.size() > kShownLines) {
+        const qsizetype more = lines.size() - kShownLines;
+        lines = lines.mid(0, kShownLines);
+        lines << QStringLiteral("… et %1 autre(s).").arg(more);
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -36,8 +48,20 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder)
                                     kImportTitle, QMessageBox::Warning);
         return false;
     }
+    const QByteArray bytes = file.readAll();
+    ImportOptions options;
+    options.year = year;
+    // The columns as the person takes them (an empty file goes straight to
+    // the import, which tells so).
+    const SpreadsheetText sheet = spreadsheet::read(bytes);
+    if (!sheet.records.isEmpty()) {
+        ImportPreviewDialog preview(sheet, path, parent);
+        if (preview.exec() != QDialog::Accepted)
+            return false;
+        options.mapping = preview.mapping();
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ImportResult result = EntryImport::run(file.readAll(), yearFolder);
+    const ImportResult result = EntryImport::run(bytes, yearFolder, options);
     QApplication::restoreOverrideCursor();
 
     QStringList lines;
@@ -46,16 +70,11 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder)
                  .arg(result.lines)
                  .arg(year);
     lines += result.written;
-    QStringList problems = result.errors + result.held + result.skipped;
-    if (!problems.isEmpty()) {
-        lines << QString() << QStringLiteral("Laissé de côté :");
-        if (problems.size() > kShownLines) {
-            const qsizetype more = problems.size() - kShownLines;
-            problems = problems.mid(0, kShownLines);
-            problems << QStringLiteral("… et %1 autre(s).").arg(more);
-        }
-        lines += problems;
-    }
+    if (!result.respelled.isEmpty())
+        lines << QString() << QStringLiteral("Écrit comme au registre :") << cut(result.respelled);
+    const QStringList problems = result.errors + result.held + result.skipped;
+    if (!problems.isEmpty())
+        lines << QString() << QStringLiteral("Laissé de côté :") << cut(problems);
     Dialogs::instance().message(parent, lines.join(QLatin1Char('\n')), kImportTitle,
                                 result.complete() ? QMessageBox::Information : QMessageBox::Warning);
     return result.complete();
