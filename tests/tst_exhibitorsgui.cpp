@@ -128,6 +128,9 @@ void TstExhibitorsGui::harmoniseWithACategoryOpen()
     const Question &asked = f.dialogs.asked.first();
     QCOMPARE(asked.title, u("Harmoniser « Lefèvre Jean » (Liège)"));
     QCOMPARE(asked.safe, Question::Answer::KeepSpellings);
+    QVERIFY2(asked.text.contains(u("« Lefèbvre Jean » (Liège), 1 fiche"))
+                 && asked.text.contains(u("Dans la catégorie ouverte dans la fenêtre de saisie")),
+             qPrintable(asked.text));
     QCOMPARE(f.dialogs.asked.last().title, u("Harmoniser « Jean Lefèvre » (Liège)"));
     // One summary, once done.
     QCOMPARE(f.dialogs.messages.size(), 1);

@@ -58,7 +58,7 @@ YearExhibitors exhibitors(const QString &yearFolder, const Category *open)
 }
 
 Question question(const QString &year, const SpellingGroup &group, const QString &keepName,
-                  const QString &keepLocality)
+                  const QString &keepLocality, bool openHere)
 {
     const Harmonisation h(group, keepName, keepLocality);
     QStringList others;
@@ -75,11 +75,13 @@ Question question(const QString &year, const SpellingGroup &group, const QString
                                    "de %2 (%3) :\n%4\n\n"
                                    "Chaque fichier réécrit est d'abord gardé dans le dossier « sauvegardes ». "
                                    "Une catégorie ouverte sur un autre poste est laissée telle quelle et "
-                                   "nommée. Dans la catégorie ouverte dans la fenêtre de saisie, le "
-                                   "changement est fait dans la grille : « Menu » l'enregistre, Ctrl+Z le "
-                                   "reprend.\n\n« Ne rien changer » (Entrée, Échap) laisse toutes les "
+                                   "nommée.%5\n\n« Ne rien changer » (Entrée, Échap) laisse toutes les "
                                    "orthographes.")
-                        .arg(kept, year, harmoniseEntries(entries), others.join(QLatin1Char('\n'))),
+                        .arg(kept, year, harmoniseEntries(entries), others.join(QLatin1Char('\n')),
+                             openHere ? QStringLiteral(" Dans la catégorie ouverte dans la fenêtre de saisie, "
+                                                       "le changement est fait dans la grille : « Menu » "
+                                                       "l'enregistre, Ctrl+Z l'annule.")
+                                      : QString()),
             .icon = Question::Icon::Question,
             .choices = {{Question::Answer::Harmonise, QStringLiteral("&Harmoniser")},
                         {Question::Answer::KeepSpellings, QStringLiteral("&Ne rien changer")}},

@@ -24,9 +24,10 @@ int openIndex(const Category *open, const QString &yearFolder);
 YearExhibitors exhibitors(const QString &yearFolder, const Category *open);
 
 // The question asked first, titled with what it does; its safe answer
-// (KeepSpellings, Entrée and Échap) changes nothing.
+// (KeepSpellings, Entrée and Échap) changes nothing. openHere: a category of
+// the year is open in the entry window (openIndex), which it mentions.
 Question question(const QString &year, const SpellingGroup &group, const QString &keepName,
-                  const QString &keepLocality);
+                  const QString &keepLocality, bool openHere);
 
 // Rewrites every category file of yearFolder (harmonise()), except the one
 // open here (openIndex), whose rows are rewritten through the open

@@ -33,7 +33,8 @@ void runExhibitors(QWidget *parent, const QString &year, const QString &yearFold
     QObject::connect(&dialog, &ExhibitorsDialog::harmoniseRequested, &dialog, [&](int g, int s) {
         const SpellingGroup group = data.groups.at(size_t(g));
         const SpellingGroupMember::Spelling kept = group.spellings().at(size_t(s));
-        const Question question = yearharmonise::question(year, group, kept.name, kept.locality);
+        const Question question = yearharmonise::question(year, group, kept.name, kept.locality,
+                                                          yearharmonise::openIndex(open(), yearFolder) >= 0);
         if (Dialogs::instance().ask(&dialog, question) != Question::Answer::Harmonise)
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
