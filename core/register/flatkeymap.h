@@ -25,12 +25,15 @@ public:
     }
 
     // The id of key, adding it when new; *added (when given) tells which.
-    int insert(const Key &key, bool *added = nullptr)
+    int insert(const Key &key, bool *added = nullptr) { return insertHashed(key, hash(key), added); }
+
+    // The same with the key's hash() computed beforehand (on another
+    // thread, or a few keys ahead so that prefetch() can bring its slot in).
+    int insertHashed(const Key &key, std::size_t h, bool *added = nullptr)
     {
         if ((m_keys.size() + 1) * 2 > m_slots.size())
             rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
         const std::size_t mask = m_slots.size() - 1;
-        const std::size_t h = hash(key);
         const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const std::uint64_t slot = m_slots[i];
@@ -73,7 +76,18 @@ public:
     std::size_t size() const { return m_keys.size(); }
     const Key &key(int id) const { return m_keys[std::size_t(id)]; }
 
-private:
+    // Asks the processor for the slot a hash starts from, ahead of its use:
+    // inserting millions of keys into a table far larger than the caches
+    // waits on memory, and several such reads can be under way at once.
+    // (The address is reckoned as an integer: a prefetch never faults, even
+    // on an empty table, and GCC drops one whose pointer it finds guarded.)
+    void prefetch(std::size_t h) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
+                                                          + (h & mask) * sizeof(std::uint64_t)));
+    }
+
     static std::size_t hash(const Key &key)
     {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
@@ -92,6 +106,7 @@ private:
         return std::size_t(h);
     }
 
+private:
     void rehash(std::size_t slotCount)
     {
         m_slots.assign(slotCount, kEmpty);

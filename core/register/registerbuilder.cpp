@@ -12,7 +12,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -53,24 +56,31 @@ FileStamp stampOf(const QString &path)
 // bytes side by side) with their counts, and its records with a ring.
 struct FileScan {
     FlatKeyMap<kOwnerWidth> spellings;
+    std::vector<std::size_t> spellingHashes; // of each spelling's key
     std::vector<int> counts;
     struct Record {
         int spelling;
         int record; // from 1
         std::array<char, 12> ring; // trimmed on the left, space filled
+        std::array<char, 12> key;  // the ring's key in the register (foldRingBytes)
+        std::size_t hash;          // of the key, for the register's index
     };
     std::vector<Record> records;
-    std::vector<std::array<char, 10>> cards; // every record's
+    std::vector<std::array<char, 10>> cards; // every record's, when asked for
 };
 
 using ScanPtr = std::shared_ptr<const FileScan>;
 
-ScanPtr scanBytes(const QByteArray &bytes)
+// Everything a file's records give that does not depend on the other files
+// (the owner fields counted, the rings folded and hashed), so that files
+// can be scanned on several threads while the register is put together.
+ScanPtr scanBytes(const QByteArray &bytes, bool withCards)
 {
     auto scan = std::make_shared<FileScan>();
     const qsizetype count = bytes.size() / FICHE::kSize;
     scan->records.reserve(size_t(count));
-    scan->cards.resize(size_t(count));
+    if (withCards)
+        scan->cards.resize(size_t(count));
     scan->spellings.reserve(64);
     for (qsizetype r = 0; r < count; ++r) {
         const char *rec = bytes.constData() + r * FICHE::kSize;
@@ -81,22 +91,28 @@ ScanPtr scanBytes(const QByteArray &bytes)
         if (added)
             scan->counts.push_back(0);
         ++scan->counts[size_t(s)];
-        std::memcpy(scan->cards[size_t(r)].data(), rec + kCardAt, kCardWidth);
+        if (withCards)
+            std::memcpy(scan->cards[size_t(r)].data(), rec + kCardAt, kCardWidth);
         int lead = 0;
         while (lead < kRingWidth && rec[kRingAt + lead] == ' ')
             ++lead;
         if (lead == kRingWidth)
             continue; // no ring
-        FileScan::Record out{s, int(r + 1), {}};
+        FileScan::Record out{s, int(r + 1), {}, {}, 0};
         out.ring.fill(' ');
         std::memcpy(out.ring.data(), rec + kRingAt + lead, size_t(kRingWidth - lead));
+        out.key = foldRingBytes(out.ring);
+        out.hash = FlatKeyMap<12>::hash(out.key);
         scan->records.push_back(out);
     }
+    scan->spellingHashes.reserve(scan->spellings.size());
+    for (int i = 0; i < int(scan->spellings.size()); ++i)
+        scan->spellingHashes.push_back(FlatKeyMap<kOwnerWidth>::hash(scan->spellings.key(i)));
     return scan;
 }
 
 // Reads a category file whole. A missing file is an empty one.
-ScanPtr scanFile(const QString &path, const FileStamp &stamp, QString *error)
+ScanPtr scanFile(const QString &path, const FileStamp &stamp, bool withCards, QString *error)
 {
     if (!stamp.exists)
         return std::make_shared<FileScan>();
@@ -107,7 +123,67 @@ ScanPtr scanFile(const QString &path, const FileStamp &stamp, QString *error)
             *error = categoryfile::describeError(file);
         return std::make_shared<FileScan>();
     }
-    return scanBytes(bytes);
+    return scanBytes(bytes, withCards);
+}
+
+// Scans files on a few threads (no more than the processor has cores, the
+// calling thread included) and hands each scan to take(index, scan, error)
+// on the calling thread, in the files' order, as soon as it is there. The
+// scans run a few files ahead of take() at most, so that few are held at
+// once.
+template <typename Take>
+void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, Take take)
+{
+    const size_t n = files.size();
+    if (n == 0)
+        return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::clamp<size_t>(cores - 1, 1, 3);
+    const size_t ahead = 4 * workers;
+    std::vector<ScanPtr> done(n);
+    std::vector<QString> errors(n);
+    std::mutex mutex;
+    std::condition_variable ready;
+    size_t next = 0;     // the next file to scan
+    size_t consumed = 0; // files handed to take()
+    const auto work = [&] {
+        for (;;) {
+            size_t f;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [&] { return next >= n || next < consumed + ahead; });
+                if (next >= n)
+                    return;
+                f = next++;
+            }
+            QString error;
+            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &error);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done[f] = std::move(scan);
+                errors[f] = std::move(error);
+            }
+            ready.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < std::min(workers, n); ++t)
+        threads.emplace_back(work);
+    for (size_t f = 0; f < n; ++f) {
+        ScanPtr scan;
+        QString error;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return done[f] != nullptr; });
+            scan = std::move(done[f]);
+            error = std::move(errors[f]);
+            consumed = f + 1;
+        }
+        ready.notify_all();
+        take(f, std::move(scan), error);
+    }
+    for (std::thread &t : threads)
+        t.join();
 }
 
 // A register being put together: the snapshot's tables before finish().
@@ -188,8 +264,14 @@ struct Assembly {
     void add(const FileScan &scan, int year, int category, bool thisYear)
     {
         std::vector<int> ownerOf(scan.spellings.size(), -1);
-        for (int s = 0; s < int(scan.spellings.size()); ++s) {
-            const int field = fields.insert(scan.spellings.key(s));
+        constexpr int kAhead = 8;
+        const int spellings = int(scan.spellings.size());
+        for (int s = 0; s < std::min(kAhead, spellings); ++s)
+            fields.prefetch(scan.spellingHashes[size_t(s)]);
+        for (int s = 0; s < spellings; ++s) {
+            if (s + kAhead < spellings)
+                fields.prefetch(scan.spellingHashes[size_t(s + kAhead)]);
+            const int field = fields.insertHashed(scan.spellings.key(s), scan.spellingHashes[size_t(s)]);
             const int id = ownerOfField(field).first;
             if (id < 0)
                 continue;
@@ -206,9 +288,18 @@ struct Assembly {
                 fieldThisYear[size_t(field)][size_t(category)] += count;
             }
         }
-        for (const FileScan::Record &r : scan.records) {
+        // The rings' slots are asked for a few records ahead: the index
+        // of millions of rings is far larger than the caches.
+        constexpr size_t kRingsAhead = 16;
+        const std::vector<FileScan::Record> &records = scan.records;
+        for (size_t i = 0; i < std::min(kRingsAhead, records.size()); ++i)
+            snap.ringIndex.prefetch(records[i].hash);
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i + kRingsAhead < records.size())
+                snap.ringIndex.prefetch(records[i + kRingsAhead].hash);
+            const FileScan::Record &r = records[i];
             bool added = false;
-            const int ring = snap.ringIndex.insert(foldRingBytes(r.ring), &added);
+            const int ring = snap.ringIndex.insertHashed(r.key, r.hash, &added);
             if (added) {
                 RegisterRing rr;
                 rr.text = r.ring;
@@ -402,15 +493,18 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         qint64 bytes = 0;
         for (const auto &file : stamps)
             bytes += file.second.size;
-        base->places.reserve(size_t(bytes / FICHE::kSize));
+        const size_t records = size_t(bytes / FICHE::kSize);
+        base->places.reserve(records);
+        // Rings recur from year to year: room for half as many as records
+        // spares the index most of its growing.
+        base->snap.ringIndex.reserve(records / 2);
+        base->snap.rings.reserve(records / 2);
         d->earlierUnreadable.clear();
-        for (size_t f = 0; f < stamps.size(); ++f) {
-            QString error;
-            const ScanPtr scan = scanFile(stamps[f].first, stamps[f].second, &error);
+        scanInOrder(stamps, false, [&](size_t f, ScanPtr scan, const QString &error) {
             if (!error.isEmpty())
                 d->earlierUnreadable << unreadableLine(stamps[f].first, error);
             base->add(*scan, int(f) / categories::kCount, int(f) % categories::kCount, false);
-        }
+        });
         d->base = std::move(base);
         d->earlierYears = earlier;
         d->earlierStamps = std::move(stamps);
@@ -420,17 +514,24 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     // The working year: the files whose size or time changed.
     const bool otherYear = year != d->year || yearFolder != d->yearFolder;
     const QDir dir(yearFolder);
+    std::vector<std::pair<QString, FileStamp>> toRead;
+    std::vector<int> toReadCategory;
     for (int c = 0; c < categories::kCount; ++c) {
         const QString path = dir.filePath(categoryfile::fileName(c));
         const FileStamp stamp = stampOf(path);
         if (otherYear || !d->scans[size_t(c)] || !(stamp == d->stamps[size_t(c)])) {
-            QString error;
-            d->scans[size_t(c)] = scanFile(path, stamp, &error);
-            d->errors[size_t(c)] = error.isEmpty() ? QString() : unreadableLine(path, error);
-            d->stamps[size_t(c)] = stamp;
-            again = true;
+            toRead.emplace_back(path, stamp);
+            toReadCategory.push_back(c);
         }
     }
+    scanInOrder(toRead, true, [&](size_t f, ScanPtr scan, const QString &error) {
+        const size_t c = size_t(toReadCategory[f]);
+        d->scans[c] = std::move(scan);
+        d->errors[c] = error.isEmpty() ? QString() : unreadableLine(toRead[f].first, error);
+        d->stamps[c] = toRead[f].second;
+    });
+    if (!toRead.empty())
+        again = true;
     d->year = year;
     d->yearFolder = yearFolder;
     if (changed)
