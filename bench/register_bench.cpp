@@ -178,7 +178,7 @@ void BM_RegisterBuild(benchmark::State &state)
         benchmark::DoNotOptimize(g_snapshot.get());
     }
     state.counters["owners"] = double(g_snapshot->owners.size());
-    state.counters["rings"] = double(g_snapshot->rings.size());
+    state.counters["rings"] = double(g_snapshot->ringCount());
 }
 
 void BM_RegisterRefresh(benchmark::State &state)
@@ -338,7 +338,7 @@ int main(int argc, char **argv)
         g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
     }
     std::printf("Register: %zu owners, %zu rings, %zu places; peak memory %ld MB (%ld MB before)\n",
-                g_snapshot->owners.size(), g_snapshot->rings.size(), g_snapshot->places.size(),
+                g_snapshot->owners.size(), g_snapshot->ringCount(), g_snapshot->placeCount(),
                 peakKilobytes() / 1024, before / 1024);
 
     benchmark::Initialize(&argc, argv);

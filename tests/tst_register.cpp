@@ -41,7 +41,7 @@ QStringList ringTexts(const RegisterSnapshot &s, const std::vector<int> &rings)
 {
     QStringList out;
     for (int r : rings)
-        out << s.rings[size_t(r)].shown();
+        out << s.ringAt(r).shown();
     return out;
 }
 

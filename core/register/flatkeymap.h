@@ -56,12 +56,14 @@ public:
     }
 
     // The id of key, or -1.
-    int find(const Key &key) const
+    int find(const Key &key) const { return findHashed(key, hash(key)); }
+
+    // The same with the key's hash() computed beforehand.
+    int findHashed(const Key &key, std::size_t h) const
     {
         if (m_slots.empty())
             return -1;
         const std::size_t mask = m_slots.size() - 1;
-        const std::size_t h = hash(key);
         const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const std::uint64_t slot = m_slots[i];

@@ -187,24 +187,36 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
 }
 
 // A register being put together: the snapshot's tables before finish().
+//
+// The earlier years are put together once (their owners, and a ring table
+// shared by every snapshot built over them); each build of the working year
+// starts from a copy of their owners, small, and adds the working year's
+// files: its rings are looked up in the shared table, those new to it kept
+// apart (RegisterSnapshot::newRings).
 struct Assembly {
-    RegisterSnapshot snap; // its places are kept apart until finish()
-    std::vector<RegisterPlace> places;
+    RegisterSnapshot snap; // owners, years, cards; the rings below
     QHash<QString, int> ownerIds;
 
-    // A copy with room for more places: the places are copied once, into
-    // their final room.
-    Assembly copyWithRoom(size_t morePlaces) const
+    // The earlier years being read: every ring goes into this table.
+    std::shared_ptr<RegisterRingTable> table;
+    // The working year: the earlier years' table, read only.
+    std::shared_ptr<const RegisterRingTable> earlier;
+    // The places added, in the order they were (year by year, category by
+    // category, record by record).
+    std::vector<RegisterPlace> places;
+
+    // A copy of the owners and fields, ready for the working year.
+    Assembly copyOwners() const
     {
         Assembly a;
-        a.snap = snap;
+        a.snap.years = snap.years;
+        a.snap.owners = snap.owners;
         a.ownerIds = ownerIds;
         a.fields = fields;
         a.fieldOwner = fieldOwner;
         a.fieldStats = fieldStats;
         a.fieldThisYear = fieldThisYear;
-        a.places.reserve(places.size() + morePlaces);
-        a.places.insert(a.places.end(), places.begin(), places.end());
+        a.earlier = earlier;
         return a;
     }
 
@@ -292,28 +304,104 @@ struct Assembly {
         // of millions of rings is far larger than the caches.
         constexpr size_t kRingsAhead = 16;
         const std::vector<FileScan::Record> &records = scan.records;
+        const FlatKeyMap<12> &index = thisYear ? earlier->index : table->index;
         for (size_t i = 0; i < std::min(kRingsAhead, records.size()); ++i)
-            snap.ringIndex.prefetch(records[i].hash);
+            index.prefetch(records[i].hash);
+        const int earlierRings = thisYear ? int(earlier->rings.size()) : 0;
         for (size_t i = 0; i < records.size(); ++i) {
             if (i + kRingsAhead < records.size())
-                snap.ringIndex.prefetch(records[i + kRingsAhead].hash);
+                index.prefetch(records[i + kRingsAhead].hash);
             const FileScan::Record &r = records[i];
             bool added = false;
-            const int ring = snap.ringIndex.insertHashed(r.key, r.hash, &added);
-            if (added) {
-                RegisterRing rr;
-                rr.text = r.ring;
-                snap.rings.push_back(rr);
+            int ring;
+            if (!thisYear) {
+                ring = table->index.insertHashed(r.key, r.hash, &added);
+                if (added) {
+                    RegisterRing rr;
+                    rr.text = r.ring;
+                    table->rings.push_back(rr);
+                }
+            } else if ((ring = earlier->index.findHashed(r.key, r.hash)) < 0) {
+                ring = earlierRings + snap.newRingIndex.insertHashed(r.key, r.hash, &added);
+                if (added) {
+                    RegisterRing rr;
+                    rr.text = r.ring;
+                    snap.newRings.push_back(rr);
+                }
             }
             places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
-                                                std::int8_t(category), r.record});
+                                           std::int8_t(category), r.record});
         }
         if (thisYear)
             snap.cards[size_t(category)] = scan.cards;
     }
 
-    // The snapshot's orders and indexes. Places were added year by year,
-    // category by category, record by record.
+    // Once the earlier years are read: their places sorted by ring into
+    // the table, which is shared from then on, and each owner's rings in
+    // the order the snapshot keeps them (by the first year under that
+    // owner, then in the order rings were first met).
+    void finishEarlier()
+    {
+        RegisterRingTable &t = *table;
+        const size_t ringCount = t.rings.size();
+        // Places by ring, a stable counting sort.
+        std::vector<int> start(ringCount + 1, 0);
+        for (const RegisterPlace &p : places)
+            ++start[size_t(p.ring) + 1];
+        for (size_t r = 0; r < ringCount; ++r) {
+            start[r + 1] += start[r];
+            t.rings[r].firstPlace = start[r];
+            t.rings[r].placeCount = start[r + 1] - start[r];
+        }
+        t.places.resize(places.size());
+        for (const RegisterPlace &p : places)
+            t.places[size_t(start[size_t(p.ring)]++)] = p;
+        places = {};
+
+        // The (owner, year, ring) of each ring's first place per owner,
+        // ordered by owner, then year, then ring: one counting sort on
+        // owner and year together, the pairs being made ring by ring.
+        struct OwnerRing {
+            int key; // owner * years + year
+            int ring;
+        };
+        const size_t years = size_t(std::max<qsizetype>(1, snap.years.size()));
+        std::vector<OwnerRing> pairs;
+        pairs.reserve(ringCount + ringCount / 4);
+        for (size_t r = 0; r < ringCount; ++r) {
+            const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
+            const RegisterPlace *e = b + t.rings[r].placeCount;
+            for (const RegisterPlace *p = b; p != e; ++p) {
+                if (p->owner < 0)
+                    continue;
+                bool seen = false;
+                for (const RegisterPlace *q = b; q != p && !seen; ++q)
+                    seen = q->owner == p->owner;
+                if (!seen)
+                    pairs.push_back(OwnerRing{int(size_t(p->owner) * years + size_t(p->year)), int(r)});
+            }
+        }
+        const size_t keys = snap.owners.size() * years;
+        std::vector<int> at(keys + 1, 0);
+        for (const OwnerRing &p : pairs)
+            ++at[size_t(p.key) + 1];
+        for (size_t k = 0; k < keys; ++k)
+            at[k + 1] += at[k];
+        std::vector<int> sorted(pairs.size());
+        for (const OwnerRing &p : pairs)
+            sorted[size_t(at[size_t(p.key)]++)] = p.ring;
+        // at[k] is now the end of key k's pairs.
+        for (size_t o = 0; o < snap.owners.size(); ++o) {
+            const int from = o == 0 ? 0 : at[o * years - 1];
+            const int to = at[(o + 1) * years - 1];
+            snap.owners[o].rings.assign(sorted.begin() + from, sorted.begin() + to);
+        }
+        earlier = std::move(table);
+    }
+
+    // The snapshot: the working year's places joined to the earlier
+    // years' of the same rings, the owners' counts and rings, the
+    // snapshot's indexes.
     std::shared_ptr<RegisterSnapshot> finish() &&
     {
         for (size_t f = 0; f < fieldStats.size(); ++f) {
@@ -336,10 +424,7 @@ struct Assembly {
                 }
             }
         }
-        snap.places = std::move(places);
-        auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
-        RegisterSnapshot &s = *out;
-        for (RegisterOwner &o : s.owners) {
+        for (RegisterOwner &o : snap.owners) {
             std::stable_sort(o.spellings.begin(), o.spellings.end(),
                              [](const RegisterSpelling &a, const RegisterSpelling &b) {
                                  if (a.count != b.count)
@@ -347,61 +432,48 @@ struct Assembly {
                                  return a.lastYear > b.lastYear;
                              });
         }
-        // Places by ring, a stable counting sort.
-        const size_t ringCount = s.rings.size();
-        std::vector<int> start(ringCount + 1, 0);
-        for (const RegisterPlace &p : s.places)
-            ++start[size_t(p.ring) + 1];
-        for (size_t r = 0; r < ringCount; ++r) {
-            start[r + 1] += start[r];
-            s.rings[r].firstPlace = start[r];
-            s.rings[r].placeCount = start[r + 1] - start[r];
-        }
-        std::vector<RegisterPlace> sorted(s.places.size());
-        for (const RegisterPlace &p : s.places)
-            sorted[size_t(start[size_t(p.ring)]++)] = p;
-        s.places = std::move(sorted);
-
-        // Each owner's rings, by the first year under that owner: the
-        // (owner, year, ring) of each ring's first place per owner, ordered
-        // by year then, stably, by owner.
-        struct OwnerRing {
-            int owner;
-            int year;
-            int ring;
-        };
-        std::vector<OwnerRing> pairs;
-        pairs.reserve(s.rings.size());
-        for (size_t r = 0; r < ringCount; ++r) {
-            const RegisterPlace *b = s.places.data() + s.rings[r].firstPlace;
-            const RegisterPlace *e = b + s.rings[r].placeCount;
-            for (const RegisterPlace *p = b; p != e; ++p) {
+        snap.earlierRings = earlier;
+        const int earlierCount = int(earlier->rings.size());
+        // The working year's places by ring (the same order within a ring).
+        std::stable_sort(places.begin(), places.end(),
+                         [](const RegisterPlace &a, const RegisterPlace &b) { return a.ring < b.ring; });
+        snap.ownPlaces.reserve(places.size() * 2);
+        for (size_t i = 0; i < places.size();) {
+            const int r = places[i].ring;
+            size_t j = i;
+            while (j < places.size() && places[j].ring == r)
+                ++j;
+            const bool isEarlier = r < earlierCount;
+            RegisterRing entry = isEarlier ? earlier->rings[size_t(r)] : snap.newRings[size_t(r - earlierCount)];
+            const RegisterPlace *before = isEarlier ? earlier->places.data() + entry.firstPlace : nullptr;
+            const RegisterPlace *beforeEnd = isEarlier ? before + entry.placeCount : nullptr;
+            entry.firstPlace = int(snap.ownPlaces.size());
+            snap.ownPlaces.insert(snap.ownPlaces.end(), before, beforeEnd);
+            snap.ownPlaces.insert(snap.ownPlaces.end(), places.begin() + qsizetype(i), places.begin() + qsizetype(j));
+            entry.placeCount = int(snap.ownPlaces.size()) - entry.firstPlace;
+            // Owners under whom the ring comes for the first time: after
+            // their rings of earlier years, in ring order.
+            const RegisterPlace *all = snap.ownPlaces.data() + entry.firstPlace;
+            for (const RegisterPlace *p = all + (beforeEnd - before); p != all + entry.placeCount; ++p) {
                 if (p->owner < 0)
                     continue;
                 bool seen = false;
-                for (const RegisterPlace *q = b; q != p && !seen; ++q)
+                for (const RegisterPlace *q = all; q != p && !seen; ++q)
                     seen = q->owner == p->owner;
                 if (!seen)
-                    pairs.push_back(OwnerRing{p->owner, p->year, int(r)});
+                    snap.owners[size_t(p->owner)].rings.push_back(r);
             }
+            if (isEarlier) {
+                snap.touchedIds.push_back(r);
+                snap.touchedRings.push_back(entry);
+            } else {
+                snap.newRings[size_t(r - earlierCount)] = entry;
+            }
+            i = j;
         }
-        const auto countingSort = [&pairs](size_t keys, auto keyOf) {
-            std::vector<int> at(keys + 1, 0);
-            for (const OwnerRing &p : pairs)
-                ++at[size_t(keyOf(p)) + 1];
-            for (size_t k = 0; k < keys; ++k)
-                at[k + 1] += at[k];
-            std::vector<OwnerRing> out(pairs.size());
-            for (const OwnerRing &p : pairs)
-                out[size_t(at[size_t(keyOf(p))]++)] = p;
-            pairs = std::move(out);
-        };
-        countingSort(size_t(std::max<qsizetype>(1, s.years.size())), [](const OwnerRing &p) { return p.year; });
-        countingSort(s.owners.size(), [](const OwnerRing &p) { return p.owner; });
-        for (const OwnerRing &p : pairs)
-            s.owners[size_t(p.owner)].rings.push_back(p.ring);
-
-        s.finish();
+        places = {};
+        auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
+        out->finish();
         return out;
     }
 };
@@ -495,16 +567,18 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
             bytes += file.second.size;
         const size_t records = size_t(bytes / FICHE::kSize);
         base->places.reserve(records);
+        base->table = std::make_shared<RegisterRingTable>();
         // Rings recur from year to year: room for half as many as records
         // spares the index most of its growing.
-        base->snap.ringIndex.reserve(records / 2);
-        base->snap.rings.reserve(records / 2);
+        base->table->index.reserve(records / 2);
+        base->table->rings.reserve(records / 2);
         d->earlierUnreadable.clear();
         scanInOrder(stamps, false, [&](size_t f, ScanPtr scan, const QString &error) {
             if (!error.isEmpty())
                 d->earlierUnreadable << unreadableLine(stamps[f].first, error);
             base->add(*scan, int(f) / categories::kCount, int(f) % categories::kCount, false);
         });
+        base->finishEarlier();
         d->base = std::move(base);
         d->earlierYears = earlier;
         d->earlierStamps = std::move(stamps);
@@ -542,7 +616,8 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     qint64 bytes = 0;
     for (const FileStamp &stamp : d->stamps)
         bytes += stamp.size;
-    Assembly assembly = d->base->copyWithRoom(size_t(bytes / FICHE::kSize));
+    Assembly assembly = d->base->copyOwners();
+    assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
     for (int c = 0; c < categories::kCount; ++c)
