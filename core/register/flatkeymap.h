@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/largepages.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +24,13 @@ public:
             want *= 2;
         if (want > m_slots.size())
             rehash(want);
+    }
+
+    // Room for the keys alone, the slots left as they are.
+    void reserveKeys(std::size_t keys)
+    {
+        m_keys.reserve(keys);
+        adviseLargePages(m_keys.data(), qsizetype(m_keys.capacity() * sizeof(Key)));
     }
 
     // The id of key, adding it when new; *added (when given) tells which.
@@ -111,7 +120,13 @@ public:
 private:
     void rehash(std::size_t slotCount)
     {
-        m_slots.assign(slotCount, kEmpty);
+        // A table of millions of slots is filled at once: in large pages.
+        std::vector<std::uint64_t> fresh;
+        fresh.reserve(slotCount);
+        adviseLargePages(fresh.data(), qsizetype(slotCount * sizeof(std::uint64_t)));
+        fresh.assign(slotCount, kEmpty);
+        m_slots.swap(fresh);
+        fresh = {};
         const std::size_t mask = slotCount - 1;
         for (std::size_t id = 0; id < m_keys.size(); ++id) {
             const std::size_t h = hash(m_keys[id]);

@@ -2,6 +2,7 @@
 
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
+#include "core/data/largepages.h"
 #include "core/register/ownerkey.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
@@ -52,6 +53,16 @@ FileStamp stampOf(const QString &path)
     return s;
 }
 
+// Room for n items in v, in large pages when it is large: the tables of a
+// register of millions of records are written once from end to end, and a
+// page fault for every 4 KB of them would cost more than the writing.
+template <typename V>
+void reserveLarge(V &v, size_t n)
+{
+    v.reserve(n);
+    adviseLargePages(v.data(), qsizetype(v.capacity() * sizeof(typename V::value_type)));
+}
+
 // One category file read: its distinct owner fields (name and locality
 // bytes side by side) with their counts, and its records with a ring.
 struct FileScan {
@@ -74,16 +85,17 @@ using ScanPtr = std::shared_ptr<const FileScan>;
 // Everything a file's records give that does not depend on the other files
 // (the owner fields counted, the rings folded and hashed), so that files
 // can be scanned on several threads while the register is put together.
-ScanPtr scanBytes(const QByteArray &bytes, bool withCards)
+ScanPtr scanBytes(const char *bytes, qsizetype count, bool withCards)
 {
     auto scan = std::make_shared<FileScan>();
-    const qsizetype count = bytes.size() / FICHE::kSize;
     scan->records.reserve(size_t(count));
     if (withCards)
         scan->cards.resize(size_t(count));
-    scan->spellings.reserve(64);
+    // An owner has a few entries a category: room for a spelling in four
+    // records spares the map most of its growing.
+    scan->spellings.reserve(size_t(count / 4) + 16);
     for (qsizetype r = 0; r < count; ++r) {
-        const char *rec = bytes.constData() + r * FICHE::kSize;
+        const char *rec = bytes + r * FICHE::kSize;
         std::array<char, kOwnerWidth> owner;
         std::memcpy(owner.data(), rec + kNameAt, kOwnerWidth);
         bool added = false;
@@ -111,19 +123,34 @@ ScanPtr scanBytes(const QByteArray &bytes, bool withCards)
     return scan;
 }
 
-// Reads a category file whole. A missing file is an empty one.
-ScanPtr scanFile(const QString &path, const FileStamp &stamp, bool withCards, QString *error)
+// Reads a category file whole (its whole records; a piece of one at the
+// end is left out, as a loading leaves it). A missing file is an empty one.
+// The bytes are read into *buffer, whose room serves the next file: a fresh
+// one for every file would cost the system a page fault every 4 KB.
+ScanPtr scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::vector<char> *buffer,
+                 QString *error)
 {
     if (!stamp.exists)
         return std::make_shared<FileScan>();
     QFile file(path);
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &bytes, error)) {
-        if (error && error->isEmpty())
-            *error = categoryfile::describeError(file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = categoryfile::describeError(file);
         return std::make_shared<FileScan>();
     }
-    return scanBytes(bytes, withCards);
+    const qint64 size = file.size();
+    buffer->resize(size_t(size - size % FICHE::kSize));
+    qint64 done = 0;
+    while (done < qint64(buffer->size())) {
+        const qint64 got = file.read(buffer->data() + done, qint64(buffer->size()) - done);
+        if (got < 0) {
+            *error = QStringLiteral("erreur de lecture");
+            return std::make_shared<FileScan>();
+        }
+        if (got == 0)
+            break; // shorter than announced: the whole records read
+        done += got;
+    }
+    return scanBytes(buffer->data(), done / FICHE::kSize, withCards);
 }
 
 // Scans files on a few threads (no more than the processor has cores, the
@@ -147,6 +174,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
     size_t next = 0;     // the next file to scan
     size_t consumed = 0; // files handed to take()
     const auto work = [&] {
+        std::vector<char> buffer;
         for (;;) {
             size_t f;
             {
@@ -157,7 +185,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
                 f = next++;
             }
             QString error;
-            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &error);
+            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &buffer, &error);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 done[f] = std::move(scan);
@@ -345,7 +373,9 @@ struct Assembly {
         RegisterRingTable &t = *table;
         const size_t ringCount = t.rings.size();
         // Places by ring, a stable counting sort.
-        std::vector<int> start(ringCount + 1, 0);
+        std::vector<int> start;
+        reserveLarge(start, ringCount + 1);
+        start.assign(ringCount + 1, 0);
         for (const RegisterPlace &p : places)
             ++start[size_t(p.ring) + 1];
         for (size_t r = 0; r < ringCount; ++r) {
@@ -353,6 +383,7 @@ struct Assembly {
             t.rings[r].firstPlace = start[r];
             t.rings[r].placeCount = start[r + 1] - start[r];
         }
+        reserveLarge(t.places, places.size());
         t.places.resize(places.size());
         for (const RegisterPlace &p : places)
             t.places[size_t(start[size_t(p.ring)]++)] = p;
@@ -367,7 +398,7 @@ struct Assembly {
         };
         const size_t years = size_t(std::max<qsizetype>(1, snap.years.size()));
         std::vector<OwnerRing> pairs;
-        pairs.reserve(ringCount + ringCount / 4);
+        reserveLarge(pairs, ringCount + ringCount / 4);
         for (size_t r = 0; r < ringCount; ++r) {
             const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
             const RegisterPlace *e = b + t.rings[r].placeCount;
@@ -387,7 +418,9 @@ struct Assembly {
             ++at[size_t(p.key) + 1];
         for (size_t k = 0; k < keys; ++k)
             at[k + 1] += at[k];
-        std::vector<int> sorted(pairs.size());
+        std::vector<int> sorted;
+        reserveLarge(sorted, pairs.size());
+        sorted.resize(pairs.size());
         for (const OwnerRing &p : pairs)
             sorted[size_t(at[size_t(p.key)]++)] = p.ring;
         // at[k] is now the end of key k's pairs.
@@ -566,12 +599,14 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         for (const auto &file : stamps)
             bytes += file.second.size;
         const size_t records = size_t(bytes / FICHE::kSize);
-        base->places.reserve(records);
+        reserveLarge(base->places, records);
         base->table = std::make_shared<RegisterRingTable>();
-        // Rings recur from year to year: room for half as many as records
-        // spares the index most of its growing.
+        // Rings recur from year to year: slots for half as many as records
+        // spare the index most of its growing; the rings' own room is only
+        // reserved (untouched, it costs no memory).
         base->table->index.reserve(records / 2);
-        base->table->rings.reserve(records / 2);
+        base->table->index.reserveKeys(records);
+        reserveLarge(base->table->rings, records);
         d->earlierUnreadable.clear();
         scanInOrder(stamps, false, [&](size_t f, ScanPtr scan, const QString &error) {
             if (!error.isEmpty())
