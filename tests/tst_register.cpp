@@ -53,6 +53,52 @@ QStringList spellingTexts(const RegisterOwner &o)
     return out;
 }
 
+// Everything a register holds, in lines that do not depend on the ids it
+// gave: each owner (spellings with their counts and last year, entries,
+// categories of the year, its rings in order), each ring's places, each
+// locality, the card numbers of each category of the working year.
+QStringList wholeRegister(const RegisterSnapshot &s)
+{
+    const auto yearOf = [&s](int i) { return i < 0 ? QStringLiteral("-") : s.years.at(i); };
+    QStringList owners;
+    for (const RegisterOwner &o : s.owners) {
+        QString line = QStringLiteral("%1 entries %2/%3 last %4 rings %5 |")
+                           .arg(o.key, QString::number(o.entries), QString::number(o.entriesThisYear),
+                                yearOf(o.lastYear), ringTexts(s, o.rings).join(QLatin1Char(',')));
+        for (int c = 0; c < categories::kCount; ++c)
+            line += QStringLiteral(" %1").arg(o.perCategory[size_t(c)]);
+        for (const RegisterSpelling &sp : o.spellings)
+            line += QStringLiteral(" | %1/%2 %3 %4").arg(sp.name, sp.locality).arg(sp.count).arg(yearOf(sp.lastYear));
+        owners << line;
+    }
+    owners.sort();
+    QStringList rings;
+    for (int r = 0; r < int(s.ringCount()); ++r) {
+        QString line = s.ringAt(r).shown() + QLatin1Char(':');
+        for (const RegisterPlace *p = s.placesBegin(r); p != s.placesEnd(r); ++p)
+            line += QStringLiteral(" %1/%2/%3 %4 %5")
+                        .arg(s.years.at(p->year))
+                        .arg(p->category)
+                        .arg(p->record)
+                        .arg(p->owner < 0 ? QString() : s.owners[size_t(p->owner)].key)
+                        .arg(p->ring == r ? QString() : QStringLiteral("(not its own)"));
+        rings << line;
+    }
+    rings.sort();
+    QStringList localities;
+    for (const RegisterLocality &l : s.localities)
+        localities << QStringLiteral("%1 %2 %3/%4").arg(l.folded, l.shown).arg(l.entries).arg(l.entriesThisYear);
+    localities.sort();
+    QStringList cards;
+    for (int c = 0; c < categories::kCount; ++c) {
+        QStringList numbers;
+        for (int r = 1; r <= int(s.cards[size_t(c)].size()); ++r)
+            numbers << s.card(RegisterPlace{0, -1, std::int16_t(s.thisYear()), std::int8_t(c), r});
+        cards << numbers.join(QLatin1Char(','));
+    }
+    return owners + rings + localities + cards;
+}
+
 } // namespace
 
 class TstRegister : public QObject {
@@ -64,6 +110,8 @@ private slots:
     void rings_data();
     void rings();
     void readsAgainWhatChanged();
+    void refreshedAsBuiltAnew_data();
+    void refreshedAsBuiltAnew();
     void workerThread();
     void completeOwners_data();
     void completeOwners();
@@ -220,6 +268,52 @@ void TstRegister::readsAgainWhatChanged()
     const RegisterSnapshotPtr fresh = builder.build("2030", QDir(dir.path()).filePath("2030"), &changed);
     QCOMPARE(fresh->years.last(), QString("2030"));
     QVERIFY(fresh->ownerOf("Futur Exposant", "Spa") >= 0);
+}
+
+// A refresh reads only the working year's changed file and joins it to
+// the earlier years kept from the first build: it must come to the very
+// register a first build over the same files makes (rings entered again
+// under another owner or taken out, their earlier places, each owner's
+// rings in order).
+void TstRegister::refreshedAsBuiltAnew_data()
+{
+    QTest::addColumn<QList<fx::Row>>("category6");
+
+    QTest::newRow("an old bird under another owner, a new ring, a ring of this year again")
+        << QList<fx::Row>{{"7", "Dubois Marie", "Namur", "BE-2025-101", "1", "10"},
+                          {"8", "Noël René", "Huy", "BE-2026-800", "1", "5"},
+                          {"9", "Martin Paul", "Spa", "be26-1234567", "1", "5"},
+                          {"10", "Marchal Luc", "Huy", "BE-2025-900", "1", "5"}};
+    QTest::newRow("the rings of earlier years taken out, an entry without ring or owner")
+        << QList<fx::Row>{{"7", "Dubois Marie", "Namur", "", "1", "10"}, {"8", "", "", "BE-2025-200", "1", "5"}};
+    QTest::newRow("emptied") << QList<fx::Row>{};
+}
+
+void TstRegister::refreshedAsBuiltAnew()
+{
+    QFETCH(QList<fx::Row>, category6);
+    QTemporaryDir dir;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    RegisterBuilder kept;
+    const QStringList before = wholeRegister(*kept.build("2026", y2026));
+
+    QVERIFY(writeAll(QDir(y2026).filePath("fpigeons6"), palmaresfixture::records(category6)));
+    bool changed = false;
+    const RegisterSnapshotPtr refreshed = kept.build("2026", y2026, &changed);
+    QVERIFY(changed);
+    RegisterBuilder anew;
+    const QStringList built = wholeRegister(*anew.build("2026", y2026));
+    QCOMPARE(wholeRegister(*refreshed), built);
+    QVERIFY(built != before);
+
+    // And back: the first register again.
+    QVERIFY(writeAll(QDir(y2026).filePath("fpigeons6"), palmaresfixture::records(fx::y2026cat6())));
+    QFile file(QDir(y2026).filePath("fpigeons6"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(wholeRegister(*kept.build("2026", y2026)), before);
 }
 
 // The register is built on its own thread; the snapshot is empty until it
