@@ -165,7 +165,17 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
     if (n == 0)
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::clamp<size_t>(cores - 1, 1, 3);
+    if (cores == 1) {
+        // One core: no thread would gain anything.
+        std::vector<char> buffer;
+        for (size_t f = 0; f < n; ++f) {
+            QString error;
+            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &buffer, &error);
+            take(f, std::move(scan), error);
+        }
+        return;
+    }
+    const size_t workers = std::min<size_t>(cores - 1, 3);
     const size_t ahead = 4 * workers;
     std::vector<ScanPtr> done(n);
     std::vector<QString> errors(n);
