@@ -7,8 +7,9 @@
 # then a typist entering a show key by key, with and without completion
 # (bench/typist_bench.cpp); then the documents made before the show
 # (bench/show_bench.cpp); then the peak memory of opening 1,000,000
-# records, in a process of its own; then the palmarès as a whole process against the CSV alone and the floor of
-# writing as many bytes (bench/palmares-process.sh).
+# records, in a process of its own; then the palmarès as a whole process
+# against the CSV alone and the floor of writing as many bytes
+# (bench/palmares-process.sh).
 # Extra arguments go to the benchmark program (--benchmark_filter=..., or
 # --benchmark_repetitions=1 for a quicker run).
 set -euo pipefail
