@@ -344,8 +344,16 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RegisterBenchmark("register_build", BM_RegisterBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("register_refresh", BM_RegisterRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // The build reads its files on a few threads: the processor time of
+    // them all.
+    benchmark::RegisterBenchmark("register_build", BM_RegisterBuild)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("register_refresh", BM_RegisterRefresh)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("complete_owners", BM_CompleteOwners)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("keystroke_completion", BM_KeystrokeCompletion)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("overlay_rows", BM_OverlayRows)->Unit(benchmark::kMillisecond)->UseRealTime();
