@@ -11,6 +11,8 @@
 #include "core/register/ownerkey.h"
 #include "core/register/registerbuilder.h"
 #include "core/register/registeroverlay.h"
+#include "core/register/registertypinghelp.h"
+#include "core/rows/gridmodel.h"
 #include "core/register/spellinggroups.h"
 #include "core/register/yearregister.h"
 #include "filebytes.h"
@@ -122,6 +124,7 @@ private slots:
     void palmaresChecks();
     void rowNotes_data();
     void rowNotes();
+    void notesFollowTheRows();
 
 private:
     QTemporaryDir m_dir;
@@ -511,6 +514,47 @@ void TstRegister::rowNotes()
     // An empty register (still building): the grid's own rows still count.
     if (row == 5)
         QCOMPARE(checkRow(RegisterSnapshot(), open, row).lines().size(), 2);
+}
+
+// The status line's notes as the entry window asks for them, row after
+// row: what the grid's rows hold is indexed once for an unchanged grid, and
+// every change to them (a cell typed, the order, a row taken off) is seen
+// at the next note.
+void TstRegister::notesFollowTheRows()
+{
+    GridModel rows;
+    rows.setCols(Column::Count);
+    const QList<fx::Row> typed = {{"1", "Dubois Marie", "Namur", "BE-2026-900", "1", "1"},
+                                  {"2", "Noël René", "Huy", "be-2026-900", "1", "1"},
+                                  {"3", "Petit Luc", "Spa", "BE-2026-901", "1", "1"}};
+    rows.setRows(int(typed.size()) + 2);
+    for (int r = 0; r < int(typed.size()); ++r) {
+        const fx::Row &t = typed[r];
+        for (const auto &[col, text] : {std::pair{Column::Numero, t.numero}, std::pair{Column::Nom, t.nom},
+                                        std::pair{Column::Localite, t.localite}, std::pair{Column::Pigeon, t.pigeon}})
+            rows.setTextMatrix(r + 1, col, u(text));
+    }
+    const RegisterSnapshotPtr snap = m_snap;
+    const RegisterTypingHelp help([snap] { return snap; }, 3);
+    bool mark = false;
+    const QString twice = u("Pigeon déjà engagé : %1, fiche %2");
+    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
+    QCOMPARE(help.remark(rows, 2, &mark), twice.arg(categories::name(3)).arg(1));
+    QCOMPARE(help.remark(rows, 3, &mark), QString());
+
+    // The third row now has the ring too: each row names the first other.
+    rows.setTextMatrix(3, Column::Pigeon, "BE-2026-900");
+    QCOMPARE(help.remark(rows, 3, &mark), twice.arg(categories::name(3)).arg(1));
+    // The order changes: the fiche numbers follow.
+    rows.permute({2, 0, 1, 3});
+    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
+    // A card number typed twice.
+    rows.setTextMatrix(1, Column::Numero, "2");
+    QCOMPARE(help.remark(rows, 1, &mark),
+             twice.arg(categories::name(3)).arg(2) + u(" · Numéro de carte déjà utilisé : fiche 3"));
+    // Rows taken off: the ring is left once.
+    rows.RemoveItems(2, 2);
+    QCOMPARE(help.remark(rows, 1, &mark), QString());
 }
 
 QTEST_GUILESS_MAIN(TstRegister)

@@ -62,9 +62,15 @@ QString RegisterTypingHelp::remark(const GridModel &rows, int row, bool *mark) c
     const RegisterSnapshotPtr snap = m_snapshot();
     if (!snap || row < 1 || row >= rows.Rows() || !GridModel::hasText(rows.dataRow(row)))
         return QString();
-    const RegisterOverlay open(m_category, rows.Rows() - 1,
-                               [&rows](int r, int c) { return rows.TextMatrix(r + 1, c); });
-    const RowNotes notes = checkRow(*snap, open, row - 1);
+    if (!m_open || m_openRows != &rows || m_openGeneration != rows.generation() || m_openCount != rows.Rows()) {
+        m_open = std::make_shared<const RegisterOverlay>(m_category, rows.Rows() - 1, [&rows](int r, int c) {
+            return rows.TextMatrix(r + 1, c);
+        });
+        m_openRows = &rows;
+        m_openGeneration = rows.generation();
+        m_openCount = rows.Rows();
+    }
+    const RowNotes notes = checkRow(*snap, *m_open, row - 1);
     *mark = !notes.owner.isEmpty();
     return notes.lines().join(QStringLiteral(" · "));
 }

@@ -4,6 +4,9 @@
 #include "core/register/registersnapshot.h"
 
 #include <functional>
+#include <memory>
+
+class RegisterOverlay;
 
 // The help given while typing into a category, drawn from the year's
 // register: the known owners under the name cell (from the second
@@ -21,4 +24,11 @@ public:
 private:
     std::function<RegisterSnapshotPtr()> m_snapshot;
     int m_category;
+    // The open rows as the notes count them, made again only when the rows
+    // changed: moving the cursor over an unchanged grid of many rows must
+    // not index them all at each row.
+    mutable std::shared_ptr<const RegisterOverlay> m_open;
+    mutable const GridModel *m_openRows = nullptr;
+    mutable quint64 m_openGeneration = 0;
+    mutable int m_openCount = -1;
 };
