@@ -27,8 +27,9 @@
 //                     the queries take;
 //   row_notes         the status line's notes for one row;
 //   near_groups       the groups of near spellings of the working year.
-// The summary checks the targets: the build under 0.5 s, a keystroke's
-// query under 16 ms.
+// The summary checks the targets: the build under 0.5 s, a keystroke with
+// the list open under 16 ms. The build and the refresh count the processor
+// time of all their threads (the files are read on a few).
 
 #include "core/category/category.h"
 #include "core/data/categorynames.h"
