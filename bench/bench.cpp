@@ -605,6 +605,37 @@ void keystroke(benchmark::State &state, bool journalOn)
 void BM_KeystrokeJournal(benchmark::State &state) { keystroke(state, true); }
 void BM_KeystrokeBare(benchmark::State &state) { keystroke(state, false); }
 
+// "Annuler" after a click on the head of the name column: the rows come
+// back in the order they had (the file's), until the grid is painted
+// again. The sort is made again before each one, untimed.
+void BM_UndoSort(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    saisie *w = openEntry(ensureCategory(n));
+    w->category()->stopJournal();
+    Grid *g = w->current();
+    std::vector<QString> before;
+    for (const GridRow &r : g->gridModel()->dataRows())
+        before.push_back(r.cell(Column::Numero));
+    g->setCol(Column::Nom);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->TRIER();
+        QCoreApplication::processEvents();
+        g_setup->spy.paints = 0;
+        state.ResumeTiming();
+        w->annuler->trigger();
+        waitForPaint();
+    }
+    const std::vector<GridRow> &after = g->gridModel()->dataRows();
+    bool same = after.size() == before.size();
+    for (size_t i = 0; same && i < after.size(); ++i)
+        same = after[i].cell(Column::Numero) == before[i];
+    if (!same)
+        state.SkipWithError("the undo did not bring the order back");
+    closeEntry(w);
+}
+
 // The journal written at once: the rows copied, encoded and written durably
 // (synced, renamed, the folder synced).
 void BM_JournalWrite(benchmark::State &state)
@@ -793,6 +824,8 @@ void printSummary(const SummaryReporter &rep)
         const std::string what = std::string(op) + " 1,000,000 under 1 s";
         check(what.c_str(), s >= 0 && s < 1.0, ms(s) + " ms");
     }
+    check("undo of a sort by name at 1,000,000 rows under 0.2 s",
+          get("undo_sort", huge) >= 0 && get("undo_sort", huge) < 0.2, ms(get("undo_sort", huge)) + " ms");
     std::fflush(stdout);
 }
 
@@ -922,6 +955,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("keystroke_journal", BM_KeystrokeJournal)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
     }
     sizes(benchmark::RegisterBenchmark("journal_write", BM_JournalWrite), all);
+    for (int n : {100000, 1000000})
+        benchmark::RegisterBenchmark("undo_sort", BM_UndoSort)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,11 +1,12 @@
 // The register of a working year at the size of a club that kept twenty
 // years of full categories.
 //
-//   mervandes_bench_register [benchmark options]
+//   mervandes_bench_register [--data-dir=DIR] [benchmark options]
 //
 // Twenty year folders (2007 to 2026) of 24 categories of 10,000 records
 // each (4.8 million records, 384 MB) are written once into a temporary
-// folder: about 20,000 owners (one in five typed in capitals some years),
+// folder (or into DIR, where they are kept and used again by later runs):
+// about 20,000 owners (one in five typed in capitals some years),
 // 300 localities, rings carried over from year to year for about a third of
 // the birds. Then:
 //   register_build    a first build of the 2026 register, every file read
@@ -16,6 +17,12 @@
 //                     for a typed text, over the whole register and the
 //                     open category's 10,000 rows (the texts typed one
 //                     character at a time, cycled);
+//   keystroke_completion  a keystroke in the name cell of the open
+//                     category (its 10,000 rows loaded), with the list of
+//                     completions open: the character typed (or taken off)
+//                     through the category, then the lines the entry window
+//                     offers for the cell (RegisterTypingHelp), what the
+//                     window does on a key before it paints the list;
 //   overlay_rows      the open category's 10,000 rows made into the overlay
 //                     the queries take;
 //   row_notes         the status line's notes for one row;
@@ -28,9 +35,11 @@
 //   year_exhibitors   what the "Exposants" window shows: the 24 files of
 //                     the working year read, the open category's rows
 //                     counting instead of its file, and the near groups.
-// The summary checks the targets: the build under 0.5 s, a keystroke's
-// query under 16 ms.
+// The summary checks the targets: the build under 0.5 s, a keystroke with
+// the list open under 16 ms. The build and the refresh count the processor
+// time of all their threads (the files are read on a few).
 
+#include "core/category/category.h"
 #include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
@@ -50,6 +59,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -155,15 +165,21 @@ void writeYears(const QString &parent)
             QFile file(QDir(folder).filePath(categoryfile::fileName(c)));
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 qFatal("cannot write the years");
-            if (y == kYears - 1 && c == 0) {
-                for (int r = 0; r < kEntries; ++r) {
-                    const char *rec = bytes.constData() + r * FICHE::kSize;
-                    g_openRows.push_back({cp1252::decode(rec, 10).trimmed(), cp1252::decode(rec + 10, 28).trimmed(),
-                                          cp1252::decode(rec + 38, 20).trimmed(),
-                                          cp1252::decode(rec + 60, 12).trimmed()});
-                }
-            }
         }
+    }
+}
+
+// The rows of the working year's first category, as the open category's.
+void readOpenRows()
+{
+    QFile file(QDir(g_workingYear).filePath(categoryfile::fileName(0)));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the open category");
+    const QByteArray bytes = file.readAll();
+    for (qsizetype r = 0; r + FICHE::kSize <= bytes.size(); r += FICHE::kSize) {
+        const char *rec = bytes.constData() + r;
+        g_openRows.push_back({cp1252::decode(rec, 10).trimmed(), cp1252::decode(rec + 10, 28).trimmed(),
+                              cp1252::decode(rec + 38, 20).trimmed(), cp1252::decode(rec + 60, 12).trimmed()});
     }
 }
 
@@ -175,7 +191,7 @@ void BM_RegisterBuild(benchmark::State &state)
         benchmark::DoNotOptimize(g_snapshot.get());
     }
     state.counters["owners"] = double(g_snapshot->owners.size());
-    state.counters["rings"] = double(g_snapshot->rings.size());
+    state.counters["rings"] = double(g_snapshot->ringCount());
 }
 
 void BM_RegisterRefresh(benchmark::State &state)
@@ -219,6 +235,42 @@ void BM_CompleteOwners(benchmark::State &state)
         benchmark::DoNotOptimize(ids.data());
     }
     state.counters["shown"] = double(found) / double(state.iterations());
+}
+
+void BM_KeystrokeCompletion(benchmark::State &state)
+{
+    Category category(QDir(g_workingYear).filePath(categoryfile::fileName(0)));
+    QString error;
+    if (!category.load(&error))
+        qFatal("cannot load a category: %s", qPrintable(error));
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    const int row = category.rows().Rows() - 1; // the blank row at the end
+    // Names typed one character at a time, each taken off again after.
+    std::vector<int> keys; // a byte to type, or -1: the erase key
+    for (const char *text : {"lefèvre", "van den", "martin p", "pontnard j"}) {
+        const QByteArray name = cp1252::encode(QString::fromUtf8(text));
+        for (char c : name)
+            keys.push_back(static_cast<unsigned char>(c));
+        keys.insert(keys.end(), size_t(name.size()), -1);
+    }
+    size_t i = 0;
+    size_t lines = 0;
+    qint64 slowestNs = 0;
+    QElapsedTimer one;
+    for (auto _ : state) {
+        one.start();
+        const int key = keys[i++ % keys.size()];
+        if (key >= 0)
+            category.typeCharacter(row, Column::Nom, static_cast<unsigned char>(key));
+        else
+            category.eraseCharacter(row, Column::Nom);
+        const QList<Completion> offered = help.complete(category.rows(), row, Column::Nom);
+        lines += size_t(offered.size());
+        benchmark::DoNotOptimize(offered.constData());
+        slowestNs = std::max(slowestNs, one.nsecsElapsed());
+    }
+    state.counters["lines"] = double(lines) / double(state.iterations());
+    state.counters["slowest_ms"] = double(slowestNs) / 1e6;
 }
 
 void BM_OverlayRows(benchmark::State &state)
@@ -336,30 +388,57 @@ long peakKilobytes()
 
 int main(int argc, char **argv)
 {
+    // Our own option, taken out before the benchmark library sees the rest.
+    QString dataDir;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--data-dir=", 11) == 0)
+            dataDir = QFile::decodeName(argv[i] + 11);
+        else
+            args.push_back(argv[i]);
+    }
+    argc = int(args.size());
+    argv = args.data();
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
     if (!work.isValid())
         qFatal("no temporary folder");
-    g_parent = work.path();
+    g_parent = dataDir.isEmpty() ? work.path() : dataDir;
     g_workingYear = QDir(g_parent).filePath(QString::number(kFirstYear + kYears - 1));
-    std::printf("Writing %d years x %d categories x %d records...\n", kYears, categories::kCount, kEntries);
-    std::fflush(stdout);
-    writeYears(g_parent);
+    const QString written = QDir(g_parent).filePath(QStringLiteral("years-written"));
+    if (!QFile::exists(written)) {
+        std::printf("Writing %d years x %d categories x %d records...\n", kYears, categories::kCount, kEntries);
+        std::fflush(stdout);
+        writeYears(g_parent);
+        QFile mark(written);
+        if (!mark.open(QIODevice::WriteOnly))
+            qFatal("cannot write into %s", qPrintable(g_parent));
+    }
+    readOpenRows();
     const long before = peakKilobytes();
     {
         RegisterBuilder builder;
         g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
     }
     std::printf("Register: %zu owners, %zu rings, %zu places; peak memory %ld MB (%ld MB before)\n",
-                g_snapshot->owners.size(), g_snapshot->rings.size(), g_snapshot->places.size(),
+                g_snapshot->owners.size(), g_snapshot->ringCount(), g_snapshot->placeCount(),
                 peakKilobytes() / 1024, before / 1024);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RegisterBenchmark("register_build", BM_RegisterBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("register_refresh", BM_RegisterRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // The build reads its files on a few threads: the processor time of
+    // them all.
+    benchmark::RegisterBenchmark("register_build", BM_RegisterBuild)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("register_refresh", BM_RegisterRefresh)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("complete_owners", BM_CompleteOwners)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("keystroke_completion", BM_KeystrokeCompletion)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("overlay_rows", BM_OverlayRows)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("row_notes", BM_RowNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("near_groups", BM_NearGroups)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -372,10 +451,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&summary);
 
     const double build = summary.get("register_build");
-    const double keystroke = summary.get("complete_owners");
+    const double keystroke = summary.get("keystroke_completion");
     std::printf("\nTargets\n  register built under 0.5 s          %.0f ms   %s\n", build * 1000,
                 build > 0 && build < 0.5 ? "met" : "MISSED");
-    std::printf("  completion query under 16 ms        %.3f ms  %s\n", keystroke * 1000,
+    std::printf("  keystroke, list open, under 16 ms   %.3f ms  %s\n", keystroke * 1000,
                 keystroke > 0 && keystroke < 0.016 ? "met" : "MISSED");
     benchmark::Shutdown();
     return 0;

@@ -4,10 +4,12 @@
 # to the floors taken from the medians; then the palmarès of a year against
 # printing its categories one by one (bench/palmares_bench.cpp); then the
 # register of a year beside twenty earlier years (bench/register_bench.cpp);
-# then the documents made before the show (bench/show_bench.cpp); then the
-# peak memory of opening 1,000,000 records, in a process of its own; then
-# the palmarès as a whole process against the CSV alone and the floor of
-# writing as many bytes (bench/palmares-process.sh).
+# then a typist entering a show key by key, with and without completion
+# (bench/typist_bench.cpp); then the documents made before the show
+# (bench/show_bench.cpp); then the peak memory of opening 1,000,000
+# records, in a process of its own; then the palmarès as a whole process
+# against the CSV alone and the floor of writing as many bytes
+# (bench/palmares-process.sh).
 # Extra arguments go to the benchmark program (--benchmark_filter=..., or
 # --benchmark_repetitions=1 for a quicker run).
 set -euo pipefail
@@ -30,6 +32,11 @@ echo "The palmarès of 24 categories of 10,000 entries against printing them one
 echo
 echo "The register of a year beside twenty earlier years (24 categories of 10,000 records each):"
 "$build/bench/mervandes_bench_register" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+echo
+echo "A typist entering a show of 300 entries, with and without completion:"
+"$build/bench/mervandes_bench_typist"
+echo
 echo "The catalogue, judging cards and cage labels of 24 categories of 1,000 entries:"
 "$build/bench/mervandes_bench_show" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 

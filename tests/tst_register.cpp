@@ -11,6 +11,8 @@
 #include "core/register/ownerkey.h"
 #include "core/register/registerbuilder.h"
 #include "core/register/registeroverlay.h"
+#include "core/register/registertypinghelp.h"
+#include "core/rows/gridmodel.h"
 #include "core/register/spellinggroups.h"
 #include "core/register/yearregister.h"
 #include "filebytes.h"
@@ -41,7 +43,7 @@ QStringList ringTexts(const RegisterSnapshot &s, const std::vector<int> &rings)
 {
     QStringList out;
     for (int r : rings)
-        out << s.rings[size_t(r)].shown();
+        out << s.ringAt(r).shown();
     return out;
 }
 
@@ -51,6 +53,52 @@ QStringList spellingTexts(const RegisterOwner &o)
     for (const RegisterSpelling &s : o.spellings)
         out << QStringLiteral("%1/%2 %3").arg(s.name, s.locality).arg(s.count);
     return out;
+}
+
+// Everything a register holds, in lines that do not depend on the ids it
+// gave: each owner (spellings with their counts and last year, entries,
+// categories of the year, its rings in order), each ring's places, each
+// locality, the card numbers of each category of the working year.
+QStringList wholeRegister(const RegisterSnapshot &s)
+{
+    const auto yearOf = [&s](int i) { return i < 0 ? QStringLiteral("-") : s.years.at(i); };
+    QStringList owners;
+    for (const RegisterOwner &o : s.owners) {
+        QString line = QStringLiteral("%1 entries %2/%3 last %4 rings %5 |")
+                           .arg(o.key, QString::number(o.entries), QString::number(o.entriesThisYear),
+                                yearOf(o.lastYear), ringTexts(s, o.rings).join(QLatin1Char(',')));
+        for (int c = 0; c < categories::kCount; ++c)
+            line += QStringLiteral(" %1").arg(o.perCategory[size_t(c)]);
+        for (const RegisterSpelling &sp : o.spellings)
+            line += QStringLiteral(" | %1/%2 %3 %4").arg(sp.name, sp.locality).arg(sp.count).arg(yearOf(sp.lastYear));
+        owners << line;
+    }
+    owners.sort();
+    QStringList rings;
+    for (int r = 0; r < int(s.ringCount()); ++r) {
+        QString line = s.ringAt(r).shown() + QLatin1Char(':');
+        for (const RegisterPlace *p = s.placesBegin(r); p != s.placesEnd(r); ++p)
+            line += QStringLiteral(" %1/%2/%3 %4 %5")
+                        .arg(s.years.at(p->year))
+                        .arg(p->category)
+                        .arg(p->record)
+                        .arg(p->owner < 0 ? QString() : s.owners[size_t(p->owner)].key)
+                        .arg(p->ring == r ? QString() : QStringLiteral("(not its own)"));
+        rings << line;
+    }
+    rings.sort();
+    QStringList localities;
+    for (const RegisterLocality &l : s.localities)
+        localities << QStringLiteral("%1 %2 %3/%4").arg(l.folded, l.shown).arg(l.entries).arg(l.entriesThisYear);
+    localities.sort();
+    QStringList cards;
+    for (int c = 0; c < categories::kCount; ++c) {
+        QStringList numbers;
+        for (int r = 1; r <= int(s.cards[size_t(c)].size()); ++r)
+            numbers << s.card(RegisterPlace{0, -1, std::int16_t(s.thisYear()), std::int8_t(c), r});
+        cards << numbers.join(QLatin1Char(','));
+    }
+    return owners + rings + localities + cards;
 }
 
 } // namespace
@@ -64,6 +112,8 @@ private slots:
     void rings_data();
     void rings();
     void readsAgainWhatChanged();
+    void refreshedAsBuiltAnew_data();
+    void refreshedAsBuiltAnew();
     void workerThread();
     void completeOwners_data();
     void completeOwners();
@@ -74,6 +124,7 @@ private slots:
     void palmaresChecks();
     void rowNotes_data();
     void rowNotes();
+    void notesFollowTheRows();
 
 private:
     QTemporaryDir m_dir;
@@ -220,6 +271,52 @@ void TstRegister::readsAgainWhatChanged()
     const RegisterSnapshotPtr fresh = builder.build("2030", QDir(dir.path()).filePath("2030"), &changed);
     QCOMPARE(fresh->years.last(), QString("2030"));
     QVERIFY(fresh->ownerOf("Futur Exposant", "Spa") >= 0);
+}
+
+// A refresh reads only the working year's changed file and joins it to
+// the earlier years kept from the first build: it must come to the very
+// register a first build over the same files makes (rings entered again
+// under another owner or taken out, their earlier places, each owner's
+// rings in order).
+void TstRegister::refreshedAsBuiltAnew_data()
+{
+    QTest::addColumn<QList<fx::Row>>("category6");
+
+    QTest::newRow("an old bird under another owner, a new ring, a ring of this year again")
+        << QList<fx::Row>{{"7", "Dubois Marie", "Namur", "BE-2025-101", "1", "10"},
+                          {"8", "Noël René", "Huy", "BE-2026-800", "1", "5"},
+                          {"9", "Martin Paul", "Spa", "be26-1234567", "1", "5"},
+                          {"10", "Marchal Luc", "Huy", "BE-2025-900", "1", "5"}};
+    QTest::newRow("the rings of earlier years taken out, an entry without ring or owner")
+        << QList<fx::Row>{{"7", "Dubois Marie", "Namur", "", "1", "10"}, {"8", "", "", "BE-2025-200", "1", "5"}};
+    QTest::newRow("emptied") << QList<fx::Row>{};
+}
+
+void TstRegister::refreshedAsBuiltAnew()
+{
+    QFETCH(QList<fx::Row>, category6);
+    QTemporaryDir dir;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    RegisterBuilder kept;
+    const QStringList before = wholeRegister(*kept.build("2026", y2026));
+
+    QVERIFY(writeAll(QDir(y2026).filePath("fpigeons6"), palmaresfixture::records(category6)));
+    bool changed = false;
+    const RegisterSnapshotPtr refreshed = kept.build("2026", y2026, &changed);
+    QVERIFY(changed);
+    RegisterBuilder anew;
+    const QStringList built = wholeRegister(*anew.build("2026", y2026));
+    QCOMPARE(wholeRegister(*refreshed), built);
+    QVERIFY(built != before);
+
+    // And back: the first register again.
+    QVERIFY(writeAll(QDir(y2026).filePath("fpigeons6"), palmaresfixture::records(fx::y2026cat6())));
+    QFile file(QDir(y2026).filePath("fpigeons6"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(wholeRegister(*kept.build("2026", y2026)), before);
 }
 
 // The register is built on its own thread; the snapshot is empty until it
@@ -428,6 +525,47 @@ void TstRegister::rowNotes()
     // An empty register (still building): the grid's own rows still count.
     if (row == 5)
         QCOMPARE(checkRow(RegisterSnapshot(), open, row).lines().size(), 2);
+}
+
+// The status line's notes as the entry window asks for them, row after
+// row: what the grid's rows hold is indexed once for an unchanged grid, and
+// every change to them (a cell typed, the order, a row taken off) is seen
+// at the next note.
+void TstRegister::notesFollowTheRows()
+{
+    GridModel rows;
+    rows.setCols(Column::Count);
+    const QList<fx::Row> typed = {{"1", "Dubois Marie", "Namur", "BE-2026-900", "1", "1"},
+                                  {"2", "Noël René", "Huy", "be-2026-900", "1", "1"},
+                                  {"3", "Petit Luc", "Spa", "BE-2026-901", "1", "1"}};
+    rows.setRows(int(typed.size()) + 2);
+    for (int r = 0; r < int(typed.size()); ++r) {
+        const fx::Row &t = typed[r];
+        for (const auto &[col, text] : {std::pair{Column::Numero, t.numero}, std::pair{Column::Nom, t.nom},
+                                        std::pair{Column::Localite, t.localite}, std::pair{Column::Pigeon, t.pigeon}})
+            rows.setTextMatrix(r + 1, col, u(text));
+    }
+    const RegisterSnapshotPtr snap = m_snap;
+    const RegisterTypingHelp help([snap] { return snap; }, 3);
+    bool mark = false;
+    const QString twice = u("Pigeon déjà engagé : %1, fiche %2");
+    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
+    QCOMPARE(help.remark(rows, 2, &mark), twice.arg(categories::name(3)).arg(1));
+    QCOMPARE(help.remark(rows, 3, &mark), QString());
+
+    // The third row now has the ring too: each row names the first other.
+    rows.setTextMatrix(3, Column::Pigeon, "BE-2026-900");
+    QCOMPARE(help.remark(rows, 3, &mark), twice.arg(categories::name(3)).arg(1));
+    // The order changes: the fiche numbers follow.
+    rows.permute({2, 0, 1, 3});
+    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
+    // A card number typed twice.
+    rows.setTextMatrix(1, Column::Numero, "2");
+    QCOMPARE(help.remark(rows, 1, &mark),
+             twice.arg(categories::name(3)).arg(2) + u(" · Numéro de carte déjà utilisé : fiche 3"));
+    // Rows taken off: the ring is left once.
+    rows.RemoveItems(2, 2);
+    QCOMPARE(help.remark(rows, 1, &mark), QString());
 }
 
 QTEST_GUILESS_MAIN(TstRegister)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/largepages.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -24,13 +26,23 @@ public:
             rehash(want);
     }
 
+    // Room for the keys alone, the slots left as they are.
+    void reserveKeys(std::size_t keys)
+    {
+        m_keys.reserve(keys);
+        adviseLargePages(m_keys.data(), qsizetype(m_keys.capacity() * sizeof(Key)));
+    }
+
     // The id of key, adding it when new; *added (when given) tells which.
-    int insert(const Key &key, bool *added = nullptr)
+    int insert(const Key &key, bool *added = nullptr) { return insertHashed(key, hash(key), added); }
+
+    // The same with the key's hash() computed beforehand (on another
+    // thread, or a few keys ahead so that prefetch() can bring its slot in).
+    int insertHashed(const Key &key, std::size_t h, bool *added = nullptr)
     {
         if ((m_keys.size() + 1) * 2 > m_slots.size())
             rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
         const std::size_t mask = m_slots.size() - 1;
-        const std::size_t h = hash(key);
         const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const std::uint64_t slot = m_slots[i];
@@ -53,12 +65,14 @@ public:
     }
 
     // The id of key, or -1.
-    int find(const Key &key) const
+    int find(const Key &key) const { return findHashed(key, hash(key)); }
+
+    // The same with the key's hash() computed beforehand.
+    int findHashed(const Key &key, std::size_t h) const
     {
         if (m_slots.empty())
             return -1;
         const std::size_t mask = m_slots.size() - 1;
-        const std::size_t h = hash(key);
         const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const std::uint64_t slot = m_slots[i];
@@ -73,7 +87,18 @@ public:
     std::size_t size() const { return m_keys.size(); }
     const Key &key(int id) const { return m_keys[std::size_t(id)]; }
 
-private:
+    // Asks the processor for the slot a hash starts from, ahead of its use:
+    // inserting millions of keys into a table far larger than the caches
+    // waits on memory, and several such reads can be under way at once.
+    // (The address is reckoned as an integer: a prefetch never faults, even
+    // on an empty table, and GCC drops one whose pointer it finds guarded.)
+    void prefetch(std::size_t h) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
+                                                          + (h & mask) * sizeof(std::uint64_t)));
+    }
+
     static std::size_t hash(const Key &key)
     {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
@@ -92,9 +117,16 @@ private:
         return std::size_t(h);
     }
 
+private:
     void rehash(std::size_t slotCount)
     {
-        m_slots.assign(slotCount, kEmpty);
+        // A table of millions of slots is filled at once: in large pages.
+        std::vector<std::uint64_t> fresh;
+        fresh.reserve(slotCount);
+        adviseLargePages(fresh.data(), qsizetype(slotCount * sizeof(std::uint64_t)));
+        fresh.assign(slotCount, kEmpty);
+        m_slots.swap(fresh);
+        fresh = {};
         const std::size_t mask = slotCount - 1;
         for (std::size_t id = 0; id < m_keys.size(); ++id) {
             const std::size_t h = hash(m_keys[id]);

@@ -2,6 +2,7 @@
 
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
+#include "core/data/largepages.h"
 #include "core/register/ownerkey.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
@@ -12,7 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -49,31 +53,49 @@ FileStamp stampOf(const QString &path)
     return s;
 }
 
+// Room for n items in v, in large pages when it is large: the tables of a
+// register of millions of records are written once from end to end, and a
+// page fault for every 4 KB of them would cost more than the writing.
+template <typename V>
+void reserveLarge(V &v, size_t n)
+{
+    v.reserve(n);
+    adviseLargePages(v.data(), qsizetype(v.capacity() * sizeof(typename V::value_type)));
+}
+
 // One category file read: its distinct owner fields (name and locality
 // bytes side by side) with their counts, and its records with a ring.
 struct FileScan {
     FlatKeyMap<kOwnerWidth> spellings;
+    std::vector<std::size_t> spellingHashes; // of each spelling's key
     std::vector<int> counts;
     struct Record {
         int spelling;
         int record; // from 1
         std::array<char, 12> ring; // trimmed on the left, space filled
+        std::array<char, 12> key;  // the ring's key in the register (foldRingBytes)
+        std::size_t hash;          // of the key, for the register's index
     };
     std::vector<Record> records;
-    std::vector<std::array<char, 10>> cards; // every record's
+    std::vector<std::array<char, 10>> cards; // every record's, when asked for
 };
 
 using ScanPtr = std::shared_ptr<const FileScan>;
 
-ScanPtr scanBytes(const QByteArray &bytes)
+// Everything a file's records give that does not depend on the other files
+// (the owner fields counted, the rings folded and hashed), so that files
+// can be scanned on several threads while the register is put together.
+ScanPtr scanBytes(const char *bytes, qsizetype count, bool withCards)
 {
     auto scan = std::make_shared<FileScan>();
-    const qsizetype count = bytes.size() / FICHE::kSize;
     scan->records.reserve(size_t(count));
-    scan->cards.resize(size_t(count));
-    scan->spellings.reserve(64);
+    if (withCards)
+        scan->cards.resize(size_t(count));
+    // An owner has a few entries a category: room for a spelling in four
+    // records spares the map most of its growing.
+    scan->spellings.reserve(size_t(count / 4) + 16);
     for (qsizetype r = 0; r < count; ++r) {
-        const char *rec = bytes.constData() + r * FICHE::kSize;
+        const char *rec = bytes + r * FICHE::kSize;
         std::array<char, kOwnerWidth> owner;
         std::memcpy(owner.data(), rec + kNameAt, kOwnerWidth);
         bool added = false;
@@ -81,54 +103,158 @@ ScanPtr scanBytes(const QByteArray &bytes)
         if (added)
             scan->counts.push_back(0);
         ++scan->counts[size_t(s)];
-        std::memcpy(scan->cards[size_t(r)].data(), rec + kCardAt, kCardWidth);
+        if (withCards)
+            std::memcpy(scan->cards[size_t(r)].data(), rec + kCardAt, kCardWidth);
         int lead = 0;
         while (lead < kRingWidth && rec[kRingAt + lead] == ' ')
             ++lead;
         if (lead == kRingWidth)
             continue; // no ring
-        FileScan::Record out{s, int(r + 1), {}};
+        FileScan::Record out{s, int(r + 1), {}, {}, 0};
         out.ring.fill(' ');
         std::memcpy(out.ring.data(), rec + kRingAt + lead, size_t(kRingWidth - lead));
+        out.key = foldRingBytes(out.ring);
+        out.hash = FlatKeyMap<12>::hash(out.key);
         scan->records.push_back(out);
     }
+    scan->spellingHashes.reserve(scan->spellings.size());
+    for (int i = 0; i < int(scan->spellings.size()); ++i)
+        scan->spellingHashes.push_back(FlatKeyMap<kOwnerWidth>::hash(scan->spellings.key(i)));
     return scan;
 }
 
-// Reads a category file whole. A missing file is an empty one.
-ScanPtr scanFile(const QString &path, const FileStamp &stamp, QString *error)
+// Reads a category file whole (its whole records; a piece of one at the
+// end is left out, as a loading leaves it). A missing file is an empty one.
+// The bytes are read into *buffer, whose room serves the next file: a fresh
+// one for every file would cost the system a page fault every 4 KB.
+ScanPtr scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::vector<char> *buffer,
+                 QString *error)
 {
     if (!stamp.exists)
         return std::make_shared<FileScan>();
     QFile file(path);
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &bytes, error)) {
-        if (error && error->isEmpty())
-            *error = categoryfile::describeError(file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = categoryfile::describeError(file);
         return std::make_shared<FileScan>();
     }
-    return scanBytes(bytes);
+    const qint64 size = file.size();
+    buffer->resize(size_t(size - size % FICHE::kSize));
+    qint64 done = 0;
+    while (done < qint64(buffer->size())) {
+        const qint64 got = file.read(buffer->data() + done, qint64(buffer->size()) - done);
+        if (got < 0) {
+            *error = QStringLiteral("erreur de lecture");
+            return std::make_shared<FileScan>();
+        }
+        if (got == 0)
+            break; // shorter than announced: the whole records read
+        done += got;
+    }
+    return scanBytes(buffer->data(), done / FICHE::kSize, withCards);
+}
+
+// Scans files on a few threads (no more than the processor has cores, the
+// calling thread included) and hands each scan to take(index, scan, error)
+// on the calling thread, in the files' order, as soon as it is there. The
+// scans run a few files ahead of take() at most, so that few are held at
+// once.
+template <typename Take>
+void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, Take take)
+{
+    const size_t n = files.size();
+    if (n == 0)
+        return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (cores == 1) {
+        // One core: no thread would gain anything.
+        std::vector<char> buffer;
+        for (size_t f = 0; f < n; ++f) {
+            QString error;
+            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &buffer, &error);
+            take(f, std::move(scan), error);
+        }
+        return;
+    }
+    const size_t workers = std::min<size_t>(cores - 1, 3);
+    const size_t ahead = 4 * workers;
+    std::vector<ScanPtr> done(n);
+    std::vector<QString> errors(n);
+    std::mutex mutex;
+    std::condition_variable ready;
+    size_t next = 0;     // the next file to scan
+    size_t consumed = 0; // files handed to take()
+    const auto work = [&] {
+        std::vector<char> buffer;
+        for (;;) {
+            size_t f;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [&] { return next >= n || next < consumed + ahead; });
+                if (next >= n)
+                    return;
+                f = next++;
+            }
+            QString error;
+            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &buffer, &error);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done[f] = std::move(scan);
+                errors[f] = std::move(error);
+            }
+            ready.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < std::min(workers, n); ++t)
+        threads.emplace_back(work);
+    for (size_t f = 0; f < n; ++f) {
+        ScanPtr scan;
+        QString error;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return done[f] != nullptr; });
+            scan = std::move(done[f]);
+            error = std::move(errors[f]);
+            consumed = f + 1;
+        }
+        ready.notify_all();
+        take(f, std::move(scan), error);
+    }
+    for (std::thread &t : threads)
+        t.join();
 }
 
 // A register being put together: the snapshot's tables before finish().
+//
+// The earlier years are put together once (their owners, and a ring table
+// shared by every snapshot built over them); each build of the working year
+// starts from a copy of their owners, small, and adds the working year's
+// files: its rings are looked up in the shared table, those new to it kept
+// apart (RegisterSnapshot::newRings).
 struct Assembly {
-    RegisterSnapshot snap; // its places are kept apart until finish()
-    std::vector<RegisterPlace> places;
+    RegisterSnapshot snap; // owners, years, cards; the rings below
     QHash<QString, int> ownerIds;
 
-    // A copy with room for more places: the places are copied once, into
-    // their final room.
-    Assembly copyWithRoom(size_t morePlaces) const
+    // The earlier years being read: every ring goes into this table.
+    std::shared_ptr<RegisterRingTable> table;
+    // The working year: the earlier years' table, read only.
+    std::shared_ptr<const RegisterRingTable> earlier;
+    // The places added, in the order they were (year by year, category by
+    // category, record by record).
+    std::vector<RegisterPlace> places;
+
+    // A copy of the owners and fields, ready for the working year.
+    Assembly copyOwners() const
     {
         Assembly a;
-        a.snap = snap;
+        a.snap.years = snap.years;
+        a.snap.owners = snap.owners;
         a.ownerIds = ownerIds;
         a.fields = fields;
         a.fieldOwner = fieldOwner;
         a.fieldStats = fieldStats;
         a.fieldThisYear = fieldThisYear;
-        a.places.reserve(places.size() + morePlaces);
-        a.places.insert(a.places.end(), places.begin(), places.end());
+        a.earlier = earlier;
         return a;
     }
 
@@ -188,8 +314,14 @@ struct Assembly {
     void add(const FileScan &scan, int year, int category, bool thisYear)
     {
         std::vector<int> ownerOf(scan.spellings.size(), -1);
-        for (int s = 0; s < int(scan.spellings.size()); ++s) {
-            const int field = fields.insert(scan.spellings.key(s));
+        constexpr int kAhead = 8;
+        const int spellings = int(scan.spellings.size());
+        for (int s = 0; s < std::min(kAhead, spellings); ++s)
+            fields.prefetch(scan.spellingHashes[size_t(s)]);
+        for (int s = 0; s < spellings; ++s) {
+            if (s + kAhead < spellings)
+                fields.prefetch(scan.spellingHashes[size_t(s + kAhead)]);
+            const int field = fields.insertHashed(scan.spellings.key(s), scan.spellingHashes[size_t(s)]);
             const int id = ownerOfField(field).first;
             if (id < 0)
                 continue;
@@ -206,23 +338,113 @@ struct Assembly {
                 fieldThisYear[size_t(field)][size_t(category)] += count;
             }
         }
-        for (const FileScan::Record &r : scan.records) {
+        // The rings' slots are asked for a few records ahead: the index
+        // of millions of rings is far larger than the caches.
+        constexpr size_t kRingsAhead = 16;
+        const std::vector<FileScan::Record> &records = scan.records;
+        const FlatKeyMap<12> &index = thisYear ? earlier->index : table->index;
+        for (size_t i = 0; i < std::min(kRingsAhead, records.size()); ++i)
+            index.prefetch(records[i].hash);
+        const int earlierRings = thisYear ? int(earlier->rings.size()) : 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i + kRingsAhead < records.size())
+                index.prefetch(records[i + kRingsAhead].hash);
+            const FileScan::Record &r = records[i];
             bool added = false;
-            const int ring = snap.ringIndex.insert(foldRingBytes(r.ring), &added);
-            if (added) {
-                RegisterRing rr;
-                rr.text = r.ring;
-                snap.rings.push_back(rr);
+            int ring;
+            if (!thisYear) {
+                ring = table->index.insertHashed(r.key, r.hash, &added);
+                if (added) {
+                    RegisterRing rr;
+                    rr.text = r.ring;
+                    table->rings.push_back(rr);
+                }
+            } else if ((ring = earlier->index.findHashed(r.key, r.hash)) < 0) {
+                ring = earlierRings + snap.newRingIndex.insertHashed(r.key, r.hash, &added);
+                if (added) {
+                    RegisterRing rr;
+                    rr.text = r.ring;
+                    snap.newRings.push_back(rr);
+                }
             }
             places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
-                                                std::int8_t(category), r.record});
+                                           std::int8_t(category), r.record});
         }
         if (thisYear)
             snap.cards[size_t(category)] = scan.cards;
     }
 
-    // The snapshot's orders and indexes. Places were added year by year,
-    // category by category, record by record.
+    // Once the earlier years are read: their places sorted by ring into
+    // the table, which is shared from then on, and each owner's rings in
+    // the order the snapshot keeps them (by the first year under that
+    // owner, then in the order rings were first met).
+    void finishEarlier()
+    {
+        RegisterRingTable &t = *table;
+        const size_t ringCount = t.rings.size();
+        // Places by ring, a stable counting sort.
+        std::vector<int> start;
+        reserveLarge(start, ringCount + 1);
+        start.assign(ringCount + 1, 0);
+        for (const RegisterPlace &p : places)
+            ++start[size_t(p.ring) + 1];
+        for (size_t r = 0; r < ringCount; ++r) {
+            start[r + 1] += start[r];
+            t.rings[r].firstPlace = start[r];
+            t.rings[r].placeCount = start[r + 1] - start[r];
+        }
+        reserveLarge(t.places, places.size());
+        t.places.resize(places.size());
+        for (const RegisterPlace &p : places)
+            t.places[size_t(start[size_t(p.ring)]++)] = p;
+        places = {};
+
+        // The (owner, year, ring) of each ring's first place per owner,
+        // ordered by owner, then year, then ring: one counting sort on
+        // owner and year together, the pairs being made ring by ring.
+        struct OwnerRing {
+            int key; // owner * years + year
+            int ring;
+        };
+        const size_t years = size_t(std::max<qsizetype>(1, snap.years.size()));
+        std::vector<OwnerRing> pairs;
+        reserveLarge(pairs, ringCount + ringCount / 4);
+        for (size_t r = 0; r < ringCount; ++r) {
+            const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
+            const RegisterPlace *e = b + t.rings[r].placeCount;
+            for (const RegisterPlace *p = b; p != e; ++p) {
+                if (p->owner < 0)
+                    continue;
+                bool seen = false;
+                for (const RegisterPlace *q = b; q != p && !seen; ++q)
+                    seen = q->owner == p->owner;
+                if (!seen)
+                    pairs.push_back(OwnerRing{int(size_t(p->owner) * years + size_t(p->year)), int(r)});
+            }
+        }
+        const size_t keys = snap.owners.size() * years;
+        std::vector<int> at(keys + 1, 0);
+        for (const OwnerRing &p : pairs)
+            ++at[size_t(p.key) + 1];
+        for (size_t k = 0; k < keys; ++k)
+            at[k + 1] += at[k];
+        std::vector<int> sorted;
+        reserveLarge(sorted, pairs.size());
+        sorted.resize(pairs.size());
+        for (const OwnerRing &p : pairs)
+            sorted[size_t(at[size_t(p.key)]++)] = p.ring;
+        // at[k] is now the end of key k's pairs.
+        for (size_t o = 0; o < snap.owners.size(); ++o) {
+            const int from = o == 0 ? 0 : at[o * years - 1];
+            const int to = at[(o + 1) * years - 1];
+            snap.owners[o].rings.assign(sorted.begin() + from, sorted.begin() + to);
+        }
+        earlier = std::move(table);
+    }
+
+    // The snapshot: the working year's places joined to the earlier
+    // years' of the same rings, the owners' counts and rings, the
+    // snapshot's indexes.
     std::shared_ptr<RegisterSnapshot> finish() &&
     {
         for (size_t f = 0; f < fieldStats.size(); ++f) {
@@ -245,10 +467,7 @@ struct Assembly {
                 }
             }
         }
-        snap.places = std::move(places);
-        auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
-        RegisterSnapshot &s = *out;
-        for (RegisterOwner &o : s.owners) {
+        for (RegisterOwner &o : snap.owners) {
             std::stable_sort(o.spellings.begin(), o.spellings.end(),
                              [](const RegisterSpelling &a, const RegisterSpelling &b) {
                                  if (a.count != b.count)
@@ -256,61 +475,48 @@ struct Assembly {
                                  return a.lastYear > b.lastYear;
                              });
         }
-        // Places by ring, a stable counting sort.
-        const size_t ringCount = s.rings.size();
-        std::vector<int> start(ringCount + 1, 0);
-        for (const RegisterPlace &p : s.places)
-            ++start[size_t(p.ring) + 1];
-        for (size_t r = 0; r < ringCount; ++r) {
-            start[r + 1] += start[r];
-            s.rings[r].firstPlace = start[r];
-            s.rings[r].placeCount = start[r + 1] - start[r];
-        }
-        std::vector<RegisterPlace> sorted(s.places.size());
-        for (const RegisterPlace &p : s.places)
-            sorted[size_t(start[size_t(p.ring)]++)] = p;
-        s.places = std::move(sorted);
-
-        // Each owner's rings, by the first year under that owner: the
-        // (owner, year, ring) of each ring's first place per owner, ordered
-        // by year then, stably, by owner.
-        struct OwnerRing {
-            int owner;
-            int year;
-            int ring;
-        };
-        std::vector<OwnerRing> pairs;
-        pairs.reserve(s.rings.size());
-        for (size_t r = 0; r < ringCount; ++r) {
-            const RegisterPlace *b = s.places.data() + s.rings[r].firstPlace;
-            const RegisterPlace *e = b + s.rings[r].placeCount;
-            for (const RegisterPlace *p = b; p != e; ++p) {
+        snap.earlierRings = earlier;
+        const int earlierCount = int(earlier->rings.size());
+        // The working year's places by ring (the same order within a ring).
+        std::stable_sort(places.begin(), places.end(),
+                         [](const RegisterPlace &a, const RegisterPlace &b) { return a.ring < b.ring; });
+        snap.ownPlaces.reserve(places.size() * 2);
+        for (size_t i = 0; i < places.size();) {
+            const int r = places[i].ring;
+            size_t j = i;
+            while (j < places.size() && places[j].ring == r)
+                ++j;
+            const bool isEarlier = r < earlierCount;
+            RegisterRing entry = isEarlier ? earlier->rings[size_t(r)] : snap.newRings[size_t(r - earlierCount)];
+            const RegisterPlace *before = isEarlier ? earlier->places.data() + entry.firstPlace : nullptr;
+            const RegisterPlace *beforeEnd = isEarlier ? before + entry.placeCount : nullptr;
+            entry.firstPlace = int(snap.ownPlaces.size());
+            snap.ownPlaces.insert(snap.ownPlaces.end(), before, beforeEnd);
+            snap.ownPlaces.insert(snap.ownPlaces.end(), places.begin() + qsizetype(i), places.begin() + qsizetype(j));
+            entry.placeCount = int(snap.ownPlaces.size()) - entry.firstPlace;
+            // Owners under whom the ring comes for the first time: after
+            // their rings of earlier years, in ring order.
+            const RegisterPlace *all = snap.ownPlaces.data() + entry.firstPlace;
+            for (const RegisterPlace *p = all + (beforeEnd - before); p != all + entry.placeCount; ++p) {
                 if (p->owner < 0)
                     continue;
                 bool seen = false;
-                for (const RegisterPlace *q = b; q != p && !seen; ++q)
+                for (const RegisterPlace *q = all; q != p && !seen; ++q)
                     seen = q->owner == p->owner;
                 if (!seen)
-                    pairs.push_back(OwnerRing{p->owner, p->year, int(r)});
+                    snap.owners[size_t(p->owner)].rings.push_back(r);
             }
+            if (isEarlier) {
+                snap.touchedIds.push_back(r);
+                snap.touchedRings.push_back(entry);
+            } else {
+                snap.newRings[size_t(r - earlierCount)] = entry;
+            }
+            i = j;
         }
-        const auto countingSort = [&pairs](size_t keys, auto keyOf) {
-            std::vector<int> at(keys + 1, 0);
-            for (const OwnerRing &p : pairs)
-                ++at[size_t(keyOf(p)) + 1];
-            for (size_t k = 0; k < keys; ++k)
-                at[k + 1] += at[k];
-            std::vector<OwnerRing> out(pairs.size());
-            for (const OwnerRing &p : pairs)
-                out[size_t(at[size_t(keyOf(p))]++)] = p;
-            pairs = std::move(out);
-        };
-        countingSort(size_t(std::max<qsizetype>(1, s.years.size())), [](const OwnerRing &p) { return p.year; });
-        countingSort(s.owners.size(), [](const OwnerRing &p) { return p.owner; });
-        for (const OwnerRing &p : pairs)
-            s.owners[size_t(p.owner)].rings.push_back(p.ring);
-
-        s.finish();
+        places = {};
+        auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
+        out->finish();
         return out;
     }
 };
@@ -402,15 +608,22 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         qint64 bytes = 0;
         for (const auto &file : stamps)
             bytes += file.second.size;
-        base->places.reserve(size_t(bytes / FICHE::kSize));
+        const size_t records = size_t(bytes / FICHE::kSize);
+        reserveLarge(base->places, records);
+        base->table = std::make_shared<RegisterRingTable>();
+        // Rings recur from year to year: slots for half as many as records
+        // spare the index most of its growing; the rings' own room is only
+        // reserved (untouched, it costs no memory).
+        base->table->index.reserve(records / 2);
+        base->table->index.reserveKeys(records);
+        reserveLarge(base->table->rings, records);
         d->earlierUnreadable.clear();
-        for (size_t f = 0; f < stamps.size(); ++f) {
-            QString error;
-            const ScanPtr scan = scanFile(stamps[f].first, stamps[f].second, &error);
+        scanInOrder(stamps, false, [&](size_t f, ScanPtr scan, const QString &error) {
             if (!error.isEmpty())
                 d->earlierUnreadable << unreadableLine(stamps[f].first, error);
             base->add(*scan, int(f) / categories::kCount, int(f) % categories::kCount, false);
-        }
+        });
+        base->finishEarlier();
         d->base = std::move(base);
         d->earlierYears = earlier;
         d->earlierStamps = std::move(stamps);
@@ -420,17 +633,24 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     // The working year: the files whose size or time changed.
     const bool otherYear = year != d->year || yearFolder != d->yearFolder;
     const QDir dir(yearFolder);
+    std::vector<std::pair<QString, FileStamp>> toRead;
+    std::vector<int> toReadCategory;
     for (int c = 0; c < categories::kCount; ++c) {
         const QString path = dir.filePath(categoryfile::fileName(c));
         const FileStamp stamp = stampOf(path);
         if (otherYear || !d->scans[size_t(c)] || !(stamp == d->stamps[size_t(c)])) {
-            QString error;
-            d->scans[size_t(c)] = scanFile(path, stamp, &error);
-            d->errors[size_t(c)] = error.isEmpty() ? QString() : unreadableLine(path, error);
-            d->stamps[size_t(c)] = stamp;
-            again = true;
+            toRead.emplace_back(path, stamp);
+            toReadCategory.push_back(c);
         }
     }
+    scanInOrder(toRead, true, [&](size_t f, ScanPtr scan, const QString &error) {
+        const size_t c = size_t(toReadCategory[f]);
+        d->scans[c] = std::move(scan);
+        d->errors[c] = error.isEmpty() ? QString() : unreadableLine(toRead[f].first, error);
+        d->stamps[c] = toRead[f].second;
+    });
+    if (!toRead.empty())
+        again = true;
     d->year = year;
     d->yearFolder = yearFolder;
     if (changed)
@@ -441,7 +661,8 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     qint64 bytes = 0;
     for (const FileStamp &stamp : d->stamps)
         bytes += stamp.size;
-    Assembly assembly = d->base->copyWithRoom(size_t(bytes / FICHE::kSize));
+    Assembly assembly = d->base->copyOwners();
+    assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
     for (int c = 0; c < categories::kCount; ++c)

@@ -158,7 +158,38 @@ int RegisterSnapshot::ownerOf(const QString &name, const QString &locality) cons
 
 int RegisterSnapshot::ring(const QString &text) const
 {
-    return ringIndex.find(ringKey(text));
+    const std::array<char, 12> key = ringKey(text);
+    const int earlier = earlierRings ? int(earlierRings->rings.size()) : 0;
+    if (earlierRings) {
+        const int id = earlierRings->index.find(key);
+        if (id >= 0)
+            return id;
+    }
+    const int id = newRingIndex.find(key);
+    return id < 0 ? -1 : earlier + id;
+}
+
+std::pair<const RegisterRing *, const RegisterPlace *> RegisterSnapshot::located(int id) const
+{
+    const int earlier = earlierRings ? int(earlierRings->rings.size()) : 0;
+    if (id >= earlier)
+        return {&newRings[size_t(id - earlier)], ownPlaces.data()};
+    const auto it = std::lower_bound(touchedIds.begin(), touchedIds.end(), id);
+    if (it != touchedIds.end() && *it == id)
+        return {&touchedRings[size_t(it - touchedIds.begin())], ownPlaces.data()};
+    return {&earlierRings->rings[size_t(id)], earlierRings->places.data()};
+}
+
+std::size_t RegisterSnapshot::placeCount() const
+{
+    // The touched rings' entries repeat their earlier places.
+    size_t n = ownPlaces.size();
+    if (earlierRings) {
+        n += earlierRings->places.size();
+        for (int id : touchedIds)
+            n -= size_t(earlierRings->rings[size_t(id)].placeCount);
+    }
+    return n;
 }
 
 int RegisterSnapshot::locality(const QString &text) const
@@ -321,7 +352,7 @@ std::vector<int> RegisterSnapshot::completeRings(int owner, const QString &typed
     for (int r : owners[size_t(owner)].rings) {
         if (int(out.size()) >= limit)
             break;
-        if (folded.isEmpty() || foldRing(rings[size_t(r)].shown()).contains(folded))
+        if (folded.isEmpty() || foldRing(ringAt(r).shown()).contains(folded))
             out.push_back(r);
     }
     return out;

@@ -46,8 +46,8 @@ struct RegisterOwner {
     // Entries of the working year per category index.
     std::array<int, categories::kCount> perCategory{};
     int lastYear = -1; // index into RegisterSnapshot::years
-    // Its rings (ids into RegisterSnapshot::rings): those first entered in
-    // an earlier year first, each once.
+    // Its rings (RegisterSnapshot::ringAt): those first entered in an
+    // earlier year first, each once.
     std::vector<int> rings;
 
     // The registered spelling: the most frequent one.
@@ -70,11 +70,22 @@ struct RegisterPlace {
 
 struct RegisterRing {
     // As first typed, Windows-1252, trimmed, filled with spaces; rings are
-    // compared by their case folded text (RegisterSnapshot::ringIndex).
+    // compared by their case folded text (ringKey).
     std::array<char, 12> text{};
-    int firstPlace = 0;            // into RegisterSnapshot::places
+    int firstPlace = 0; // into the places of the ring table that holds it
     int placeCount = 0;
     QString shown() const;
+};
+
+// The rings of the earlier years and where they were entered: read once,
+// then shared by every snapshot built over the same earlier years (a
+// refresh after a store in the working year reads and copies none of it).
+struct RegisterRingTable {
+    // Case folded ring text (ringKey) -> index into rings.
+    FlatKeyMap<12> index;
+    std::vector<RegisterRing> rings;
+    // Sorted by ring, then year, category and record.
+    std::vector<RegisterPlace> places;
 };
 
 // A known locality: its folded text, the spelling most often typed.
@@ -94,12 +105,41 @@ public:
     int thisYear() const { return int(years.size()) - 1; }
 
     std::vector<RegisterOwner> owners;
-    std::vector<RegisterRing> rings;
-    // Case folded ring text (ringKey) -> index into rings.
-    FlatKeyMap<12> ringIndex;
-    // Sorted by ring, then year, category and record: rings[i]'s places are
-    // places[firstPlace, firstPlace + placeCount).
-    std::vector<RegisterPlace> places;
+
+    // The rings: ids 0 to ringCount() - 1, those of the earlier years
+    // first, then those first entered in the working year.
+    std::size_t ringCount() const
+    {
+        return (earlierRings ? earlierRings->rings.size() : 0) + newRings.size();
+    }
+    const RegisterRing &ringAt(int id) const { return *located(id).first; }
+    // The places of a ring, sorted by year, category and record.
+    const RegisterPlace *placesBegin(int id) const
+    {
+        const auto [ring, places] = located(id);
+        return places + ring->firstPlace;
+    }
+    const RegisterPlace *placesEnd(int id) const
+    {
+        const auto [ring, places] = located(id);
+        return places + ring->firstPlace + ring->placeCount;
+    }
+    // Every place of every ring.
+    std::size_t placeCount() const;
+
+    // The earlier years' rings (null: none).
+    std::shared_ptr<const RegisterRingTable> earlierRings;
+    // Rings first entered in the working year: id earlierRings->rings.size()
+    // + i for newRings[i], found by newRingIndex.
+    FlatKeyMap<12> newRingIndex;
+    std::vector<RegisterRing> newRings;
+    // The earlier rings entered again in the working year, in id order, and
+    // their entries with all their places (they stand for the shared ones).
+    std::vector<int> touchedIds;
+    std::vector<RegisterRing> touchedRings;
+    // The places of newRings and touchedRings, ring by ring.
+    std::vector<RegisterPlace> ownPlaces;
+
     std::vector<RegisterLocality> localities;
     // The card numbers of the working year's records: per category index,
     // the card field's bytes of each record in file order.
@@ -107,12 +147,9 @@ public:
     // The card number of a place of the working year (blank-trimmed); an
     // empty text for an earlier year.
     QString card(const RegisterPlace &place) const;
-    // The places of a ring.
-    const RegisterPlace *placesBegin(int ring) const { return places.data() + rings[size_t(ring)].firstPlace; }
-    const RegisterPlace *placesEnd(int ring) const { return placesBegin(ring) + rings[size_t(ring)].placeCount; }
 
     // True while nothing has been read yet (the first build runs).
-    bool empty() const { return owners.empty() && rings.empty(); }
+    bool empty() const { return owners.empty() && ringCount() == 0; }
 
     // -1 when unknown.
     int ownerOf(const QString &name, const QString &locality) const;
@@ -151,6 +188,9 @@ public:
     void finish();
 
 private:
+    // A ring's entry and the places its firstPlace counts in.
+    std::pair<const RegisterRing *, const RegisterPlace *> located(int id) const;
+
     QHash<QString, int> m_ownerByKey;
     QHash<QString, int> m_localityByFolded;
     // (word, owner) sorted by word: the words of every owner's folded name.
