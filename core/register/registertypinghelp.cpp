@@ -42,7 +42,7 @@ QList<Completion> RegisterTypingHelp::complete(const GridModel &rows, int row, i
         if (owner < 0)
             break;
         for (int id : snap->completeRings(owner, typed, 8)) {
-            const QString shown = snap->rings[size_t(id)].shown();
+            const QString shown = snap->ringAt(id).shown();
             out.append({shown, {{Column::Pigeon, shown}}, Column::Region});
         }
         break;
