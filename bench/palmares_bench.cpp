@@ -40,7 +40,6 @@
 #include "core/palmares/palmareshtml.h"
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
-#include "core/register/spellinggroups.h"
 #include "gui/print/rankingprinter.h"
 
 #include "summaryreporter.h"
@@ -179,7 +178,7 @@ void printBreakdown()
     t.start();
     const PalmaresData data = palmares::readYear(kYear, g_yearFolder);
     const qint64 read = t.restart();
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
     const qint64 ranking = t.restart();
     const QList<FamilyBest> best = bestPigeons(data.categories);
     const qint64 bestMs = t.restart();
@@ -227,8 +226,7 @@ void printBreakdown()
 
 // The parts of one palmarès of the year in folder, each alone (no other
 // part running beside it): processor time of all threads, in ms (the fair
-// figure on a shared machine), and wall time in brackets; the spelling
-// groups of the old way, one owner key per entry, are timed apart.
+// figure on a shared machine), and wall time in brackets.
 void printParts(const QString &folder)
 {
     QElapsedTimer t;
@@ -245,14 +243,7 @@ void printParts(const QString &folder)
     t.start();
     const PalmaresData data = palmares::readYear(kYear, folder);
     done("read and ranked (worker threads), spelling groups");
-    SpellingTally tally;
-    for (const PalmaresCategory &cat : data.categories) {
-        for (const PalmaresEntry &e : cat.entries)
-            tally.add(e.cells[Column::Nom], e.cells[Column::Localite]);
-    }
-    nearSpellingGroups(tally.members());
-    done("spelling groups, a key per entry");
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
     done("exhibitors");
     const QList<FamilyBest> best = bestPigeons(data.categories);
     done("best pigeons");

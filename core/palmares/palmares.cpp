@@ -91,7 +91,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         return written(csvPath, [&](QIODevice &device) { return palmares::writeCsv(device, data); });
     });
 
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
     const QList<FamilyBest> best = bestPigeons(data.categories);
     int done = categories::kCount + 1;
     step(done);

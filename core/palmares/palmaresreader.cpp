@@ -6,6 +6,7 @@
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/print/pagelayout.h"
+#include "core/register/ownerkey.h"
 #include "core/register/spellinggroups.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
@@ -337,27 +338,41 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
 
     // One exhibitor typed in near spellings splits his points in the
     // exhibitors' ranking: each group on one line.
-    // The entries of one exact spelling are counted together first (in the
-    // order each spelling is first met), so that each spelling's owner key
-    // is made once.
-    QHash<std::pair<QString, QString>, qsizetype> bySpelling;
-    std::vector<std::pair<const PalmaresEntry *, int>> spellings;
-    for (const PalmaresCategory &cat : std::as_const(data.categories)) {
-        for (const PalmaresEntry &e : cat.entries) {
+    // Each exact spelling's owner key is made once, for the exhibitors'
+    // ranking and the near spellings alike.
+    QHash<std::pair<QString, QString>, int> bySpelling;
+    for (PalmaresCategory &cat : data.categories) {
+        for (PalmaresEntry &e : cat.entries) {
             const std::pair<QString, QString> exact(e.cells[Column::Nom], e.cells[Column::Localite]);
             const auto it = bySpelling.constFind(exact);
             if (it == bySpelling.cend()) {
-                bySpelling.insert(exact, qsizetype(spellings.size()));
-                spellings.emplace_back(&e, 1);
+                e.spelling = int(data.spellings.size());
+                bySpelling.insert(exact, e.spelling);
+                data.spellings.append({exact.first, exact.second,
+                                       ownerkey::key(exact.first, exact.second), 1});
             } else {
-                ++spellings[size_t(*it)].second;
+                e.spelling = *it;
+                ++data.spellings[*it].entries;
             }
         }
     }
-    SpellingTally tally;
-    for (const auto &[e, entries] : spellings)
-        tally.add(e->cells[Column::Nom], e->cells[Column::Localite], entries);
-    for (const SpellingGroup &group : nearSpellingGroups(tally.members()))
+    // The owners as SpellingTally counts them: in the order each is first
+    // met, its spellings too; entries without name nor locality left out.
+    std::vector<SpellingGroupMember> members;
+    QHash<QString, size_t> byKey;
+    for (const PalmaresSpelling &s : std::as_const(data.spellings)) {
+        if (s.name.isEmpty() && s.locality.isEmpty())
+            continue;
+        auto it = byKey.constFind(s.key);
+        if (it == byKey.cend()) {
+            it = byKey.insert(s.key, members.size());
+            members.push_back(SpellingGroupMember{s.key, {}, 0});
+        }
+        SpellingGroupMember &m = members[*it];
+        m.entries += s.entries;
+        m.spellings.push_back({s.name, s.locality, s.entries});
+    }
+    for (const SpellingGroup &group : nearSpellingGroups(members))
         data.checks << group.line();
     return data;
 }
