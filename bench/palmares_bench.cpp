@@ -40,6 +40,7 @@
 #include "core/palmares/palmareshtml.h"
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
+#include "core/platform/allocator.h"
 #include "gui/print/rankingprinter.h"
 
 #include "summaryreporter.h"
@@ -292,6 +293,7 @@ int singleStep(int argc, char **argv)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        platform::keepFreedMemory(); // as the program does from its start
         printParts(parts);
         return 0;
     }

@@ -43,8 +43,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     result.folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
     step(0);
 
-    const PalmaresData data =
-        palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
+    PalmaresData data = palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
     result.unreadable = data.unreadable;
     result.holders = data.holders;
     result.checks = data.checks;
@@ -92,6 +91,10 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     });
 
     const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
+    // The spellings served the ranking alone: their memory goes back before
+    // the files are made (the spreadsheet's thread reads only the
+    // categories).
+    data.spellings = {};
     const QList<FamilyBest> best = bestPigeons(data.categories);
     int done = categories::kCount + 1;
     step(done);
