@@ -124,6 +124,7 @@ private slots:
     void ownersFromTheYearsSpellings();
     void bestPigeonPerFamily();
     void checksToLookAt();
+    void repeatsInFileOrder();
 
     void pdfPagesReadBack();
     void csvReadBackByCsvReader();
@@ -435,6 +436,37 @@ void TestPalmares::checksToLookAt()
     for (const PalmaresCategory &cat : data.categories)
         for (const PalmaresEntry &e : cat.entries)
             QVERIFY(e.cells[Column::Nom] != QStringLiteral("Sans Carte"));
+}
+
+// Card numbers and pigeons used more than once: each named in the order its
+// first record comes in the file, its records in file order, whatever the
+// ranking (here the reverse of the file) and the order of the repeats.
+void TestPalmares::repeatsInFileOrder()
+{
+    const QList<fx::Row> rows = {
+        {"7", "Alpha", "Spa", "BE-1", "1", "1"},
+        {"5", "Beta", "Spa", "BE-2", "1", "2"},
+        {"5", "Gamma", "Spa", "be-1", "1", "3"},
+        {"7", "Delta", "Spa", "BE-3", "1", "4"},
+        {"7", "Epsilon", "Spa", "BE-2", "1", "5"},
+    };
+    QStringList checks;
+    const PalmaresCategory cat = palmares::readCategory(0, fx::records(rows), &checks);
+    QList<int> ranked;
+    for (const PalmaresEntry &e : cat.entries)
+        ranked << e.record;
+    QCOMPARE(ranked, (QList<int>{5, 4, 3, 2, 1}));
+    const QStringList want = {
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le numéro de carte « 7 » est utilisé 3 fois "
+                       "(fiches 1, 4 et 5)."),
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le numéro de carte « 5 » est utilisé 2 fois "
+                       "(fiches 2 et 3)."),
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le pigeon « BE-1 » est inscrit 2 fois "
+                       "(fiches 1 et 3)."),
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le pigeon « BE-2 » est inscrit 2 fois "
+                       "(fiches 2 et 5)."),
+    };
+    QCOMPARE(checks, want);
 }
 
 // The PDF read back: each category's page at the printout's positions, the
