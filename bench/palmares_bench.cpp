@@ -25,7 +25,9 @@
 //                   rather than a few hundred names and places;
 //   --csv-only=DIR,OUT  reads the year in DIR and writes only its CSV to OUT;
 //   --write-bytes=N,OUT  writes N bytes to OUT as the palmarès writes its
-//                   files (a temporary file renamed): the floor.
+//                   files (a temporary file renamed): the floor;
+//   --parts=DIR     reads the year in DIR and prints the time of each part
+//                   of one palmarès, each made alone on this thread.
 
 #include "core/category/category.h"
 #include "core/data/categorynames.h"
@@ -38,6 +40,7 @@
 #include "core/palmares/palmareshtml.h"
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
+#include "core/platform/allocator.h"
 #include "gui/print/rankingprinter.h"
 
 #include "summaryreporter.h"
@@ -56,6 +59,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 
@@ -175,7 +179,7 @@ void printBreakdown()
     t.start();
     const PalmaresData data = palmares::readYear(kYear, g_yearFolder);
     const qint64 read = t.restart();
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
     const qint64 ranking = t.restart();
     const QList<FamilyBest> best = bestPigeons(data.categories);
     const qint64 bestMs = t.restart();
@@ -221,6 +225,42 @@ void printBreakdown()
                 html.size() / 1048576.0);
 }
 
+// The parts of one palmarès of the year in folder, each alone (no other
+// part running beside it): processor time of all threads, in ms (the fair
+// figure on a shared machine), and wall time in brackets.
+void printParts(const QString &folder)
+{
+    QElapsedTimer t;
+    std::clock_t c = std::clock();
+    QStringList parts;
+    const auto done = [&](const char *what) {
+        const std::clock_t now = std::clock();
+        parts << QStringLiteral("%1 %2 (%3)")
+                     .arg(QLatin1String(what))
+                     .arg(qint64((now - c) * 1000 / CLOCKS_PER_SEC))
+                     .arg(t.restart());
+        c = now;
+    };
+    t.start();
+    const PalmaresData data = palmares::readYear(kYear, folder);
+    done("read and ranked (worker threads), spelling groups");
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
+    done("exhibitors");
+    const QList<FamilyBest> best = bestPigeons(data.categories);
+    done("best pigeons");
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    palmares::writePdf(pdf, data, exhibitors, best);
+    done("PDF");
+    const QByteArray csv = palmares::csv(data);
+    done("CSV");
+    const QByteArray html = palmares::html(data, exhibitors, best);
+    done("web page");
+    std::printf("ms of processor (wall): %s\n", qPrintable(parts.join(QStringLiteral(", "))));
+    std::printf("%lld exhibitors; PDF %.1f MB, CSV %.1f MB, web page %.1f MB\n",
+                qint64(exhibitors.size()), pdf.size() / 1048576.0, csv.size() / 1048576.0,
+                html.size() / 1048576.0);
+}
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -234,7 +274,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
 // The single steps for the whole-process figures; -1 when none was asked.
 int singleStep(int argc, char **argv)
 {
-    QString writeYearTo, csvOnly, writeBytes;
+    QString writeYearTo, csvOnly, writeBytes, parts;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a.startsWith(QLatin1String("--write-year=")))
@@ -245,6 +285,17 @@ int singleStep(int argc, char **argv)
             csvOnly = a.mid(11);
         else if (a.startsWith(QLatin1String("--write-bytes=")))
             writeBytes = a.mid(14);
+        else if (a.startsWith(QLatin1String("--parts=")))
+            parts = a.mid(8);
+    }
+    if (!parts.isEmpty()) {
+        // The PDF takes its font measures from Qt's PDF writer.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        platform::keepFreedMemory(); // as the program does from its start
+        printParts(parts);
+        return 0;
     }
     if (!writeYearTo.isEmpty()) {
         writeYear(writeYearTo);

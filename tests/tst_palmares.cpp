@@ -7,6 +7,8 @@
 #include "core/palmares/palmarescsv.h"
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
+#include "core/register/ownerkey.h"
+#include "core/register/spellinggroups.h"
 #include "palmaresfixture.h"
 #include "printcheck.h"
 
@@ -118,8 +120,11 @@ private slots:
     void categoriesRankedAsPrinted();
     void exhibitorsRanking();
     void exhibitorsMatchedAtPrimaryStrength();
+    void ownersFromTheYearsSpellings_data();
+    void ownersFromTheYearsSpellings();
     void bestPigeonPerFamily();
     void checksToLookAt();
+    void repeatsInFileOrder();
 
     void pdfPagesReadBack();
     void csvReadBackByCsvReader();
@@ -290,6 +295,105 @@ void TestPalmares::exhibitorsMatchedAtPrimaryStrength()
     QVERIFY(tie.at(0).exAequo && tie.at(1).exAequo);
 }
 
+// The year's reading makes each exact spelling's owner key once: the
+// exhibitors' ranking and the near spellings made from those keys are what
+// each entry's own texts give.
+void TestPalmares::ownersFromTheYearsSpellings_data()
+{
+    QTest::addColumn<QList<fx::Row>>("first");
+    QTest::addColumn<QList<fx::Row>>("second");
+    QTest::addColumn<int>("groups"); // groups of near spellings
+    QTest::newRow("case and accents, across categories")
+        << QList<fx::Row>{{"1", "Lefèvre Jean", "Liège", "BE-1", "1", "10"},
+                          {"2", "LEFEVRE JEAN", "LIEGE", "BE-2", "1", "20"},
+                          {"3", "Martin Luc", "Spa", "BE-3", "1", "20"}}
+        << QList<fx::Row>{{"1", "lefevre jean", "liege", "BE-4", "1", "5"},
+                          {"2", "Martin Luc", "Spa", "BE-5", "1", "15"}}
+        << 0;
+    QTest::newRow("near spellings, counted per spelling")
+        << QList<fx::Row>{{"1", "Lefèvre Jean", "Liège", "BE-1", "1", "10"},
+                          {"2", "Lefèbvre Jean", "Liège", "BE-2", "1", "10"},
+                          {"3", "Lefèvre Jean", "Liège", "BE-3", "1", "0"},
+                          {"4", "Lefèbre Jean", "Liège", "BE-4", "1", "8"}}
+        << QList<fx::Row>{{"1", "Lefèbvre Jean", "Liège", "BE-5", "1", "10"},
+                          {"2", "LEFÈVRE Jean", "Liège", "BE-6", "1", "3"},
+                          {"3", "Lefèvre Jean", "Liège", "BE-7", "1", "1"}}
+        << 1;
+    QTest::newRow("no name, no locality, or one of them")
+        << QList<fx::Row>{{"1", "", "", "BE-1", "1", "10"},
+                          {"2", "Dubois", "", "BE-2", "1", "10"},
+                          {"3", "", "Spa", "BE-3", "1", "4"},
+                          {"4", "Duboi", "", "BE-4", "1", "0"}}
+        << QList<fx::Row>{{"1", "", "", "BE-5", "1", "2"}, {"2", "DUBOIS", "", "BE-6", "1", "1"}}
+        << 1;
+}
+
+void TestPalmares::ownersFromTheYearsSpellings()
+{
+    QFETCH(QList<fx::Row>, first);
+    QFETCH(QList<fx::Row>, second);
+    QFETCH(int, groups);
+    const QDir dir(yearFolder());
+    for (const QString &name : dir.entryList(QDir::Files))
+        QVERIFY(QFile::remove(dir.filePath(name)));
+    QVERIFY(fx::writeFile(dir.filePath(categoryfile::fileName(3)), fx::records(first)));
+    QVERIFY(fx::writeFile(dir.filePath(categoryfile::fileName(9)), fx::records(second)));
+    const PalmaresData data = palmares::readYear(kYear, yearFolder());
+    QCOMPARE(data.categories.size(), 2);
+
+    // Every entry names the spelling of its own texts, counted once each.
+    int entries = 0;
+    for (const PalmaresCategory &cat : data.categories) {
+        for (const PalmaresEntry &e : cat.entries) {
+            QVERIFY(e.spelling >= 0 && e.spelling < data.spellings.size());
+            const PalmaresSpelling &s = data.spellings.at(e.spelling);
+            QCOMPARE(s.name, e.cells[Column::Nom]);
+            QCOMPARE(s.locality, e.cells[Column::Localite]);
+            QCOMPARE(s.key, ownerkey::key(s.name, s.locality));
+            ++entries;
+        }
+    }
+    int counted = 0;
+    for (const PalmaresSpelling &s : data.spellings)
+        counted += s.entries;
+    QCOMPARE(counted, entries);
+
+    // The ranking through the spellings is the ranking from the entries'
+    // texts.
+    const auto shown = [](const QList<ExhibitorLine> &lines) {
+        QStringList out;
+        for (const ExhibitorLine &l : lines)
+            out << QStringLiteral("%1%2 %3/%4 %5/%6 %7 best %8")
+                       .arg(l.place)
+                       .arg(l.exAequo ? "=" : "")
+                       .arg(l.name, l.locality)
+                       .arg(l.entered)
+                       .arg(l.placed)
+                       .arg(l.total)
+                       .arg(l.bestPlace);
+        return out;
+    };
+    QCOMPARE(shown(rankExhibitors(data.categories, data.spellings)),
+             shown(rankExhibitors(data.categories)));
+
+    // The near spellings are those of the entries tallied one by one.
+    SpellingTally tally;
+    for (const PalmaresCategory &cat : data.categories) {
+        for (const PalmaresEntry &e : cat.entries)
+            tally.add(e.cells[Column::Nom], e.cells[Column::Localite]);
+    }
+    QStringList want;
+    for (const SpellingGroup &group : nearSpellingGroups(tally.members()))
+        want << group.line();
+    QStringList got;
+    for (const QString &check : data.checks) {
+        if (check.startsWith(QStringLiteral("Orthographes proches")))
+            got << check;
+    }
+    QCOMPARE(got, want);
+    QCOMPARE(got.size(), groups);
+}
+
 void TestPalmares::bestPigeonPerFamily()
 {
     const PalmaresData data = palmares::readYear(kYear, yearFolder());
@@ -332,6 +436,37 @@ void TestPalmares::checksToLookAt()
     for (const PalmaresCategory &cat : data.categories)
         for (const PalmaresEntry &e : cat.entries)
             QVERIFY(e.cells[Column::Nom] != QStringLiteral("Sans Carte"));
+}
+
+// Card numbers and pigeons used more than once: each named in the order its
+// first record comes in the file, its records in file order, whatever the
+// ranking (here the reverse of the file) and the order of the repeats.
+void TestPalmares::repeatsInFileOrder()
+{
+    const QList<fx::Row> rows = {
+        {"7", "Alpha", "Spa", "BE-1", "1", "1"},
+        {"5", "Beta", "Spa", "BE-2", "1", "2"},
+        {"5", "Gamma", "Spa", "be-1", "1", "3"},
+        {"7", "Delta", "Spa", "BE-3", "1", "4"},
+        {"7", "Epsilon", "Spa", "BE-2", "1", "5"},
+    };
+    QStringList checks;
+    const PalmaresCategory cat = palmares::readCategory(0, fx::records(rows), &checks);
+    QList<int> ranked;
+    for (const PalmaresEntry &e : cat.entries)
+        ranked << e.record;
+    QCOMPARE(ranked, (QList<int>{5, 4, 3, 2, 1}));
+    const QStringList want = {
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le numéro de carte « 7 » est utilisé 3 fois "
+                       "(fiches 1, 4 et 5)."),
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le numéro de carte « 5 » est utilisé 2 fois "
+                       "(fiches 2 et 3)."),
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le pigeon « BE-1 » est inscrit 2 fois "
+                       "(fiches 1 et 3)."),
+        QStringLiteral("OLYMPIQUE MÄLES STANDARD : le pigeon « BE-2 » est inscrit 2 fois "
+                       "(fiches 2 et 5)."),
+    };
+    QCOMPARE(checks, want);
 }
 
 // The PDF read back: each category's page at the printout's positions, the

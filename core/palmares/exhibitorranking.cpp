@@ -19,51 +19,63 @@ struct Owner {
     QCollatorSortKey key; // for the final tie break
 };
 
-} // namespace
-
-QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
-{
-    // Exact texts first (cheap), then their primary forms: a year holds
-    // many entries for few owners.
-    QHash<QString, int> byExact;   // name + '\n' + locality -> owner
-    QHash<QString, int> byPrimary; // primary forms -> owner
-    std::vector<Owner> owners;
-    const QCollator &collator = frenchCollator();
-    for (const PalmaresCategory &cat : categories) {
-        for (const PalmaresEntry &e : cat.entries) {
-            const QString &name = e.cells[Column::Nom];
-            const QString &locality = e.cells[Column::Localite];
-            const QString exact = name + QLatin1Char('\n') + locality;
-            int id;
-            auto it = byExact.constFind(exact);
-            if (it != byExact.cend()) {
-                id = *it;
-            } else {
-                const QString primary = ownerkey::key(name, locality);
-                auto p = byPrimary.constFind(primary);
-                if (p != byPrimary.cend()) {
-                    id = *p;
-                } else {
-                    id = int(owners.size());
-                    Owner o{ExhibitorLine{}, collator.sortKey(exact)};
-                    o.line.name = name;
-                    o.line.locality = locality;
-                    owners.push_back(std::move(o));
-                    byPrimary.insert(primary, id);
-                }
-                byExact.insert(exact, id);
-            }
-            ExhibitorLine &line = owners[id].line;
-            ++line.entered;
-            if (e.points > 0.0)
-                ++line.placed;
-            if (std::isfinite(e.points))
-                line.total += e.points;
-            if (e.place > 0 && (line.bestPlace == 0 || e.place < line.bestPlace))
-                line.bestPlace = e.place;
-        }
+// The owners of a year as their entries are counted in.
+class ExhibitorTally {
+public:
+    // The owner of a name and locality, made when first met.
+    int ownerOf(const QString &name, const QString &locality, const QString &primary)
+    {
+        auto p = m_byPrimary.constFind(primary);
+        if (p != m_byPrimary.cend())
+            return *p;
+        const int id = int(m_owners.size());
+        Owner o{ExhibitorLine{}, m_collator.sortKey(name + QLatin1Char('\n') + locality)};
+        o.line.name = name;
+        o.line.locality = locality;
+        m_owners.push_back(std::move(o));
+        m_byPrimary.insert(primary, id);
+        return id;
     }
 
+    // The owner of an entry found by its exact texts first (cheap), then by
+    // their primary forms: a year holds many entries for few owners.
+    int ownerOf(const PalmaresEntry &e)
+    {
+        const QString &name = e.cells[Column::Nom];
+        const QString &locality = e.cells[Column::Localite];
+        const std::pair<QString, QString> exact(name, locality);
+        auto it = m_byExact.constFind(exact);
+        if (it != m_byExact.cend())
+            return *it;
+        const int id = ownerOf(name, locality, ownerkey::key(name, locality));
+        m_byExact.insert(exact, id);
+        return id;
+    }
+
+    void count(int id, const PalmaresEntry &e)
+    {
+        ExhibitorLine &line = m_owners[size_t(id)].line;
+        ++line.entered;
+        if (e.points > 0.0)
+            ++line.placed;
+        if (std::isfinite(e.points))
+            line.total += e.points;
+        if (e.place > 0 && (line.bestPlace == 0 || e.place < line.bestPlace))
+            line.bestPlace = e.place;
+    }
+
+    QList<ExhibitorLine> lines();
+
+private:
+    const QCollator &m_collator = frenchCollator();
+    std::vector<Owner> m_owners;
+    QHash<std::pair<QString, QString>, int> m_byExact; // name, locality -> owner
+    QHash<QString, int> m_byPrimary;                   // primary forms -> owner
+};
+
+QList<ExhibitorLine> ExhibitorTally::lines()
+{
+    std::vector<Owner> &owners = m_owners;
     std::stable_sort(owners.begin(), owners.end(), [](const Owner &a, const Owner &b) {
         if (a.line.total != b.line.total)
             return a.line.total > b.line.total;
@@ -85,4 +97,40 @@ QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
             || (i + 1 < lines.size() && lines[i + 1].place == lines[i].place);
     }
     return lines;
+}
+
+} // namespace
+
+QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
+{
+    ExhibitorTally ranking;
+    for (const PalmaresCategory &cat : categories) {
+        for (const PalmaresEntry &e : cat.entries)
+            ranking.count(ranking.ownerOf(e), e);
+    }
+    return ranking.lines();
+}
+
+QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories,
+                                    const QList<PalmaresSpelling> &spellings)
+{
+    ExhibitorTally ranking;
+    std::vector<int> ownerOfSpelling(size_t(spellings.size()), -1);
+    for (const PalmaresCategory &cat : categories) {
+        for (const PalmaresEntry &e : cat.entries) {
+            int id;
+            if (e.spelling >= 0 && e.spelling < spellings.size()) {
+                int &known = ownerOfSpelling[size_t(e.spelling)];
+                if (known < 0) {
+                    const PalmaresSpelling &s = spellings.at(e.spelling);
+                    known = ranking.ownerOf(s.name, s.locality, s.key);
+                }
+                id = known;
+            } else {
+                id = ranking.ownerOf(e);
+            }
+            ranking.count(id, e);
+        }
+    }
+    return ranking.lines();
 }

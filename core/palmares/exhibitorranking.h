@@ -26,4 +26,8 @@ struct ExhibitorLine {
 // then by name and locality (collation); places are the rank of the total:
 // 1, 1, 3 for totals 50, 50, 40.
 QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories);
+// The same from a year's reading (palmaresreader.h), each entry's owner
+// found through its spelling, whose owner key was made once.
+QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories,
+                                    const QList<PalmaresSpelling> &spellings);
 

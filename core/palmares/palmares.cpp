@@ -43,8 +43,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     result.folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
     step(0);
 
-    const PalmaresData data =
-        palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
+    PalmaresData data = palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
     result.unreadable = data.unreadable;
     result.holders = data.holders;
     result.checks = data.checks;
@@ -91,7 +90,11 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         return written(csvPath, [&](QIODevice &device) { return palmares::writeCsv(device, data); });
     });
 
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories);
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
+    // The spellings served the ranking alone: their memory goes back before
+    // the files are made (the spreadsheet's thread reads only the
+    // categories).
+    data.spellings = {};
     const QList<FamilyBest> best = bestPigeons(data.categories);
     int done = categories::kCount + 1;
     step(done);

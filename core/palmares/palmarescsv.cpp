@@ -5,6 +5,41 @@
 #include <QBuffer>
 #include <QStringList>
 
+#include <charconv>
+
+namespace {
+
+bool csvNeedsQuotes(QStringView text)
+{
+    for (QChar c : text) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r'))
+            return true;
+    }
+    return text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
+}
+
+// Appends a field as csvField writes it, copying nothing when it needs no
+// quotes (most fields).
+void appendCsvField(palmares::Utf8Sink &out, const QString &text)
+{
+    if (csvNeedsQuotes(text))
+        out << palmares::csvField(text);
+    else
+        out << QStringView(text);
+}
+
+// Appends a text field as csvTextField writes it.
+void appendCsvTextField(palmares::Utf8Sink &out, const QString &text)
+{
+    if (!text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
+        out << palmares::csvTextField(text);
+    else
+        appendCsvField(out, text);
+}
+
+} // namespace
+
 namespace palmares {
 
 QString csvField(const QString &text)
@@ -42,15 +77,17 @@ bool writeCsv(QIODevice &device, const PalmaresData &data)
         for (const PalmaresEntry &e : cat.entries) {
             if (e.place == 0)
                 break; // the printout's listing ends here
-            out << head;
-            out << QString::number(e.place);
+            out << QStringView(head);
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, e.place).ptr;
+            out << QLatin1String(digits, end - digits);
             for (int col : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon}) {
                 out << QLatin1Char(';');
-                out << csvTextField(e.cells[col]);
+                appendCsvTextField(out, e.cells[col]);
             }
             for (int col : {Column::Region, Column::Points}) {
                 out << QLatin1Char(';');
-                out << csvField(e.cells[col]);
+                appendCsvField(out, e.cells[col]);
             }
             out << eol;
             out.mark();

@@ -21,6 +21,19 @@ struct PalmaresEntry {
     // The points it is ranked by, as stored (pointsValue of its text: a
     // value that is not a finite number counts as 0).
     double points = 0.0;
+    // Its owner's exact spelling in PalmaresData::spellings; -1 when not
+    // known (an entry made apart from a year's reading).
+    int spelling = -1;
+};
+
+// One exact spelling of an owner in a year: a name and a locality as typed
+// (blank-trimmed), with its owner key (core/register/ownerkey.h), made once
+// for all its entries.
+struct PalmaresSpelling {
+    QString name;
+    QString locality;
+    QString key;
+    int entries = 0;
 };
 
 // One category whose file could be read.
@@ -51,4 +64,7 @@ struct PalmaresData {
     QStringList checks;
     // French lines naming the categories held open and their holders.
     QStringList holders;
+    // The exact spellings of the entries' owners, in the order first met
+    // (category order, then ranking order).
+    QList<PalmaresSpelling> spellings;
 };

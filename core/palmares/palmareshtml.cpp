@@ -6,6 +6,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -28,17 +29,54 @@ td.n, th.n { text-align: right; white-space: nowrap; }
 }
 )";
 
-QString cell(const QString &text, bool number = false)
+bool htmlSpecial(QChar c)
 {
-    return (number ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>"))
-        + palmares::htmlEscape(text) + QStringLiteral("</td>");
+    return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>')
+        || c == QLatin1Char('"') || c == QLatin1Char('\'') || c.unicode() < 0x20
+        || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
 }
 
-QString head(const QString &text, bool number = false)
+// Appends text escaped for HTML: the runs without special characters as
+// they stand.
+void appendEscaped(palmares::Utf8Sink &out, QStringView text)
 {
-    return (number ? QStringLiteral("<th scope=\"col\" class=\"n\">")
-                   : QStringLiteral("<th scope=\"col\">"))
-        + palmares::htmlEscape(text) + QStringLiteral("</th>");
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!htmlSpecial(text[i]))
+            continue;
+        if (i > from)
+            out << text.sliced(from, i - from);
+        out << palmares::htmlEscape(QString(text[i]));
+        from = i + 1;
+    }
+    if (from == 0)
+        out << text;
+    else if (from < text.size())
+        out << text.sliced(from);
+}
+
+void cell(palmares::Utf8Sink &out, QStringView text, bool number = false)
+{
+    out << (number ? QLatin1String("<td class=\"n\">") : QLatin1String("<td>"));
+    appendEscaped(out, text);
+    out << QLatin1String("</td>");
+}
+
+// A whole number in a cell, right-aligned.
+void appendNumberCell(palmares::Utf8Sink &out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out << QLatin1String("<td class=\"n\">") << QLatin1String(digits, end - digits)
+        << QLatin1String("</td>");
+}
+
+void head(palmares::Utf8Sink &out, const QString &text, bool number = false)
+{
+    out << (number ? QLatin1String("<th scope=\"col\" class=\"n\">")
+                   : QLatin1String("<th scope=\"col\">"));
+    appendEscaped(out, text);
+    out << QLatin1String("</th>");
 }
 
 QString placeText(int place, bool exAequo)
@@ -54,12 +92,7 @@ namespace palmares {
 
 QString htmlEscape(const QString &text)
 {
-    const auto special = [](QChar c) {
-        return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>')
-            || c == QLatin1Char('"') || c == QLatin1Char('\'') || c.unicode() < 0x20
-            || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
-    };
-    if (std::none_of(text.cbegin(), text.cend(), special))
+    if (std::none_of(text.cbegin(), text.cend(), htmlSpecial))
         return text; // most texts: shared, not copied
     QString out;
     out.reserve(text.size());
@@ -100,19 +133,26 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
         if (cat.entries.isEmpty())
             continue;
         out << QStringLiteral("<section>\n<div class=\"table\">\n<table>\n<caption>CLASSEMENT ");
-        out << htmlEscape(cat.name);
+        appendEscaped(out, cat.name);
         out << QStringLiteral("</caption>\n<thead><tr>");
-        out << head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
-            + head(QStringLiteral("Localité")) + head(QStringLiteral("Pigeon"))
-            + head(QStringLiteral("Région"), true) + head(QStringLiteral("Points"), true);
+        head(out, QStringLiteral("Place"), true);
+        head(out, QStringLiteral("NOM et Prénom"));
+        head(out, QStringLiteral("Localité"));
+        head(out, QStringLiteral("Pigeon"));
+        head(out, QStringLiteral("Région"), true);
+        head(out, QStringLiteral("Points"), true);
         out << QStringLiteral("</tr></thead>\n<tbody>\n");
         for (const PalmaresEntry &e : cat.entries) {
             if (e.place == 0)
                 break;
-            out << QStringLiteral("<tr>") + cell(QString::number(e.place), true)
-                + cell(e.cells[Column::Nom]) + cell(e.cells[Column::Localite])
-                + cell(e.cells[Column::Pigeon]) + cell(e.cells[Column::Region], true)
-                + cell(e.cells[Column::Points], true) + QStringLiteral("</tr>\n");
+            out << QLatin1String("<tr>");
+            appendNumberCell(out, e.place);
+            cell(out, e.cells[Column::Nom]);
+            cell(out, e.cells[Column::Localite]);
+            cell(out, e.cells[Column::Pigeon]);
+            cell(out, e.cells[Column::Region], true);
+            cell(out, e.cells[Column::Points], true);
+            out << QLatin1String("</tr>\n");
             out.mark();
         }
         out << QStringLiteral("</tbody>\n</table>\n</div>\n</section>\n");
@@ -122,18 +162,24 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
                           "<table>\n<caption>Classement des amateurs ");
     out << htmlEscape(data.year);
     out << QStringLiteral("</caption>\n<thead><tr>");
-    out << head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
-        + head(QStringLiteral("Localité")) + head(QStringLiteral("Pigeons engagés"), true)
-        + head(QStringLiteral("Pigeons classés"), true) + head(QStringLiteral("Points"), true)
-        + head(QStringLiteral("Meilleure place"), true);
+    head(out, QStringLiteral("Place"), true);
+    head(out, QStringLiteral("NOM et Prénom"));
+    head(out, QStringLiteral("Localité"));
+    head(out, QStringLiteral("Pigeons engagés"), true);
+    head(out, QStringLiteral("Pigeons classés"), true);
+    head(out, QStringLiteral("Points"), true);
+    head(out, QStringLiteral("Meilleure place"), true);
     out << QStringLiteral("</tr></thead>\n<tbody>\n");
     for (const ExhibitorLine &line : exhibitors) {
-        out << QStringLiteral("<tr>") + cell(placeText(line.place, line.exAequo), true)
-            + cell(line.name) + cell(line.locality) + cell(QString::number(line.entered), true)
-            + cell(QString::number(line.placed), true)
-            + cell(writeNumber(line.total, QLatin1Char(',')), true)
-            + cell(line.bestPlace ? QString::number(line.bestPlace) : QString(), true)
-            + QStringLiteral("</tr>\n");
+        out << QLatin1String("<tr>");
+        cell(out, placeText(line.place, line.exAequo), true);
+        cell(out, line.name);
+        cell(out, line.locality);
+        appendNumberCell(out, line.entered);
+        appendNumberCell(out, line.placed);
+        cell(out, writeNumber(line.total, QLatin1Char(',')), true);
+        cell(out, line.bestPlace ? QString::number(line.bestPlace) : QString(), true);
+        out << QLatin1String("</tr>\n");
         out.mark();
     }
     if (exhibitors.isEmpty())
@@ -144,23 +190,31 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
                           "<caption>Meilleurs pigeons ");
     out << htmlEscape(data.year);
     out << QStringLiteral("</caption>\n<thead><tr>");
-    out << head(QStringLiteral("Famille")) + head(QStringLiteral("Catégorie"))
-        + head(QStringLiteral("Place"), true) + head(QStringLiteral("NOM et Prénom"))
-        + head(QStringLiteral("Localité")) + head(QStringLiteral("Pigeon"))
-        + head(QStringLiteral("Points"), true);
+    head(out, QStringLiteral("Famille"));
+    head(out, QStringLiteral("Catégorie"));
+    head(out, QStringLiteral("Place"), true);
+    head(out, QStringLiteral("NOM et Prénom"));
+    head(out, QStringLiteral("Localité"));
+    head(out, QStringLiteral("Pigeon"));
+    head(out, QStringLiteral("Points"), true);
     out << QStringLiteral("</tr></thead>\n<tbody>\n");
     for (const FamilyBest &family : best) {
         if (family.pigeons.isEmpty()) {
-            out << QStringLiteral("<tr>") + cell(family.family)
-                + QStringLiteral("<td colspan=\"6\">Aucun pigeon classé</td></tr>\n");
+            out << QLatin1String("<tr>");
+            cell(out, family.family);
+            out << QStringLiteral("<td colspan=\"6\">Aucun pigeon classé</td></tr>\n");
             continue;
         }
         for (const BestPigeon &p : family.pigeons) {
-            out << QStringLiteral("<tr>") + cell(family.family) + cell(p.categoryName)
-                + cell(p.entry.place ? QString::number(p.entry.place) : QString(), true)
-                + cell(p.entry.cells[Column::Nom]) + cell(p.entry.cells[Column::Localite])
-                + cell(p.entry.cells[Column::Pigeon]) + cell(p.entry.cells[Column::Points], true)
-                + QStringLiteral("</tr>\n");
+            out << QLatin1String("<tr>");
+            cell(out, family.family);
+            cell(out, p.categoryName);
+            cell(out, p.entry.place ? QString::number(p.entry.place) : QString(), true);
+            cell(out, p.entry.cells[Column::Nom]);
+            cell(out, p.entry.cells[Column::Localite]);
+            cell(out, p.entry.cells[Column::Pigeon]);
+            cell(out, p.entry.cells[Column::Points], true);
+            out << QLatin1String("</tr>\n");
         }
     }
     out << QStringLiteral("</tbody>\n</table>\n</div>\n</section>\n</body>\n</html>\n");

@@ -36,25 +36,30 @@ PageItem textAt(double xMm, const QString &text)
 
 // One cell of a table row: a text wrapped within its column (from xMm to
 // nextMm), or a number right-aligned to `right` characters and never
-// wrapped. The parts of a wrapped cell each start on a line of their own.
+// wrapped. The parts of a wrapped cell each start on a line of their own:
+// text is the one being printed, later those after it.
 struct Cell {
     double xMm = 0.0;
     double nextMm = 0.0;
-    QStringList parts;
+    QString text;
+    QStringList later;
     int right = 0;
+    bool done = false; // nothing left to print
 };
 
 Cell text(double xMm, double nextMm, const QString &t)
 {
-    return Cell{xMm, nextMm, {t}, 0};
+    return Cell{xMm, nextMm, t, {}, 0, false};
 }
 Cell text(double xMm, double nextMm, const QStringList &parts)
 {
-    return Cell{xMm, nextMm, parts, 0};
+    if (parts.isEmpty())
+        return Cell{xMm, nextMm, QString(), {}, 0, true};
+    return Cell{xMm, nextMm, parts.first(), parts.mid(1), 0, false};
 }
 Cell number(double xMm, int width, const QString &t)
 {
-    return Cell{xMm, 0.0, {t}, width};
+    return Cell{xMm, 0.0, t, {}, width, false};
 }
 
 // A row and its continuation lines, as an entry of the printout wraps.
@@ -66,23 +71,28 @@ void appendRow(QList<PageLine> &lines, int size, QList<Cell> cells)
         PageLine line;
         line.fontSizePt = size;
         line.continuesEntry = !first;
+        line.items.reserve(cells.size());
         bool more = false;
         for (Cell &cell : cells) {
-            if (cell.parts.isEmpty())
+            if (cell.done)
                 continue;
             if (cell.right > 0) {
-                line.items.append(textAt(cell.xMm, alignRight(cell.parts.takeFirst(), cell.right)));
+                line.items.append(textAt(cell.xMm, alignRight(cell.text, cell.right)));
+                cell.done = true;
                 continue;
             }
-            QString &rest = cell.parts.first();
-            line.items.append(textAt(cell.xMm, wrapToColumn(rest, cell.xMm, cell.nextMm, pitch)));
-            if (rest.isEmpty())
-                cell.parts.removeFirst();
-            more = more || !cell.parts.isEmpty();
+            line.items.append(textAt(cell.xMm, wrapToColumn(cell.text, cell.xMm, cell.nextMm, pitch)));
+            if (cell.text.isEmpty()) {
+                if (cell.later.isEmpty())
+                    cell.done = true;
+                else
+                    cell.text = cell.later.takeFirst();
+            }
+            more = more || !cell.done;
         }
         if (!line.items.isEmpty())
             line.items.last().endsLine = true;
-        lines.append(line);
+        lines.append(std::move(line));
         first = false;
         if (!more)
             break;
@@ -155,6 +165,7 @@ QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &
                number(144, 5, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
                number(176, 6, QStringLiteral("Meill."))});
     lines.append(emptyPageLine(kTableSize));
+    lines.reserve(lines.size() + exhibitors.size());
     if (exhibitors.isEmpty())
         appendRow(lines, kTableSize, {text(30, kRightEdgeMm, QStringLiteral("Aucun engagement."))});
     for (const ExhibitorLine &e : exhibitors) {

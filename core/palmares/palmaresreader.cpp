@@ -6,19 +6,23 @@
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/print/pagelayout.h"
+#include "core/register/ownerkey.h"
 #include "core/register/spellinggroups.h"
+#include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -40,40 +44,58 @@ QString recordList(const QList<int> &records)
     return shown.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
 }
 
-// Lines of the checks for texts found more than once: key -> records, in
-// the order the first of each was found.
-void addRepeats(const QString &category, const QList<QPair<QString, QList<int>>> &found,
-                const QString &what, const QString &verb, QStringList *checks)
-{
-    for (const auto &[text, records] : found) {
-        if (records.size() < 2)
-            continue;
-        *checks << QStringLiteral("%1 : %2 « %3 » %4 %5 fois (fiches %6).")
-                       .arg(category, what, text, verb)
-                       .arg(records.size())
-                       .arg(recordList(records));
-    }
-}
+// Hashes the bytes of a text, for lookups by a view of them.
+struct RecordBytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+};
 
-// Groups records by a key, keeping the first text of each key.
+// Groups records by a key, keeping the first text of each key. Most keys
+// are met once: a key's records are only listed from its second one.
 class Repeats {
 public:
-    explicit Repeats(qsizetype expected) { m_index.reserve(expected); }
+    explicit Repeats(qsizetype expected)
+    {
+        m_index.reserve(expected);
+        m_first.reserve(size_t(expected));
+    }
     void add(const QString &key, const QString &text, int record)
     {
         auto it = m_index.constFind(key);
         if (it == m_index.cend()) {
-            m_index.insert(key, m_found.size());
-            m_found.append({text, {record}});
+            m_index.insert(key, int(m_first.size()));
+            m_first.push_back({text, record});
+            return;
+        }
+        const auto listed = m_listed.constFind(*it);
+        if (listed == m_listed.cend()) {
+            m_listed.insert(*it, int(m_repeated.size()));
+            m_repeated.push_back({*it, {m_first[size_t(*it)].second, record}});
         } else {
-            m_found[*it].second.append(record);
+            m_repeated[size_t(*listed)].second.append(record);
         }
     }
-    const QList<QPair<QString, QList<int>>> &found() const { return m_found; }
+
+    // Lines of the checks for the keys found more than once, in the order
+    // the first record of each was found.
+    void addLines(const QString &category, const QString &what, const QString &verb,
+                  QStringList *checks)
+    {
+        std::sort(m_repeated.begin(), m_repeated.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[id, records] : m_repeated) {
+            *checks << QStringLiteral("%1 : %2 « %3 » %4 %5 fois (fiches %6).")
+                           .arg(category, what, m_first[size_t(id)].first, verb)
+                           .arg(records.size())
+                           .arg(recordList(records));
+        }
+    }
 
 private:
-    QHash<QString, qsizetype> m_index;
-    QList<QPair<QString, QList<int>>> m_found;
+    QHash<QString, int> m_index;                // key -> its number, in order found
+    std::vector<std::pair<QString, int>> m_first; // per key: its text, its first record
+    QHash<int, int> m_listed;                   // key number -> its place in m_repeated
+    std::vector<std::pair<int, QList<int>>> m_repeated;
 };
 
 } // namespace
@@ -87,51 +109,67 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     cat.name = categories::name(index);
 
     const qsizetype count = recordBytes.size() / FICHE::kSize;
-    QList<PalmaresEntry> entries;
-    entries.reserve(count);
     QList<int> unnumbered;
-    Repeats cards(count);
-    Repeats pigeons(count);
-    QSet<QString> shared;
     // The rows as the entry window loads them: cell texts made from the
     // records in place.
     const std::vector<GridRow> rows = GridRow::fromRecords(recordBytes, QLatin1Char(','), 0);
+
+    // Names, localities, regions and points come back again and again in a
+    // category: the entries share one copy of each text, found by its bytes
+    // before any text is made.
+    std::unordered_map<std::string, QString, RecordBytesHash, std::equal_to<>> shared;
+    shared.reserve(size_t(count));
+    const auto sharedCell = [&shared](const GridRow &row, int c) {
+        GridRow::NumberBuffer buf;
+        const QByteArrayView bytes = row.cellBytes(c, buf);
+        const std::string_view view(bytes.data(), size_t(bytes.size()));
+        auto it = shared.find(view);
+        if (it == shared.end())
+            it = shared.emplace(std::string(view), cp1252::decode(bytes.data(), bytes.size())).first;
+        return it->second;
+    };
+
+    // The printout's order first, from the points texts alone: points as
+    // stored, highest first, a stable sort. The entries are then made once,
+    // in that order.
+    std::vector<int> numbered; // rows with a card number, in file order
+    numbered.reserve(size_t(count));
+    std::vector<QString> points;
+    points.reserve(size_t(count));
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(count));
     for (qsizetype r = 0; r < count; ++r) {
         const GridRow &row = rows[size_t(r)];
-        PalmaresEntry entry;
-        entry.record = int(r + 1);
         if (row.isEmpty(Column::Numero)) {
-            unnumbered << entry.record;
+            unnumbered << int(r + 1);
             continue;
         }
-        for (int c = 0; c < Column::Count; ++c)
-            entry.cells[c] = row.cell(c);
-        // Names, localities, regions and points come back again and again
-        // in a category: the entries share one copy of each text.
-        for (int c : {Column::Nom, Column::Localite, Column::Region, Column::Points}) {
-            const auto known = shared.constFind(entry.cells[c]);
-            if (known != shared.cend())
-                entry.cells[c] = *known;
-            else
-                shared.insert(entry.cells[c]);
-        }
-        entry.points = row.storedPoints(Column::Points);
-        cards.add(entry.cells[Column::Numero], entry.cells[Column::Numero], entry.record);
-        const QString &pigeon = entry.cells[Column::Pigeon];
-        if (!pigeon.isEmpty())
-            pigeons.add(pigeon.toCaseFolded(), pigeon, entry.record);
-        entries.append(std::move(entry));
+        numbered.push_back(int(r));
+        points.push_back(sharedCell(row, Column::Points));
+        keys.push_back(SortKey::ofStoredPoints(points.back()));
     }
-
-    // The printout's order: points as stored, highest first, a stable sort.
-    std::vector<SortKey> keys;
-    keys.reserve(entries.size());
-    for (const PalmaresEntry &e : entries)
-        keys.push_back(SortKey::ofStoredPoints(e.cells[Column::Points]));
     const std::vector<int> order = sortOrder(keys, true);
-    cat.entries.reserve(entries.size());
-    for (int i : order)
-        cat.entries.append(std::move(entries[i]));
+    keys.clear();
+    keys.shrink_to_fit();
+
+    cat.entries.resize(qsizetype(order.size()));
+    std::vector<int> rankOf(numbered.size()); // position in file order -> position in ranking
+    PalmaresEntry *entry = cat.entries.data();
+    for (size_t k = 0; k < order.size(); ++k, ++entry) {
+        const size_t n = size_t(order[k]);
+        rankOf[n] = int(k);
+        const GridRow &row = rows[size_t(numbered[n])];
+        entry->record = numbered[n] + 1;
+        entry->cells[Column::Numero] = row.cell(Column::Numero);
+        entry->cells[Column::Nom] = sharedCell(row, Column::Nom);
+        entry->cells[Column::Localite] = sharedCell(row, Column::Localite);
+        entry->cells[Column::Pigeon] = row.cell(Column::Pigeon);
+        entry->cells[Column::Region] = sharedCell(row, Column::Region);
+        entry->cells[Column::Points] = std::move(points[n]);
+        entry->points = row.storedPoints(Column::Points);
+    }
+    points.clear();
+    points.shrink_to_fit();
 
     // The printout lists the entries before the first without points.
     while (cat.listed < cat.entries.size()
@@ -141,10 +179,19 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
     }
 
     if (checks) {
-        addRepeats(cat.name, cards.found(), QStringLiteral("le numéro de carte"),
-                   QStringLiteral("est utilisé"), checks);
-        addRepeats(cat.name, pigeons.found(), QStringLiteral("le pigeon"),
-                   QStringLiteral("est inscrit"), checks);
+        // Repeated card numbers and pigeons, found in file order.
+        Repeats cards(qsizetype(numbered.size()));
+        Repeats pigeons(qsizetype(numbered.size()));
+        for (int k : rankOf) {
+            const PalmaresEntry &e = cat.entries.at(k);
+            cards.add(e.cells[Column::Numero], e.cells[Column::Numero], e.record);
+            const QString &pigeon = e.cells[Column::Pigeon];
+            if (!pigeon.isEmpty())
+                pigeons.add(pigeon.toCaseFolded(), pigeon, e.record);
+        }
+        cards.addLines(cat.name, QStringLiteral("le numéro de carte"), QStringLiteral("est utilisé"),
+                       checks);
+        pigeons.addLines(cat.name, QStringLiteral("le pigeon"), QStringLiteral("est inscrit"), checks);
         if (!unnumbered.isEmpty()) {
             *checks << (unnumbered.size() == 1
                             ? QStringLiteral("%1 : une fiche sans numéro de carte (fiche %2) "
@@ -290,12 +337,41 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
 
     // One exhibitor typed in near spellings splits his points in the
     // exhibitors' ranking: each group on one line.
-    SpellingTally tally;
-    for (const PalmaresCategory &cat : std::as_const(data.categories)) {
-        for (const PalmaresEntry &e : cat.entries)
-            tally.add(e.cells[Column::Nom], e.cells[Column::Localite]);
+    // Each exact spelling's owner key is made once, for the exhibitors'
+    // ranking and the near spellings alike.
+    QHash<std::pair<QString, QString>, int> bySpelling;
+    for (PalmaresCategory &cat : data.categories) {
+        for (PalmaresEntry &e : cat.entries) {
+            const std::pair<QString, QString> exact(e.cells[Column::Nom], e.cells[Column::Localite]);
+            const auto it = bySpelling.constFind(exact);
+            if (it == bySpelling.cend()) {
+                e.spelling = int(data.spellings.size());
+                bySpelling.insert(exact, e.spelling);
+                data.spellings.append({exact.first, exact.second,
+                                       ownerkey::key(exact.first, exact.second), 1});
+            } else {
+                e.spelling = *it;
+                ++data.spellings[*it].entries;
+            }
+        }
     }
-    for (const SpellingGroup &group : nearSpellingGroups(tally.members()))
+    // The owners as SpellingTally counts them: in the order each is first
+    // met, its spellings too; entries without name nor locality left out.
+    std::vector<SpellingGroupMember> members;
+    QHash<QString, size_t> byKey;
+    for (const PalmaresSpelling &s : std::as_const(data.spellings)) {
+        if (s.name.isEmpty() && s.locality.isEmpty())
+            continue;
+        auto it = byKey.constFind(s.key);
+        if (it == byKey.cend()) {
+            it = byKey.insert(s.key, members.size());
+            members.push_back(SpellingGroupMember{s.key, {}, 0});
+        }
+        SpellingGroupMember &m = members[*it];
+        m.entries += s.entries;
+        m.spellings.push_back({s.name, s.locality, s.entries});
+    }
+    for (const SpellingGroup &group : nearSpellingGroups(members))
         data.checks << group.line();
     return data;
 }

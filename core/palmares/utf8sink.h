@@ -18,6 +18,11 @@ public:
         m_text += text;
         return *this;
     }
+    Utf8Sink &operator<<(QStringView text)
+    {
+        m_text += text;
+        return *this;
+    }
     Utf8Sink &operator<<(QLatin1String text)
     {
         m_text += text;

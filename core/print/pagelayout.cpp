@@ -20,7 +20,11 @@ constexpr double kPointsMm = 168;
 // Builds one line item by item, keeping the print position.
 class LineBuilder {
 public:
-    explicit LineBuilder(int fontSizePt) { m_line.fontSizePt = fontSizePt; }
+    explicit LineBuilder(int fontSizePt)
+    {
+        m_line.fontSizePt = fontSizePt;
+        m_line.items.reserve(8); // an entry's line: rank, blanks and five texts
+    }
 
     LineBuilder &zoneStep()
     {
@@ -62,7 +66,7 @@ public:
     {
         if (!m_line.items.isEmpty())
             m_line.items.last().endsLine = true;
-        return m_line;
+        return std::move(m_line);
     }
 
 private:
@@ -175,6 +179,7 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
 
     const double pitch = characterWidthMm(kBodySize);
     const int last = rows - 1;
+    page.lines.reserve(page.lines.size() + qMax(0, last));
     for (int i = 1; i <= last; ++i) {
         const QString points = textMatrix(i, Column::Points);
         if (endsListing(points))

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -63,7 +64,9 @@ void appendNumber(QByteArray &out, double value)
         out += '-';
         milli = -milli;
     }
-    out += QByteArray::number(milli / 1000);
+    char whole[24];
+    const auto end = std::to_chars(whole, whole + sizeof whole, milli / 1000).ptr;
+    out.append(whole, end - whole);
     int frac = int(milli % 1000);
     if (frac == 0)
         return;
@@ -179,7 +182,9 @@ void appendLine(QByteArray &content, const PageLine &line, double topUnits,
         const double x = page.leftPt + item.xMm * page.unitsPerMm * ptPerUnit;
         if (!begun) {
             content += "BT\n/F1 ";
-            content += QByteArray::number(line.fontSizePt);
+            char size[16];
+            const auto end = std::to_chars(size, size + sizeof size, line.fontSizePt).ptr;
+            content.append(size, end - size);
             content += " Tf\n";
             appendNumber(content, x);
             content += ' ';
@@ -213,13 +218,20 @@ QList<QByteArray> TextPdf::pagesOf(const QList<PageLine> &lines, const Page &pag
     if (lines.isEmpty())
         return pages;
     PageFlow flow(page.heightUnits);
+    // One buffer for the text of every page, kept at its size.
     QByteArray content;
+    content.reserve(1 << 16);
+    int size = -1;
+    LineMetrics lineMetrics;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const PageLine &line = lines.at(index);
-        const LineMetrics lineMetrics = metrics.value(line.fontSizePt);
+        if (line.fontSizePt != size) {
+            size = line.fontSizePt;
+            lineMetrics = metrics.value(size);
+        }
         if (flow.needsNewPage(lines, index, lineMetrics)) {
             pages.append(compressed(content));
-            content.clear();
+            content.resize(0);
             flow.newPage();
         }
         appendLine(content, line, flow.top(), lineMetrics, page);
