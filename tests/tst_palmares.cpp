@@ -109,6 +109,23 @@ QString lineText(const QList<Word> &line)
     return words.join(QLatin1Char(' '));
 }
 
+// The exhibitors' lines as one text each: place, ex aequo, who, entries
+// entered and placed, total, best place.
+QStringList shownLines(const QList<ExhibitorLine> &lines)
+{
+    QStringList out;
+    for (const ExhibitorLine &l : lines)
+        out << QStringLiteral("%1%2 %3/%4 %5/%6 %7 best %8")
+               .arg(l.place)
+               .arg(l.exAequo ? "=" : "")
+               .arg(l.name, l.locality)
+               .arg(l.entered)
+               .arg(l.placed)
+               .arg(l.total)
+               .arg(l.bestPlace);
+    return out;
+}
+
 } // namespace
 
 class TestPalmares : public QObject {
@@ -266,17 +283,7 @@ void TestPalmares::exhibitorsMatchedAtPrimaryStrength()
     b.index = 6;
     b.entries = {entry("OEUVRAY HELENE", "LIEGE", 3, 1), entry("martin", "spa", 0, 0),
                  entry("Dubois", "Spa", 10, 1), entry("Dubois", "Spa", 5, 2)};
-    const QList<ExhibitorLine> lines = rankExhibitors({a, b});
-    QStringList got;
-    for (const ExhibitorLine &l : lines)
-        got << QStringLiteral("%1%2 %3/%4 %5/%6 %7 best %8")
-                   .arg(l.place)
-                   .arg(l.exAequo ? "=" : "")
-                   .arg(l.name, l.locality)
-                   .arg(l.entered)
-                   .arg(l.placed)
-                   .arg(l.total)
-                   .arg(l.bestPlace);
+    const QStringList got = shownLines(rankExhibitors({a, b}));
     const QStringList want = {
         QStringLiteral("1 Dubois/Spa 3/2 15 best 1"),
         QStringLiteral("2 Œuvray Hélène/Liège 2/2 13 best 1"),
@@ -360,19 +367,7 @@ void TestPalmares::ownersFromTheYearsSpellings()
 
     // The ranking through the spellings is the ranking from the entries'
     // texts.
-    const auto shown = [](const QList<ExhibitorLine> &lines) {
-        QStringList out;
-        for (const ExhibitorLine &l : lines)
-            out << QStringLiteral("%1%2 %3/%4 %5/%6 %7 best %8")
-                       .arg(l.place)
-                       .arg(l.exAequo ? "=" : "")
-                       .arg(l.name, l.locality)
-                       .arg(l.entered)
-                       .arg(l.placed)
-                       .arg(l.total)
-                       .arg(l.bestPlace);
-        return out;
-    };
+    const auto shown = shownLines;
     QCOMPARE(shown(rankExhibitors(data.categories, data.spellings)),
              shown(rankExhibitors(data.categories)));
 
