@@ -25,4 +25,4 @@ total="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')"
 build_s="$(awk '!/^#/ && $2 > last { last = $2 } END { printf "%.1f", last / 1000 }' "$log")"
 echo "configuration et construction : $total s (construction $build_s s)"
 echo "plus longues étapes de la construction :"
-awk '!/^#/ { printf "  %7.1f s  %s\n", ($2 - $1) / 1000, $4 }' "$log" | sort -rn -k1,1 | head -20
+awk '!/^#/ && !seen[$1 " " $2 " " $3]++ { printf "  %7.1f s  %s\n", ($2 - $1) / 1000, $4 }' "$log" | sort -rn -k1,1 | head -20
