@@ -4,6 +4,7 @@
 // near spellings and what must stay apart, the status line's notes and the
 // palmarès' line for each group.
 
+#include "core/category/category.h"
 #include "core/data/categorynames.h"
 #include "core/palmares/palmaresreader.h"
 #include "core/register/entrychecks.h"
@@ -15,9 +16,11 @@
 #include "core/rows/gridmodel.h"
 #include "core/register/spellinggroups.h"
 #include "core/register/yearregister.h"
+#include "core/state/module1.h"
 #include "filebytes.h"
 #include "registerfixture.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -118,6 +121,7 @@ private slots:
     void completeOwners_data();
     void completeOwners();
     void completeLocalitiesAndRings();
+    void completesOwnersTypedInTheGrid();
     void near_data();
     void near();
     void groupsOfTheYear();
@@ -125,6 +129,8 @@ private slots:
     void rowNotes_data();
     void rowNotes();
     void notesFollowTheRows();
+    void overlayFollowsAsReadAnew_data();
+    void overlayFollowsAsReadAnew();
 
 private:
     QTemporaryDir m_dir;
@@ -404,6 +410,52 @@ void TstRegister::completeLocalitiesAndRings()
     QVERIFY(m_snap->completeRings(-1, "").empty());
 }
 
+// The name cell offers owners typed into other rows of the open category
+// before they were ever stored, never the row's own half-typed name, and
+// counts the grid's rows instead of the file's.
+void TstRegister::completesOwnersTypedInTheGrid()
+{
+    GridModel rows;
+    rows.setCols(Column::Count);
+    rows.setRows(5);
+    const auto type = [&rows](int row, const char *name, const char *locality) {
+        rows.setTextMatrix(row, Column::Nom, u(name));
+        rows.setTextMatrix(row, Column::Localite, u(locality));
+    };
+    type(1, "Nouvel Exposant", "Dinant");
+    type(2, "Nouvel Exposant", "Dinant");
+    const RegisterSnapshotPtr snap = m_snap;
+    const RegisterTypingHelp help([snap] { return snap; }, 3);
+    const auto offered = [&](int row) {
+        QStringList out;
+        for (const Completion &c : help.complete(rows, row, Column::Nom))
+            out << c.shown;
+        return out;
+    };
+    type(3, "No", "");
+    QCOMPARE(offered(3), QStringList({u("Nouvel Exposant \u2014 Dinant")}));
+    // Accepting it writes the spelling of the grid.
+    const QList<Completion> lines = help.complete(rows, 3, Column::Nom);
+    QCOMPARE(lines.front().cells,
+             (QList<std::pair<int, QString>>{{Column::Nom, u("Nouvel Exposant")}, {Column::Localite, u("Dinant")}}));
+    // A name typed only in the row asked about is no proposal.
+    type(3, "Zorro Unique", "");
+    type(4, "Zo", "");
+    QCOMPARE(offered(4), QStringList({u("Zorro Unique")}));
+    QCOMPARE(offered(3), QStringList());
+    // Taken off again: not offered any more.
+    type(3, "", "");
+    QCOMPARE(offered(4), QStringList());
+    // Typed in the grid more than a known owner is in all files: first.
+    type(4, "Le", "");
+    const QStringList before = offered(4);
+    QVERIFY2(before.size() >= 2, qPrintable(before.join(" | ")));
+    type(1, "Lefèbvre Jean", "Liège");
+    type(2, "Lefèbvre Jean", "Liège");
+    type(3, "Lefèbvre Jean", "Liège");
+    QCOMPARE(offered(4).front(), u("Lefèbvre Jean \u2014 Liège"));
+}
+
 void TstRegister::near_data()
 {
     QTest::addColumn<QString>("name1");
@@ -566,6 +618,119 @@ void TstRegister::notesFollowTheRows()
     // Rows taken off: the ring is left once.
     rows.RemoveItems(2, 2);
     QCOMPARE(help.remark(rows, 1, &mark), QString());
+}
+
+// What the status line and the completion ask of the open rows, in lines
+// that do not depend on the order in which the overlay came to know them.
+QStringList overlayLines(const RegisterOverlay &o)
+{
+    QStringList out;
+    const auto joined = [](const QList<int> &rows) {
+        QStringList s;
+        for (int r : rows)
+            s << QString::number(r);
+        return s.join(QLatin1Char(','));
+    };
+    for (int r = 0; r < o.rowCount(); ++r) {
+        const RegisterOverlay::Row row = o.row(r);
+        const int owner = o.ownerOfRow(r);
+        const QString key = owner < 0 ? QString() : o.owners()[size_t(owner)].key;
+        out << QStringLiteral("%1: %2|%3|%4|%5 owner %6 rows %7 ring %8 card %9")
+                   .arg(r)
+                   .arg(row.card, row.name, row.locality, row.ring)
+                   .arg(QString(key).replace(QLatin1Char('\n'), QLatin1Char('/')))
+                   .arg(owner < 0 ? 0 : o.ownerRows(key))
+                   .arg(joined(o.rowsWithRing(row.ring)), joined(o.rowsWithCard(row.card)));
+    }
+    QStringList spellings;
+    for (const RegisterOverlay::Spelling &s : o.spellings()) {
+        if (s.count > 0)
+            spellings << QStringLiteral("%1/%2 %3").arg(s.name, s.locality).arg(s.count);
+    }
+    spellings.sort();
+    QStringList owners;
+    for (const RegisterOverlay::Owner &w : o.owners()) {
+        if (w.count > 0)
+            owners << QStringLiteral("%1 %2").arg(QString(w.key).replace(QLatin1Char('\n'), QLatin1Char('/'))).arg(w.count);
+    }
+    owners.sort();
+    return out + spellings + owners;
+}
+
+void TstRegister::overlayFollowsAsReadAnew_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 7u, 31u, 2026u, 90001u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// The overlay of the open rows, brought up to date from the rows' changes
+// (typing, erasing, columns emptied, rows added, pastes, completions,
+// sorts, undo and redo; sometimes more changes than the rows keep), says
+// what an overlay made anew from the same rows says.
+void TstRegister::overlayFollowsAsReadAnew()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator rng(seed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fpigeons4"));
+    QVERIFY(palmaresfixture::writeFile(path, palmaresfixture::records({{"3", "Lefèvre Jean", "Liège", "BE-1", "2", "30"},
+                                                                     {"1", "LEFEVRE JEAN", "Liege", "be-1", "1", "12"},
+                                                                     {"1", "Martin Paul", "Spa", "BE-2", "1", "12"},
+                                                                     {"", "", "", "", "0", "0"},
+                                                                     {"7", "Martin Paul", "Spa", "", "0", "0"}})));
+    Category c(path);
+    QString error;
+    QVERIFY2(c.load(&error), qPrintable(error));
+    RegisterOverlay followed(4, c.rows());
+    const char letters[] = "AeÉ 1-";
+    for (int i = 0; i < 300; ++i) {
+        const int rows = c.rows().Rows();
+        const int row = 1 + int(rng.bounded(rows - 1));
+        const int col = int(rng.bounded(4)); // the cells the overlay reads
+        switch (rng.bounded(11)) {
+        case 0:
+        case 1:
+            c.typeCharacter(row, col, static_cast<unsigned char>(letters[rng.bounded(int(sizeof letters) - 1)]));
+            break;
+        case 2:
+            c.eraseCharacter(row, col);
+            break;
+        case 3:
+            c.clearCells(row, std::min(rows - 1, row + int(rng.bounded(3))), col);
+            break;
+        case 4:
+            c.addRow();
+            break;
+        case 5:
+            c.growRows(rows + int(rng.bounded(3)));
+            break;
+        case 6:
+            Module1::NOMCOPIE = QStringLiteral("Martin Paul");
+            Module1::LOCCOPIE = QStringLiteral("Spa");
+            c.pasteOwner(row, std::min(rows - 1, row + int(rng.bounded(3))));
+            break;
+        case 7:
+            c.setCells(row, {{Column::Nom, u("Lefèvre Jean")}, {Column::Localite, u("Liège")},
+                             {Column::Pigeon, QStringLiteral("BE-2")}});
+            break;
+        case 8:
+            c.sortBy(int(rng.bounded(6)));
+            break;
+        case 9:
+            c.undo();
+            break;
+        case 10:
+            c.redo();
+            break;
+        }
+        // Asked after most steps, sometimes only after many.
+        if (rng.bounded(100) < 60 || (i % 97) == 96) {
+            followed.follow(4, c.rows());
+            QCOMPARE(overlayLines(followed), overlayLines(RegisterOverlay(4, c.rows())));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstRegister)

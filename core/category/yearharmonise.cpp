@@ -52,8 +52,7 @@ YearExhibitors exhibitors(const QString &yearFolder, const Category *open)
     if (here < 0)
         return readYearExhibitors(yearFolder);
     const GridModel &rows = open->rows();
-    const RegisterOverlay overlay(here, rows.Rows() - 1,
-                                  [&rows](int r, int c) { return rows.TextMatrix(r + 1, c); });
+    const RegisterOverlay overlay(here, rows);
     return readYearExhibitors(yearFolder, &overlay);
 }
 

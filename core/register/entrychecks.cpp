@@ -102,9 +102,9 @@ QStringList RowNotes::lines() const
 RowNotes checkRow(const RegisterSnapshot &snapshot, const RegisterOverlay &open, int row)
 {
     RowNotes notes;
-    if (row < 0 || row >= int(open.rows().size()))
+    if (row < 0 || row >= open.rowCount())
         return notes;
-    const RegisterOverlay::Row &mine = open.rows()[size_t(row)];
+    const RegisterOverlay::Row mine = open.row(row);
     const int category = open.category();
 
     if (!mine.ring.isEmpty()) {
@@ -113,7 +113,7 @@ RowNotes checkRow(const RegisterSnapshot &snapshot, const RegisterOverlay &open,
                 continue;
             notes.ringCategory = category;
             notes.ringFiche = other + 1;
-            notes.ringCard = open.rows()[size_t(other)].card;
+            notes.ringCard = open.row(other).card;
             break;
         }
         const int ring = notes.ringFiche == 0 ? snapshot.ring(mine.ring) : -1;

@@ -3,64 +3,339 @@
 #include "core/data/fiche.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registersnapshot.h"
+#include "core/rows/gridmodel.h"
+#include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
-RegisterOverlay::RegisterOverlay(int category, int rowCount,
-                                 const std::function<QString(int row, int col)> &cell)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kOverlayCardWidth = kFields[Column::Numero].width;
+constexpr int kOverlayNameWidth = kFields[Column::Nom].width;
+constexpr int kOverlayLocalityWidth = kFields[Column::Localite].width;
+constexpr int kOverlayRingWidth = kFields[Column::Pigeon].width;
+static_assert(kOverlayCardWidth == 10 && kOverlayRingWidth == 12 && kOverlayNameWidth + kOverlayLocalityWidth == 48,
+              "the overlay's keys hold the record's fields");
+
+// Blank trimming of Windows-1252 bytes: spaces only, as for the texts.
+QByteArrayView trimmedBytes(QByteArrayView b)
+{
+    qsizetype from = 0;
+    qsizetype to = b.size();
+    while (from < to && b[from] == ' ')
+        ++from;
+    while (to > from && b[to - 1] == ' ')
+        --to;
+    return b.sliced(from, to - from);
+}
+
+// A trimmed text, padded with spaces to its field as in a record (none of
+// its own trailing spaces is left, so the padding tells no two texts apart
+// that differ).
+void putOverlayField(char *out, int width, QByteArrayView text)
+{
+    const qsizetype n = std::min<qsizetype>(text.size(), width);
+    std::memcpy(out, text.data(), size_t(n));
+    std::memset(out + n, ' ', size_t(width - n));
+}
+
+template <std::size_t N>
+std::array<char, N> overlayFieldKey(QByteArrayView text)
+{
+    std::array<char, N> key;
+    putOverlayField(key.data(), int(N), text);
+    return key;
+}
+
+QString decodeOverlayField(const char *field, int width)
+{
+    return cp1252::decode(field, trimmedBytes(QByteArrayView(field, width)).size());
+}
+
+// A text as its cell's bytes, blank trimmed, cut to the field.
+template <std::size_t N>
+QByteArrayView encodedCell(const QString &text, std::array<char, N> *buf)
+{
+    cp1252::encodeFitted(trimBlanks(text), buf->data(), qsizetype(N));
+    return trimmedBytes(QByteArrayView(buf->data(), qsizetype(N)));
+}
+
+void linkOverlaySlot(std::vector<int> &heads, int id, int slot, int *next)
+{
+    if (size_t(id) >= heads.size())
+        heads.resize(size_t(id) + 1, -1);
+    *next = heads[size_t(id)];
+    heads[size_t(id)] = slot;
+}
+
+} // namespace
+
+RegisterOverlay::RegisterOverlay(int category, const GridModel &rows)
+{
+    follow(category, rows);
+}
+
+RegisterOverlay::RegisterOverlay(int category, const std::vector<Row> &rows)
     : m_category(category)
 {
-    m_rows.reserve(size_t(std::max(0, rowCount)));
-    for (int r = 0; r < rowCount; ++r) {
-        m_rows.push_back(Row{trimBlanks(cell(r, Column::Numero)), trimBlanks(cell(r, Column::Nom)),
-                             trimBlanks(cell(r, Column::Localite)),
-                             trimBlanks(cell(r, Column::Pigeon))});
+    m_slotAt.reserve(rows.size());
+    for (const Row &row : rows) {
+        std::array<char, kOverlayCardWidth> card;
+        std::array<char, kOverlayNameWidth> name;
+        std::array<char, kOverlayLocalityWidth> locality;
+        std::array<char, kOverlayRingWidth> ring;
+        const int slot = newSlot();
+        m_slots[size_t(slot)].pos = int(m_slotAt.size());
+        m_slotAt.push_back(slot);
+        add(slot, encodedCell(row.card, &card), encodedCell(row.name, &name), encodedCell(row.locality, &locality),
+            encodedCell(row.ring, &ring));
     }
-    index();
 }
 
-RegisterOverlay::RegisterOverlay(int category, std::vector<Row> rows)
-    : m_category(category), m_rows(std::move(rows))
+void RegisterOverlay::clear()
 {
-    for (Row &row : m_rows) {
-        row.card = trimBlanks(row.card);
-        row.name = trimBlanks(row.name);
-        row.locality = trimBlanks(row.locality);
-        row.ring = trimBlanks(row.ring);
-    }
-    index();
+    m_slots.clear();
+    m_slotAt.clear();
+    m_cardKeys = {};
+    m_cardHead.clear();
+    m_ringKeys = {};
+    m_ringHead.clear();
+    m_spellingKeys = {};
+    m_spellings.clear();
+    m_owners.clear();
+    m_ownerByKey.clear();
 }
 
-void RegisterOverlay::index()
+void RegisterOverlay::readAll(const GridModel &rows)
 {
-    // Rows repeat their owners: each exact spelling is folded once.
-    QHash<QString, int> byExact;
-    for (int r = 0; r < int(m_rows.size()); ++r) {
-        const Row &row = m_rows[size_t(r)];
-        if (!row.name.isEmpty() || !row.locality.isEmpty()) {
-            const QString exact = row.name + QLatin1Char('\n') + row.locality;
-            auto known = byExact.constFind(exact);
-            if (known != byExact.cend()) {
-                ++m_owners[size_t(*known)].count;
-            } else {
-                const QString key = ownerkey::key(row.name, row.locality);
-                auto it = m_ownerByKey.constFind(key);
-                int id;
-                if (it == m_ownerByKey.cend()) {
-                    id = int(m_owners.size());
-                    m_ownerByKey.insert(key, id);
-                    m_owners.push_back(Owner{key, row.name, row.locality, ownerkey::fold(row.name), 1});
-                } else {
-                    id = *it;
-                    ++m_owners[size_t(id)].count;
+    clear();
+    const int n = rows.Rows() - 1;
+    m_slots.reserve(size_t(n));
+    m_slotAt.reserve(size_t(n));
+    m_cardKeys.reserve(size_t(n));
+    m_ringKeys.reserve(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const int slot = newSlot();
+        m_slots[size_t(slot)].pos = r;
+        m_slotAt.push_back(slot);
+        addFromRows(slot, rows, r + 1);
+    }
+    m_followed = &rows;
+    m_changes = rows.changeCount();
+}
+
+void RegisterOverlay::follow(int category, const GridModel &rows)
+{
+    if (m_followed != &rows || category != m_category) {
+        m_category = category;
+        readAll(rows);
+        return;
+    }
+    if (m_changes == rows.changeCount())
+        return;
+    std::vector<RowChange> changes;
+    if (!rows.changesSince(m_changes, &changes)) {
+        readAll(rows);
+        return;
+    }
+    // The slots are moved, removed and added as the rows were; the rows
+    // edited are read again at the end, where they stand then.
+    std::vector<int> dirty;
+    std::vector<char> isDirty(m_slots.size(), 0);
+    const auto markDirty = [&](int slot) {
+        if (size_t(slot) >= isDirty.size())
+            isDirty.resize(m_slots.size(), 0);
+        if (!isDirty[size_t(slot)]) {
+            isDirty[size_t(slot)] = 1;
+            dirty.push_back(slot);
+        }
+    };
+    bool moved = false;
+    for (const RowChange &c : changes) {
+        const int size = int(m_slotAt.size());
+        switch (c.kind) {
+        case RowChange::Kind::Reset:
+            readAll(rows);
+            return;
+        case RowChange::Kind::Edited:
+            if (c.row < 1 || c.count < 0 || c.row - 1 + c.count > size) {
+                readAll(rows);
+                return;
+            }
+            for (int r = c.row - 1; r < c.row - 1 + c.count; ++r)
+                markDirty(m_slotAt[size_t(r)]);
+            break;
+        case RowChange::Kind::Moved: {
+            if (!c.order || int(c.order->size()) != size) {
+                readAll(rows);
+                return;
+            }
+            std::vector<int> at(m_slotAt.size());
+            for (size_t i = 0; i < at.size(); ++i)
+                at[i] = m_slotAt[size_t((*c.order)[i])];
+            m_slotAt.swap(at);
+            moved = true;
+            break;
+        }
+        case RowChange::Kind::Spliced: {
+            const int first = c.row - 1;
+            if (first < 0 || c.count < 0 || c.added < 0 || first + c.count > size) {
+                readAll(rows);
+                return;
+            }
+            for (int r = first; r < first + c.count; ++r) {
+                const int slot = m_slotAt[size_t(r)];
+                remove(slot);
+                m_slots[size_t(slot)].pos = -1; // gone
+            }
+            std::vector<int> added;
+            added.reserve(size_t(c.added));
+            for (int i = 0; i < c.added; ++i) {
+                added.push_back(newSlot());
+                markDirty(added.back());
+            }
+            m_slotAt.erase(m_slotAt.begin() + first, m_slotAt.begin() + first + c.count);
+            m_slotAt.insert(m_slotAt.begin() + first, added.begin(), added.end());
+            moved = true;
+            break;
+        }
+        }
+    }
+    // Rows that came and went leave slots behind: past twice the rows, they
+    // are all read again into as many slots as rows.
+    if (int(m_slotAt.size()) != rows.Rows() - 1 || m_slots.size() > 2 * m_slotAt.size() + 1024) {
+        readAll(rows);
+        return;
+    }
+    if (moved)
+        renumber();
+    for (int slot : dirty) {
+        const int pos = m_slots[size_t(slot)].pos;
+        if (pos < 0)
+            continue;
+        remove(slot);
+        addFromRows(slot, rows, pos + 1);
+    }
+    m_changes = rows.changeCount();
+}
+
+void RegisterOverlay::renumber()
+{
+    for (size_t i = 0; i < m_slotAt.size(); ++i)
+        m_slots[size_t(m_slotAt[i])].pos = int(i);
+}
+
+int RegisterOverlay::newSlot()
+{
+    m_slots.push_back(Slot{});
+    return int(m_slots.size()) - 1;
+}
+
+void RegisterOverlay::addFromRows(int slot, const GridModel &rows, int row)
+{
+    const GridRow &g = rows.dataRow(row);
+    GridRow::NumberBuffer unused;
+    add(slot, trimmedBytes(g.cellBytes(Column::Numero, unused)), trimmedBytes(g.cellBytes(Column::Nom, unused)),
+        trimmedBytes(g.cellBytes(Column::Localite, unused)), trimmedBytes(g.cellBytes(Column::Pigeon, unused)));
+}
+
+int RegisterOverlay::spellingOf(const SpellingKey &key)
+{
+    bool added = false;
+    const int id = m_spellingKeys.insert(key, &added);
+    if (!added)
+        return id;
+    // Each exact spelling is folded once, however many rows it has.
+    const QString name = decodeOverlayField(key.data(), kOverlayNameWidth);
+    const QString locality = decodeOverlayField(key.data() + kOverlayNameWidth, kOverlayLocalityWidth);
+    const QString ownerKey = ownerkey::key(name, locality);
+    auto it = m_ownerByKey.constFind(ownerKey);
+    if (it == m_ownerByKey.cend()) {
+        it = m_ownerByKey.insert(ownerKey, int(m_owners.size()));
+        m_owners.push_back(Owner{ownerKey, name, locality, ownerkey::fold(name), 0});
+    }
+    m_spellings.push_back(Spelling{name, locality, *it, 0});
+    return id;
+}
+
+void RegisterOverlay::add(int slot, QByteArrayView card, QByteArrayView name, QByteArrayView locality,
+                          QByteArrayView ring)
+{
+    Slot &s = m_slots[size_t(slot)];
+    if (!card.isEmpty()) {
+        s.card = m_cardKeys.insert(overlayFieldKey<kOverlayCardWidth>(card));
+        linkOverlaySlot(m_cardHead, s.card, slot, &s.nextCard);
+    }
+    if (!ring.isEmpty()) {
+        s.ring = m_ringKeys.insert(foldRingBytes(overlayFieldKey<kOverlayRingWidth>(ring)));
+        linkOverlaySlot(m_ringHead, s.ring, slot, &s.nextRing);
+    }
+    if (!name.isEmpty() || !locality.isEmpty()) {
+        SpellingKey key;
+        putOverlayField(key.data(), kOverlayNameWidth, name);
+        putOverlayField(key.data() + kOverlayNameWidth, kOverlayLocalityWidth, locality);
+        s.spelling = spellingOf(key);
+        Spelling &sp = m_spellings[size_t(s.spelling)];
+        Owner &o = m_owners[size_t(sp.owner)];
+        ++sp.count;
+        if (o.count++ == 0) {
+            o.name = sp.name;
+            o.locality = sp.locality;
+        }
+    }
+}
+
+void RegisterOverlay::remove(int slot)
+{
+    Slot &s = m_slots[size_t(slot)];
+    const auto unlink = [this, slot](std::vector<int> &heads, int id, int Slot::*next) {
+        int *link = &heads[size_t(id)];
+        while (*link != slot)
+            link = &(m_slots[size_t(*link)].*next);
+        *link = m_slots[size_t(slot)].*next;
+    };
+    if (s.card >= 0)
+        unlink(m_cardHead, s.card, &Slot::nextCard);
+    if (s.ring >= 0)
+        unlink(m_ringHead, s.ring, &Slot::nextRing);
+    if (s.spelling >= 0) {
+        Spelling &sp = m_spellings[size_t(s.spelling)];
+        Owner &o = m_owners[size_t(sp.owner)];
+        --sp.count;
+        --o.count;
+        // The owner is shown with a spelling that still has rows.
+        if (sp.count == 0 && o.count > 0 && o.name == sp.name && o.locality == sp.locality) {
+            for (const Spelling &other : m_spellings) {
+                if (other.owner == sp.owner && other.count > 0) {
+                    o.name = other.name;
+                    o.locality = other.locality;
+                    break;
                 }
-                byExact.insert(exact, id);
             }
         }
-        if (!row.ring.isEmpty())
-            m_rowsByRing[foldRing(row.ring)].append(r);
-        if (!row.card.isEmpty())
-            m_rowsByCard[row.card].append(r);
     }
+    const int pos = s.pos;
+    s = Slot{};
+    s.pos = pos;
+}
+
+RegisterOverlay::Row RegisterOverlay::row(int r) const
+{
+    Row out;
+    if (r < 0 || r >= rowCount())
+        return out;
+    const Slot &s = m_slots[size_t(m_slotAt[size_t(r)])];
+    if (s.card >= 0)
+        out.card = decodeOverlayField(m_cardKeys.key(s.card).data(), kOverlayCardWidth);
+    if (s.spelling >= 0) {
+        out.name = m_spellings[size_t(s.spelling)].name;
+        out.locality = m_spellings[size_t(s.spelling)].locality;
+    }
+    if (s.ring >= 0)
+        out.ring = decodeOverlayField(m_ringKeys.key(s.ring).data(), kOverlayRingWidth);
+    return out;
 }
 
 int RegisterOverlay::ownerRows(const QString &key) const
@@ -69,12 +344,32 @@ int RegisterOverlay::ownerRows(const QString &key) const
     return it == m_ownerByKey.cend() ? 0 : m_owners[size_t(*it)].count;
 }
 
+int RegisterOverlay::ownerOfRow(int r) const
+{
+    if (r < 0 || r >= rowCount())
+        return -1;
+    const int spelling = m_slots[size_t(m_slotAt[size_t(r)])].spelling;
+    return spelling < 0 ? -1 : m_spellings[size_t(spelling)].owner;
+}
+
 QList<int> RegisterOverlay::rowsWithRing(const QString &ring) const
 {
-    return m_rowsByRing.value(foldRing(ring));
+    std::array<char, kOverlayRingWidth> buf;
+    const int id = m_ringKeys.find(foldRingBytes(overlayFieldKey<kOverlayRingWidth>(encodedCell(ring, &buf))));
+    QList<int> out;
+    for (int slot = id < 0 ? -1 : m_ringHead[size_t(id)]; slot >= 0; slot = m_slots[size_t(slot)].nextRing)
+        out.append(m_slots[size_t(slot)].pos);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 QList<int> RegisterOverlay::rowsWithCard(const QString &card) const
 {
-    return m_rowsByCard.value(trimBlanks(card));
+    std::array<char, kOverlayCardWidth> buf;
+    const int id = m_cardKeys.find(overlayFieldKey<kOverlayCardWidth>(encodedCell(card, &buf)));
+    QList<int> out;
+    for (int slot = id < 0 ? -1 : m_cardHead[size_t(id)]; slot >= 0; slot = m_slots[size_t(slot)].nextCard)
+        out.append(m_slots[size_t(slot)].pos);
+    std::sort(out.begin(), out.end());
+    return out;
 }

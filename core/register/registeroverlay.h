@@ -1,20 +1,30 @@
 #pragma once
 
+#include "core/register/flatkeymap.h"
+
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <vector>
+
+class GridModel;
 
 // The rows of the category open in an entry window, as the register's
 // queries count them: for the working year they stand instead of that
 // category's file, so that rows typed but not yet stored are known (an
 // owner just typed is offered again, a ring typed twice in the grid is
-// seen). Made from the rows whenever they change; it copies the four text
-// cells it needs.
+// seen).
+//
+// It follows the rows instead of reading them all again after every change:
+// follow() takes the changes the grid's rows logged since the last call (a
+// cell typed into reads that row again, a sort only renumbers the rows), and
+// reads every row only when it has fallen too far behind. Each distinct
+// card number, ring and owner's spelling is kept once, by its record bytes.
 class RegisterOverlay {
 public:
+    // One row's four cells, blank trimmed; the ring case folded.
     struct Row {
         QString card;
         QString name;
@@ -24,35 +34,88 @@ public:
     // One owner of the open rows (name and locality not both empty).
     struct Owner {
         QString key;
-        QString name; // the spelling of its first row
+        QString name; // one of its spellings in the rows
         QString locality;
         QString foldedName;
-        int count = 0; // its rows
+        int count = 0; // its rows; 0: none left
+    };
+    // One exact spelling of name and locality, and its rows.
+    struct Spelling {
+        QString name;
+        QString locality;
+        int owner = -1; // into owners()
+        int count = 0;  // 0: none left
     };
 
     RegisterOverlay() = default;
-    // The rows of category index (0 to 23): rowCount rows whose cell texts
-    // cell(row, column) gives (grid columns, core/data/fiche.h).
-    RegisterOverlay(int category, int rowCount, const std::function<QString(int row, int col)> &cell);
-    RegisterOverlay(int category, std::vector<Row> rows);
+    // The rows of category index (0 to 23).
+    RegisterOverlay(int category, const GridModel &rows);
+    RegisterOverlay(int category, const std::vector<Row> &rows);
+
+    // Brings the overlay up to what rows holds now. The first call, a call
+    // with other rows, or one after more changes than the rows keep in
+    // their log, reads every row.
+    void follow(int category, const GridModel &rows);
 
     // -1 for an overlay of no category.
     int category() const { return m_category; }
-    const std::vector<Row> &rows() const { return m_rows; }
+    int rowCount() const { return int(m_slotAt.size()); }
+    // Row r (from 0).
+    Row row(int r) const;
+    // Every owner and spelling seen since the rows were last read in full,
+    // those with no row left included (count 0), in the order first seen.
     const std::vector<Owner> &owners() const { return m_owners; }
+    const std::vector<Spelling> &spellings() const { return m_spellings; }
 
-    // The rows (from 0) of an owner key, a folded ring, a card number.
+    // The rows of an owner key; the owner of row r (into owners(), -1 for a
+    // row without name and locality).
     int ownerRows(const QString &key) const;
+    int ownerOfRow(int r) const;
+    // The rows (from 0, ascending) of a ring (compared case folded), of a
+    // card number.
     QList<int> rowsWithRing(const QString &ring) const;
     QList<int> rowsWithCard(const QString &card) const;
 
 private:
-    void index();
+    using CardKey = FlatKeyMap<10>::Key;
+    using RingKey = FlatKeyMap<12>::Key;
+    using SpellingKey = FlatKeyMap<48>::Key;
+
+    // What one row adds to the index; the slot stays with the row when the
+    // rows are reordered.
+    struct Slot {
+        int spelling = -1;
+        int card = -1;
+        int ring = -1;
+        int nextCard = -1; // the next slot of the same card number
+        int nextRing = -1;
+        int pos = -1; // the row it is now (from 0)
+    };
+
+    void clear();
+    void readAll(const GridModel &rows);
+    // A new slot holding the row given by its cells' Windows-1252 bytes.
+    int newSlot();
+    void add(int slot, QByteArrayView card, QByteArrayView name, QByteArrayView locality,
+             QByteArrayView ring);
+    void addFromRows(int slot, const GridModel &rows, int row);
+    void remove(int slot);
+    void renumber();
+    int spellingOf(const SpellingKey &key);
 
     int m_category = -1;
-    std::vector<Row> m_rows;
+    const GridModel *m_followed = nullptr;
+    quint64 m_changes = 0; // of the rows followed, taken in
+
+    std::vector<Slot> m_slots;
+    std::vector<int> m_slotAt; // by row
+
+    FlatKeyMap<10> m_cardKeys;
+    std::vector<int> m_cardHead; // by card: its first slot, -1
+    FlatKeyMap<12> m_ringKeys;   // case folded
+    std::vector<int> m_ringHead;
+    FlatKeyMap<48> m_spellingKeys; // name and locality side by side
+    std::vector<Spelling> m_spellings;
     std::vector<Owner> m_owners;
     QHash<QString, int> m_ownerByKey;
-    QHash<QString, QList<int>> m_rowsByRing; // case folded ring
-    QHash<QString, QList<int>> m_rowsByCard;
 };

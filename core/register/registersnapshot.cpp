@@ -267,12 +267,15 @@ void RegisterSnapshot::finish()
 }
 
 std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const RegisterOverlay *overlay,
-                                                  int limit) const
+                                                  int limit, int typingRow) const
 {
     const QStringList words = typedWords(typed);
     if (words.isEmpty() || limit <= 0)
         return {};
     const int open = overlay ? overlay->category() : -1;
+    // The row being typed counts for no one: its owner is what is typed.
+    const int typing = overlay ? overlay->ownerOfRow(typingRow) : -1;
+    const QString *typingKey = typing >= 0 ? &overlay->owners()[size_t(typing)].key : nullptr;
     struct Candidate {
         int id;
         int thisYear;
@@ -285,8 +288,10 @@ std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const Re
          })) {
         const RegisterOwner &o = owners[size_t(id)];
         int thisYear = o.entriesThisYear;
-        if (open >= 0 && open < categories::kCount)
-            thisYear += overlay->ownerRows(o.key) - o.perCategory[size_t(open)];
+        if (open >= 0 && open < categories::kCount) {
+            const int inGrid = overlay->ownerRows(o.key) - (typingKey && *typingKey == o.key ? 1 : 0);
+            thisYear += inGrid - o.perCategory[size_t(open)];
+        }
         if (thisYear <= 0 && o.entries == o.entriesThisYear)
             continue; // only in the open category's file, and no longer in its rows
         found.push_back({id, thisYear, o.entries - o.entriesThisYear, &o.name()});
@@ -295,10 +300,11 @@ std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const Re
         const std::vector<RegisterOverlay::Owner> &typedOwners = overlay->owners();
         for (int i = 0; i < int(typedOwners.size()); ++i) {
             const RegisterOverlay::Owner &o = typedOwners[size_t(i)];
-            if (m_ownerByKey.contains(o.key))
-                continue; // counted above
+            const int count = o.count - (i == typing ? 1 : 0);
+            if (count <= 0 || m_ownerByKey.contains(o.key))
+                continue; // no row left, or counted above
             if (wordsMatch(words, ownerkey::words(o.foldedName)))
-                found.push_back({-1 - i, o.count, 0, &o.name});
+                found.push_back({-1 - i, count, 0, &o.name});
         }
     }
     const auto before = [](const Candidate &a, const Candidate &b) {

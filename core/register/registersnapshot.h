@@ -163,9 +163,10 @@ public:
     // counted instead of its file when overlay is given), then entries of
     // earlier years, most first, then by name; at most limit owners. Owners
     // typed only in the open category come in too, as negative ids:
-    // -1 - i for overlay->owners()[i].
+    // -1 - i for overlay->owners()[i]. The overlay's row typingRow (from 0;
+    // -1: none), the one being typed, is left out of the counts.
     std::vector<int> completeOwners(const QString &typed, const RegisterOverlay *overlay = nullptr,
-                                    int limit = 8) const;
+                                    int limit = 8, int typingRow = -1) const;
     // The localities whose words start with the typed words, most entries
     // of the working year first, then of all years: indexes into
     // localities.

@@ -21,12 +21,17 @@ QList<Completion> RegisterTypingHelp::complete(const GridModel &rows, int row, i
     case Column::Nom:
         if (typed.size() < 2)
             break;
-        for (int id : snap->completeOwners(typed, nullptr, 8))
-            out.append({snap->ownerShown(id, nullptr),
-                        {{Column::Nom, snap->ownerName(id, nullptr)},
-                         {Column::Localite, snap->ownerLocality(id, nullptr)}},
+    {
+        // Owners typed into other rows of this sitting are offered too; the
+        // row being typed is not one of them.
+        const RegisterOverlay &open = overlay(rows);
+        for (int id : snap->completeOwners(typed, &open, 8, row - 1))
+            out.append({snap->ownerShown(id, &open),
+                        {{Column::Nom, snap->ownerName(id, &open)},
+                         {Column::Localite, snap->ownerLocality(id, &open)}},
                         Column::Pigeon});
         break;
+    }
     case Column::Localite:
         if (typed.size() < 2)
             break;
@@ -69,13 +74,6 @@ QString RegisterTypingHelp::remark(const GridModel &rows, int row, bool *mark) c
 
 const RegisterOverlay &RegisterTypingHelp::overlay(const GridModel &rows) const
 {
-    if (!m_overlay || m_overlayRows != &rows || m_overlayGeneration != rows.generation()
-        || m_overlayRowCount != rows.Rows()) {
-        m_overlay = std::make_shared<const RegisterOverlay>(
-            m_category, rows.Rows() - 1, [&rows](int r, int c) { return rows.TextMatrix(r + 1, c); });
-        m_overlayRows = &rows;
-        m_overlayGeneration = rows.generation();
-        m_overlayRowCount = rows.Rows();
-    }
-    return *m_overlay;
+    m_overlay.follow(m_category, rows);
+    return m_overlay;
 }

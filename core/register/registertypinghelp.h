@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/rows/completion.h"
+#include "core/register/registeroverlay.h"
 #include "core/register/registersnapshot.h"
 
 #include <functional>
-#include <memory>
-
-class RegisterOverlay;
 
 // The help given while typing into a category, drawn from the year's
 // register: the known owners under the name cell (from the second
@@ -22,15 +20,12 @@ public:
     QString remark(const GridModel &rows, int row, bool *mark) const override;
 
 private:
-    // The open rows as the register's queries count them, made again only
-    // when the rows changed: the status line and the marks of the rows in
-    // sight ask about many rows between two changes.
+    // The open rows as the register's queries count them, brought up to
+    // date from the rows' changes when asked: a keystroke reads one row
+    // again, a sort or its undo only renumbers them.
     const RegisterOverlay &overlay(const GridModel &rows) const;
 
     std::function<RegisterSnapshotPtr()> m_snapshot;
     int m_category;
-    mutable std::shared_ptr<const RegisterOverlay> m_overlay;
-    mutable const GridModel *m_overlayRows = nullptr;
-    mutable quint64 m_overlayGeneration = 0;
-    mutable int m_overlayRowCount = -1;
+    mutable RegisterOverlay m_overlay;
 };

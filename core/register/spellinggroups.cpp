@@ -177,8 +177,8 @@ std::vector<SpellingGroup> nearSpellingGroups(const RegisterSnapshot &snapshot,
         }
     }
     if (overlay && open >= 0) {
-        for (const RegisterOverlay::Row &row : overlay->rows())
-            tally.add(row.name, row.locality);
+        for (const RegisterOverlay::Spelling &s : overlay->spellings())
+            tally.add(s.name, s.locality, s.count);
     }
     return nearSpellingGroups(tally.members());
 }

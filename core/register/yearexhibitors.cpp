@@ -119,8 +119,8 @@ YearExhibitors readYearExhibitors(const QString &yearFolder, const RegisterOverl
     const int openCategory = open ? open->category() : -1;
     for (int c = 0; c < categories::kCount; ++c) {
         if (c == openCategory) {
-            for (const RegisterOverlay::Row &row : open->rows())
-                count.add(c, trimBlanks(row.name), trimBlanks(row.locality), 1);
+            for (const RegisterOverlay::Spelling &s : open->spellings())
+                count.add(c, s.name, s.locality, s.count);
             continue;
         }
         const QString path = dir.filePath(categoryfile::fileName(c));

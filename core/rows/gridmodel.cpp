@@ -19,11 +19,13 @@ void GridModel::setRows(int rows)
         beginInsertRows(QModelIndex(), have - 1, rows - 2);
         m_rows.resize(static_cast<size_t>(rows - 1));
         endInsertRows();
+        logSplice(have, 0, rows - have);
     } else if (rows < have) {
         const bool dropsText = std::any_of(m_rows.begin() + (rows - 1), m_rows.end(), hasText);
         beginRemoveRows(QModelIndex(), rows - 1, have - 2);
         m_rows.resize(static_cast<size_t>(rows - 1));
         endRemoveRows();
+        logSplice(rows, have - rows, 0);
         if (dropsText)
             changed();
     }
@@ -77,6 +79,7 @@ void GridModel::setTextMatrix(int row, int col, const QString &text)
     m_rows[static_cast<size_t>(row - 1)].setCell(col, text);
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    logEdit(row, row);
     changed(row, row);
 }
 
@@ -86,6 +89,7 @@ bool GridModel::appendByte(int row, int col, char byte)
         return false;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    logEdit(row, row);
     changed(row, row);
     return true;
 }
@@ -97,6 +101,7 @@ void GridModel::chopByte(int row, int col)
     m_rows[static_cast<size_t>(row - 1)].chopByte(col);
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    logEdit(row, row);
     changed(row, row);
 }
 
@@ -109,6 +114,7 @@ void GridModel::setColumnText(int first, int last, int col, const QString &text)
     for (int r = first; r <= last; ++r)
         m_rows[static_cast<size_t>(r - 1)].setCell(col, text);
     emit dataChanged(index(first - 1, col), index(last - 1, col), {Qt::DisplayRole});
+    logEdit(first, last);
     changed(first, last);
 }
 
@@ -170,8 +176,11 @@ void GridModel::permute(const std::vector<int> &order)
     }
     m_rows.swap(sorted);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    if (moved)
+    if (moved) {
+        log({RowChange::Kind::Moved, 1, static_cast<int>(order.size()), 0,
+             std::make_shared<const std::vector<int>>(order)});
         changed();
+    }
 }
 
 void GridModel::replaceRows(int row, int count, std::vector<GridRow> rows)
@@ -197,6 +206,12 @@ void GridModel::replaceRows(int row, int count, std::vector<GridRow> rows)
                       std::make_move_iterator(rows.end()));
         endInsertRows();
     }
+    if (count == added) {
+        if (count > 0)
+            logEdit(row, row + count - 1);
+    } else {
+        logSplice(row, count, added);
+    }
     if (text) {
         if (count == added)
             changed(row, row + count - 1);
@@ -213,6 +228,7 @@ void GridModel::RemoveItem(int row)
     beginRemoveRows(QModelIndex(), row - 1, row - 1);
     m_rows.erase(m_rows.begin() + (row - 1));
     endRemoveRows();
+    logSplice(row, 1, 0);
     if (hadText)
         changed();
 }
@@ -227,6 +243,7 @@ void GridModel::RemoveItems(int row, int count)
     beginRemoveRows(QModelIndex(), row - 1, row - 2 + count);
     m_rows.erase(m_rows.begin() + (row - 1), m_rows.begin() + (row - 1 + count));
     endRemoveRows();
+    logSplice(row, count, 0);
     if (hadText)
         changed();
 }
@@ -236,7 +253,33 @@ void GridModel::setDataRows(std::vector<GridRow> rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    log({});
     changed();
+}
+
+void GridModel::log(RowChange change)
+{
+    // A sort's order is as long as the rows: only the last few are kept.
+    constexpr size_t kChanges = 64;
+    constexpr int kOrders = 3;
+    m_log.push_back(std::move(change));
+    ++m_changeCount;
+    int orders = 0;
+    for (const RowChange &c : m_log)
+        orders += c.order ? 1 : 0;
+    while (m_log.size() > kChanges || orders > kOrders) {
+        orders -= m_log.front().order ? 1 : 0;
+        m_log.pop_front();
+    }
+}
+
+bool GridModel::changesSince(quint64 since, std::vector<RowChange> *out) const
+{
+    out->clear();
+    if (since > m_changeCount || m_changeCount - since > m_log.size())
+        return false;
+    out->assign(m_log.end() - static_cast<std::ptrdiff_t>(m_changeCount - since), m_log.end());
+    return true;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

@@ -7,8 +7,26 @@
 #include <QHash>
 #include <QStringList>
 
+#include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
+
+// One change to the data rows, as GridModel logs it for those that keep an
+// index of the rows and follow it instead of reading every row again.
+struct RowChange {
+    enum class Kind {
+        Edited,  // rows row to row + count - 1 changed in place
+        Moved,   // the rows reordered: row i (0-based) became the old row order[i]
+        Spliced, // removed rows from `row` on replaced by `added` new ones
+        Reset,   // every row replaced
+    };
+    Kind kind = Kind::Reset;
+    int row = 0; // the first data row (1 and up)
+    int count = 0;
+    int added = 0;
+    std::shared_ptr<const std::vector<int>> order;
+};
 
 // The cells of the grid. Rows are counted as the grid counts them: row 0 is
 // the header row (the model's horizontal header), rows 1 to Rows() - 1 are
@@ -76,6 +94,13 @@ public:
     // True when some data row has a cell that is not blank.
     static bool hasText(const GridRow &row);
 
+    // Counts every change to the data rows, blank rows added or taken off
+    // included. changesSince(n) gives the changes after the first n, oldest
+    // first; false when the log no longer reaches back that far (it keeps
+    // the last few dozen changes, and the orders of the last few sorts).
+    quint64 changeCount() const { return m_changeCount; }
+    bool changesSince(quint64 since, std::vector<RowChange> *out) const;
+
     // Notes on data rows for the views (an exhibitor close to a known one):
     // every cell of a noted row gives its note as its tooltip, its
     // accessible description and RowNoteRole, which the grid paints as a
@@ -107,6 +132,13 @@ private:
         return row >= 1 && row < Rows() && col >= 0 && col < m_cols;
     }
 
+    void log(RowChange change);
+    void logEdit(int first, int last) { log({RowChange::Kind::Edited, first, last - first + 1, 0, {}}); }
+    void logSplice(int row, int removed, int added)
+    {
+        log({RowChange::Kind::Spliced, row, removed, added, {}});
+    }
+
     void changed(int editFirst = 0, int editLast = 0)
     {
         m_editFirst = editFirst;
@@ -117,6 +149,8 @@ private:
 
     std::vector<GridRow> m_rows;
     quint64 m_generation = 0;
+    quint64 m_changeCount = 0;
+    std::deque<RowChange> m_log; // the last changes, up to m_changeCount
     int m_editFirst = 0;
     int m_editLast = 0;
     int m_cols = 0;
