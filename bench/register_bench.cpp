@@ -253,6 +253,10 @@ void BM_KeystrokeCompletion(benchmark::State &state)
             keys.push_back(static_cast<unsigned char>(c));
         keys.insert(keys.end(), size_t(name.size()), -1);
     }
+    // The window's status line asked about the first row once it opened:
+    // the open rows are known before the first keystroke.
+    bool mark = false;
+    help.remark(category.rows(), 1, &mark);
     size_t i = 0;
     size_t lines = 0;
     qint64 slowestNs = 0;
@@ -273,13 +277,6 @@ void BM_KeystrokeCompletion(benchmark::State &state)
     state.counters["slowest_ms"] = double(slowestNs) / 1e6;
 }
 
-void BM_OverlayRows(benchmark::State &state)
-{
-    for (auto _ : state) {
-        RegisterOverlay overlay(0, g_openRows);
-        benchmark::DoNotOptimize(&overlay);
-    }
-}
 
 void BM_RowNotes(benchmark::State &state)
 {
@@ -316,6 +313,33 @@ std::unique_ptr<GridModel> openGrid()
         rows->setTextMatrix(r + 1, Column::Pigeon, o.ring);
     }
     return rows;
+}
+
+// The open rows read in full, as at the first question after opening.
+void BM_OverlayRows(benchmark::State &state)
+{
+    const std::unique_ptr<GridModel> rows = openGrid();
+    for (auto _ : state) {
+        RegisterOverlay overlay(0, *rows);
+        benchmark::DoNotOptimize(&overlay);
+    }
+}
+
+// The open rows followed after one cell typed into: one row read again.
+void BM_OverlayFollow(benchmark::State &state)
+{
+    const std::unique_ptr<GridModel> rows = openGrid();
+    RegisterOverlay overlay(0, *rows);
+    bool longer = false;
+    for (auto _ : state) {
+        if (longer)
+            rows->chopByte(kEntries / 2, Column::Nom);
+        else
+            rows->appendByte(kEntries / 2, Column::Nom, 'x');
+        longer = !longer;
+        overlay.follow(0, *rows);
+        benchmark::DoNotOptimize(&overlay);
+    }
 }
 
 void BM_RowMarksTyped(benchmark::State &state)
@@ -440,6 +464,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("complete_owners", BM_CompleteOwners)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("keystroke_completion", BM_KeystrokeCompletion)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("overlay_rows", BM_OverlayRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("overlay_follow", BM_OverlayFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("row_notes", BM_RowNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("near_groups", BM_NearGroups)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("row_marks_typed", BM_RowMarksTyped)->Unit(benchmark::kMillisecond)->UseRealTime();

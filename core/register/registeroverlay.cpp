@@ -106,6 +106,7 @@ void RegisterOverlay::clear()
     m_spellings.clear();
     m_owners.clear();
     m_ownerByKey.clear();
+    m_ownerWords.clear();
 }
 
 void RegisterOverlay::readAll(const GridModel &rows)
@@ -254,7 +255,10 @@ int RegisterOverlay::spellingOf(const SpellingKey &key)
     auto it = m_ownerByKey.constFind(ownerKey);
     if (it == m_ownerByKey.cend()) {
         it = m_ownerByKey.insert(ownerKey, int(m_owners.size()));
-        m_owners.push_back(Owner{ownerKey, name, locality, ownerkey::fold(name), 0});
+        const QString folded = ownerkey::fold(name);
+        m_owners.push_back(Owner{ownerKey, name, locality, folded, ownerkey::words(folded), 0});
+        for (const QString &w : m_owners.back().words)
+            m_ownerWords.emplace(w, *it);
     }
     m_spellings.push_back(Spelling{name, locality, *it, 0});
     return id;
@@ -342,6 +346,16 @@ int RegisterOverlay::ownerRows(const QString &key) const
 {
     const auto it = m_ownerByKey.constFind(key);
     return it == m_ownerByKey.cend() ? 0 : m_owners[size_t(*it)].count;
+}
+
+std::vector<int> RegisterOverlay::ownersWithWordStarting(const QString &word) const
+{
+    std::vector<int> out;
+    for (auto it = m_ownerWords.lower_bound(word); it != m_ownerWords.end() && it->first.startsWith(word); ++it)
+        out.push_back(it->second);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 int RegisterOverlay::ownerOfRow(int r) const

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <vector>
 
 class GridModel;
@@ -37,7 +39,8 @@ public:
         QString name; // one of its spellings in the rows
         QString locality;
         QString foldedName;
-        int count = 0; // its rows; 0: none left
+        QStringList words; // of the folded name, for completion
+        int count = 0;     // its rows; 0: none left
     };
     // One exact spelling of name and locality, and its rows.
     struct Spelling {
@@ -71,6 +74,9 @@ public:
     // row without name and locality).
     int ownerRows(const QString &key) const;
     int ownerOfRow(int r) const;
+    // The owners (into owners(), each once) with a word of their folded
+    // name that starts with word (folded), those with no row left included.
+    std::vector<int> ownersWithWordStarting(const QString &word) const;
     // The rows (from 0, ascending) of a ring (compared case folded), of a
     // card number.
     QList<int> rowsWithRing(const QString &ring) const;
@@ -118,4 +124,5 @@ private:
     std::vector<Spelling> m_spellings;
     std::vector<Owner> m_owners;
     QHash<QString, int> m_ownerByKey;
+    std::multimap<QString, int> m_ownerWords; // each word of each owner
 };

@@ -298,13 +298,12 @@ std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const Re
     }
     if (overlay) {
         const std::vector<RegisterOverlay::Owner> &typedOwners = overlay->owners();
-        for (int i = 0; i < int(typedOwners.size()); ++i) {
+        for (int i : overlay->ownersWithWordStarting(words.front())) {
             const RegisterOverlay::Owner &o = typedOwners[size_t(i)];
             const int count = o.count - (i == typing ? 1 : 0);
-            if (count <= 0 || m_ownerByKey.contains(o.key))
-                continue; // no row left, or counted above
-            if (wordsMatch(words, ownerkey::words(o.foldedName)))
-                found.push_back({-1 - i, count, 0, &o.name});
+            if (count <= 0 || !wordsMatch(words, o.words) || m_ownerByKey.contains(o.key))
+                continue; // no row left, another name, or counted above
+            found.push_back({-1 - i, count, 0, &o.name});
         }
     }
     const auto before = [](const Candidate &a, const Candidate &b) {
