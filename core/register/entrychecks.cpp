@@ -68,11 +68,11 @@ void nearOwner(const RegisterSnapshot &snapshot, const RegisterOverlay &open,
             c.lastYear = snapshot.years.at(o.lastYear);
         consider(c);
     }
-    for (const RegisterOverlay::Owner &o : open.owners()) {
-        if (o.key == key || snapshot.ownerByKey(o.key) >= 0)
-            continue; // itself, or counted above
-        const int cut = int(o.key.indexOf(QLatin1Char('\n')));
-        if (nearspelling::near(mine, nearspelling::nearKey(o.key.left(cut), o.key.mid(cut + 1))))
+    for (int i : open.nearCandidates(mine)) {
+        const RegisterOverlay::Owner &o = open.owners()[size_t(i)];
+        if (o.count <= 0 || o.key == key || snapshot.ownerByKey(o.key) >= 0)
+            continue; // gone, itself, or counted above
+        if (nearspelling::near(mine, open.nearKey(i)))
             consider(Candidate{o.name, o.locality, o.count, o.count, QString()});
     }
     if (!found)

@@ -62,6 +62,19 @@ QByteArrayView encodedCell(const QString &text, std::array<char, N> *buf)
     return trimmedBytes(QByteArrayView(buf->data(), qsizetype(N)));
 }
 
+// Puts owner id first in the chain of its key; *next the one it came before.
+void chainOverlayOwner(QHash<QString, int> &first, const QString &key, int id, int *next)
+{
+    const auto it = first.find(key);
+    if (it == first.end()) {
+        *next = -1;
+        first.insert(key, id);
+    } else {
+        *next = *it;
+        *it = id;
+    }
+}
+
 void linkOverlaySlot(std::vector<int> &heads, int id, int slot, int *next)
 {
     if (size_t(id) >= heads.size())
@@ -106,7 +119,28 @@ void RegisterOverlay::clear()
     m_spellings.clear();
     m_owners.clear();
     m_ownerByKey.clear();
+    m_wordsIndexed = false;
     m_ownerWords.clear();
+    m_newOwnerWords.clear();
+    m_firstWithWords.clear();
+    m_firstWithLocality.clear();
+    m_nearKeys.clear();
+}
+
+void RegisterOverlay::mergeOwnerWords() const
+{
+    // One comparison of the texts per pair compared.
+    const auto before = [](const OwnerWord &a, const OwnerWord &b) {
+        const int c = QString::compare(a.first, b.first);
+        return c < 0 || (c == 0 && a.second < b.second);
+    };
+    std::sort(m_newOwnerWords.begin(), m_newOwnerWords.end(), before);
+    const size_t had = m_ownerWords.size();
+    m_ownerWords.insert(m_ownerWords.end(), std::make_move_iterator(m_newOwnerWords.begin()),
+                        std::make_move_iterator(m_newOwnerWords.end()));
+    std::inplace_merge(m_ownerWords.begin(), m_ownerWords.begin() + std::ptrdiff_t(had), m_ownerWords.end(),
+                       before);
+    m_newOwnerWords.clear();
 }
 
 void RegisterOverlay::readAll(const GridModel &rows)
@@ -219,6 +253,8 @@ void RegisterOverlay::follow(int category, const GridModel &rows)
         remove(slot);
         addFromRows(slot, rows, pos + 1);
     }
+    if (m_wordsIndexed && m_newOwnerWords.size() > 4096)
+        mergeOwnerWords();
     m_changes = rows.changeCount();
 }
 
@@ -251,14 +287,24 @@ int RegisterOverlay::spellingOf(const SpellingKey &key)
     // Each exact spelling is folded once, however many rows it has.
     const QString name = decodeOverlayField(key.data(), kOverlayNameWidth);
     const QString locality = decodeOverlayField(key.data() + kOverlayNameWidth, kOverlayLocalityWidth);
-    const QString ownerKey = ownerkey::key(name, locality);
+    const QString foldedName = ownerkey::fold(name);
+    const QString foldedLocality = ownerkey::fold(locality);
+    const QString ownerKey = foldedName + QLatin1Char('\n') + foldedLocality; // ownerkey::key
     auto it = m_ownerByKey.constFind(ownerKey);
     if (it == m_ownerByKey.cend()) {
         it = m_ownerByKey.insert(ownerKey, int(m_owners.size()));
-        const QString folded = ownerkey::fold(name);
-        m_owners.push_back(Owner{ownerKey, name, locality, folded, ownerkey::words(folded), 0});
-        for (const QString &w : m_owners.back().words)
-            m_ownerWords.emplace(w, *it);
+        const int id = *it;
+        m_owners.push_back(Owner{ownerKey, name, locality, foldedName, foldedLocality,
+                                 ownerkey::words(foldedName), 0});
+        Owner &o = m_owners.back();
+        if (m_wordsIndexed) {
+            for (const QString &w : o.words)
+                m_newOwnerWords.emplace_back(w, id);
+        }
+        QStringList sorted = o.words;
+        sorted.sort();
+        chainOverlayOwner(m_firstWithWords, sorted.join(QLatin1Char(' ')), id, &o.nextSameWords);
+        chainOverlayOwner(m_firstWithLocality, foldedLocality, id, &o.nextSameLocality);
     }
     m_spellings.push_back(Spelling{name, locality, *it, 0});
     return id;
@@ -350,12 +396,51 @@ int RegisterOverlay::ownerRows(const QString &key) const
 
 std::vector<int> RegisterOverlay::ownersWithWordStarting(const QString &word) const
 {
+    if (!m_wordsIndexed) {
+        m_newOwnerWords.clear();
+        for (int id = 0; id < int(m_owners.size()); ++id) {
+            for (const QString &w : m_owners[size_t(id)].words)
+                m_newOwnerWords.emplace_back(w, id);
+        }
+        mergeOwnerWords();
+        m_wordsIndexed = true;
+    }
     std::vector<int> out;
-    for (auto it = m_ownerWords.lower_bound(word); it != m_ownerWords.end() && it->first.startsWith(word); ++it)
+    auto it = std::lower_bound(m_ownerWords.begin(), m_ownerWords.end(), word,
+                               [](const OwnerWord &w, const QString &x) { return w.first < x; });
+    for (; it != m_ownerWords.end() && it->first.startsWith(word); ++it)
         out.push_back(it->second);
+    for (const OwnerWord &w : m_newOwnerWords) {
+        if (w.first.startsWith(word))
+            out.push_back(w.second);
+    }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+std::vector<int> RegisterOverlay::nearCandidates(const nearspelling::NearKey &key) const
+{
+    std::vector<int> out;
+    for (int o = m_firstWithWords.value(key.wordSet, -1); o >= 0; o = m_owners[size_t(o)].nextSameWords)
+        out.push_back(o);
+    for (int o = m_firstWithLocality.value(key.locality, -1); o >= 0; o = m_owners[size_t(o)].nextSameLocality)
+        out.push_back(o);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+const nearspelling::NearKey &RegisterOverlay::nearKey(int owner) const
+{
+    if (m_nearKeys.size() < m_owners.size())
+        m_nearKeys.resize(m_owners.size());
+    std::unique_ptr<nearspelling::NearKey> &k = m_nearKeys[size_t(owner)];
+    if (!k) {
+        const Owner &o = m_owners[size_t(owner)];
+        k = std::make_unique<nearspelling::NearKey>(nearspelling::nearKey(o.foldedName, o.foldedLocality));
+    }
+    return *k;
 }
 
 int RegisterOverlay::ownerOfRow(int r) const

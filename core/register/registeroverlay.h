@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/register/flatkeymap.h"
+#include "core/register/nearspelling.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -8,7 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class GridModel;
@@ -39,8 +41,13 @@ public:
         QString name; // one of its spellings in the rows
         QString locality;
         QString foldedName;
+        QString foldedLocality;
         QStringList words; // of the folded name, for completion
         int count = 0;     // its rows; 0: none left
+        // The next owner of the same words in any order, of the same
+        // folded locality (-1: none): those a near spelling is looked for in.
+        int nextSameWords = -1;
+        int nextSameLocality = -1;
     };
     // One exact spelling of name and locality, and its rows.
     struct Spelling {
@@ -77,6 +84,12 @@ public:
     // The owners (into owners(), each once) with a word of their folded
     // name that starts with word (folded), those with no row left included.
     std::vector<int> ownersWithWordStarting(const QString &word) const;
+    // The owners (each once) that may be near one of these words in any
+    // order (NearKey::wordSet) or of this folded locality: the only ones
+    // nearspelling::near can find near it. And an owner's comparison key,
+    // made when first asked.
+    std::vector<int> nearCandidates(const nearspelling::NearKey &key) const;
+    const nearspelling::NearKey &nearKey(int owner) const;
     // The rows (from 0, ascending) of a ring (compared case folded), of a
     // card number.
     QList<int> rowsWithRing(const QString &ring) const;
@@ -124,5 +137,14 @@ private:
     std::vector<Spelling> m_spellings;
     std::vector<Owner> m_owners;
     QHash<QString, int> m_ownerByKey;
-    std::multimap<QString, int> m_ownerWords; // each word of each owner
+    // Each word of each owner, made when completion first asks: sorted,
+    // and those of the owners seen since (merged in once they are many).
+    using OwnerWord = std::pair<QString, int>;
+    void mergeOwnerWords() const;
+    mutable bool m_wordsIndexed = false;
+    mutable std::vector<OwnerWord> m_ownerWords;
+    mutable std::vector<OwnerWord> m_newOwnerWords;
+    QHash<QString, int> m_firstWithWords;     // by NearKey::wordSet
+    QHash<QString, int> m_firstWithLocality;  // by folded locality
+    mutable std::vector<std::unique_ptr<nearspelling::NearKey>> m_nearKeys; // by owner, when asked
 };
