@@ -175,12 +175,16 @@ void TstNothingLost::previousVersionKeptNeverLoaded()
     }
     const QString backups = categoryfile::backupFolderFor(fx.categoryPath(2));
     const QStringList kept = categoryfile::listBackups(backups, "fpigeons2");
-    QCOMPARE(kept.size(), 5); // the five newest
+    QCOMPARE(kept.size(), 7); // all of them: none is a week old
     // The newest backup is the file the last "Menu" replaced.
     QFile newest(kept.first());
     QVERIFY(newest.open(QIODevice::ReadOnly));
     QCOMPARE(newest.size(), (3 + 6) * 80);
     QVERIFY(QFileInfo(kept.first()).fileName().startsWith("fpigeons2 "));
+    // The oldest is the file before the first "Menu" of the seven.
+    QFile oldest(kept.last());
+    QVERIFY(oldest.open(QIODevice::ReadOnly));
+    QCOMPARE(oldest.readAll(), kThree);
 }
 
 // Six visits that only look ("Menu" without a change) keep the version the
