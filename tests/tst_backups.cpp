@@ -515,13 +515,17 @@ void TstBackups::noCopyOfNothing()
     QVERIFY(names(year.backups).isEmpty());
 }
 
+// A save that did not happen leaves no copy of its own, but for one that is
+// the old version's only name.
 void TstBackups::failedSaveLeavesNoCopy_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("sauvegardes is a file")
         << "backup folder" << QStringLiteral("la copie de sauvegarde n'a pas pu être faite (");
-    QTest::newRow("rename over the file fails") << "replace" << QString();
+    // The old file's name taken away before the rename, which then fails:
+    // the copy is the old version's only name and stays.
+    QTest::newRow("rename fails, the old name gone") << "replace" << QString();
     QTest::newRow("the disk fails the sync of the new file")
         << "sync" << QString::fromUtf8("les données n'ont pas pu être écrites sur le disque (le disque signale");
     QTest::newRow("the disk is full at the sync")
@@ -556,6 +560,11 @@ void TstBackups::failedSaveLeavesNoCopy()
     if (fault == "backup folder") {
         QCOMPARE(readAll(year.path), old); // refused before anything changed
         QCOMPARE(readAll(year.backups), QByteArray("not a folder"));
+    } else if (fault == "replace") {
+        const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[1], earlier);
+        QCOMPARE(readAll(kept[0]), old);
     } else {
         QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), QStringList{earlier});
         QCOMPARE(names(year.backups), QStringList{QFileInfo(earlier).fileName()});

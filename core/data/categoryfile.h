@@ -132,7 +132,11 @@ public:
     // kept the save is refused ("la copie de sauvegarde n'a pas pu être
     // faite (...)") and the file is left as it was: the person can retry or
     // take the recovery path, and no save ever drops the previous version
-    // silently. A copy whose save then fails is removed again.
+    // silently. A copy whose rename then fails is removed again only when
+    // the category's name still leads to the same file as the copy (a hard
+    // link to it, see platform::sameFile): a rename reported failed yet
+    // made (a network share), or an old name gone meanwhile, leaves the
+    // copy as the old version's only name, and it stays.
     virtual SaveResult save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
                             QString *error);
     // The same without keeping the replaced file.
