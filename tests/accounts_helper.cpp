@@ -6,9 +6,15 @@
 // types one entry (card number, name, points) in the blank row at the end
 // and chooses "Menu".
 //
+// With "--dans=<folder>" first and a year in place of the year folder, the
+// year folder is the one the program enters (making it when missing) with
+// <folder> as the folder of its year folders, as a portable copy there
+// does.
+//
 // Exit status: 0 stored, 3 not opened, 4 opened but not stored, 2 usage.
 
 #include "core/category/category.h"
+#include "core/year/yearfolder.h"
 #include "gui/entry/saisie.h"
 #include "loggeddialogs.h"
 
@@ -42,6 +48,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QString base;
+    if (argc > 1 && QByteArray(argv[1]).startsWith("--dans=")) {
+        base = QString::fromLocal8Bit(argv[1] + 7);
+        --argc;
+        ++argv;
+    }
     const bool consult = argc == 7 && QByteArray(argv[6]) == "consulter";
     if (argc != 6 && !consult) {
         std::fprintf(stderr, "usage: accounts_helper <year folder> <category> <card> <name> <points> [consulter]\n");
@@ -49,7 +61,17 @@ int main(int argc, char **argv)
     }
     const std::unique_ptr<LoggedDialogs> dialogs =
         consult ? std::make_unique<ConsultingDialogs>() : std::make_unique<LoggedDialogs>();
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!base.isEmpty()) {
+        setProgramFolderOverride(base);
+        setProgramFolderWritableOverride(true);
+        const QString year = folder;
+        QString error;
+        if (!enterYearFolder(year, &folder, &error)) {
+            std::fprintf(stderr, "message: %s\n", error.toUtf8().constData());
+            return 3;
+        }
+    }
     const int numcat = QByteArray(argv[2]).toInt();
     saisie w(numcat, QStringLiteral("CATEGORIE"), QDir(folder).filePath(QStringLiteral("fpigeons%1").arg(numcat)));
     if (!w.load())

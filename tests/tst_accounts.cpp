@@ -10,6 +10,9 @@
 // - With the group set up, the accounts store in turn: the program makes the
 //   category file, "sauvegardes" and the palmarès group-writable, and each
 //   store keeps the file's mode and group.
+// - A year folder the program makes in a folder of year folders shared with
+//   the group (set-group-id or not) is the group's, and so is a category
+//   file made in it: the other account stores there after the first.
 //
 // The accounts are numeric ids that no user of this system has (nothing to
 // add or remove in /etc). Only root can start a program as another account:
@@ -97,6 +100,8 @@ private slots:
     void toldAtOpening();
     void consultedWhenItCannotStore();
     void bothStoreInTurn();
+    void newYearSharedWithTheGroup_data();
+    void newYearSharedWithTheGroup();
     void groupThatCannotBeKeptRefused();
     void palmaresSharedWithTheGroup();
 
@@ -107,8 +112,10 @@ private:
     // Runs the helper as account, member of groups besides its own, to type
     // an entry into category 6 of folder and store it.
     // With consult, it answers "Consulter et imprimer" where offered.
+    // With base, folder is a year that the helper enters with base as the
+    // folder of its year folders.
     Run run(const Account &account, const QList<unsigned> &groups, const QString &folder, const QString &card,
-            const QString &points, bool consult = false);
+            const QString &points, bool consult = false, const QString &base = QString());
 
     QString m_setpriv;
     unsigned m_group = 0;
@@ -154,7 +161,7 @@ QString TstAccounts::makeYearFolder(const QTemporaryDir &dir)
 }
 
 Run TstAccounts::run(const Account &account, const QList<unsigned> &groups, const QString &folder,
-                     const QString &card, const QString &points, bool consult)
+                     const QString &card, const QString &points, bool consult, const QString &base)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -173,7 +180,9 @@ Run TstAccounts::run(const Account &account, const QList<unsigned> &groups, cons
         groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + ids.join(',');
     p.start(m_setpriv, QStringList{QStringLiteral("--reuid=%1").arg(account.uid),
                                    QStringLiteral("--regid=%1").arg(account.gid), groupOption}
-                           + QStringList{QStringLiteral("--"), QStringLiteral(ACCOUNTS_HELPER), folder,
+                           + QStringList{QStringLiteral("--"), QStringLiteral(ACCOUNTS_HELPER)}
+                           + (base.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--dans=") + base})
+                           + QStringList{folder,
                                          QStringLiteral("6"), card, QStringLiteral("COMPTE ") + account.name,
                                          points}
                            + (consult ? QStringList{QStringLiteral("consulter")} : QStringList{}));
@@ -358,6 +367,60 @@ void TstAccounts::bothStoreInTurn()
         // Each copy is the file it replaced, with that file's group.
         QCOMPARE(stateOf(kept.first()).gid, done >= 4 ? m_otherGroup : m_group);
     }
+}
+
+void TstAccounts::newYearSharedWithTheGroup_data()
+{
+    QTest::addColumn<unsigned>("baseMode"); // the folder of the year folders
+    QTest::addColumn<unsigned>("yearMode"); // 0: the program makes the year folder
+    QTest::newRow("set-group-id") << 02770u << 0u;
+    QTest::newRow("group-writable only") << 0770u << 0u;
+    // Made by an administrator without set-group-id: the category file the
+    // program makes there gets the folder's group all the same.
+    QTest::newRow("year folder group-writable only") << 0770u << 0775u;
+}
+
+// The first account's program makes the year folder (under its umask,
+// 022) and the category file; the second account of the group then stores
+// into both.
+void TstAccounts::newYearSharedWithTheGroup()
+{
+    QFETCH(unsigned, baseMode);
+    QFETCH(unsigned, yearMode);
+    QTemporaryDir dir;
+    QVERIFY(setOwner(dir.path(), 0, 0, 0755));
+    const QString base = dir.filePath(QStringLiteral("MERVANDES"));
+    QVERIFY(QDir().mkpath(base));
+    QVERIFY(setOwner(base, 0, m_group, baseMode));
+    const QString year = QDir(base).filePath(QStringLiteral("2026"));
+    const QString path = QDir(year).filePath(QStringLiteral("fpigeons6"));
+    if (yearMode) {
+        QVERIFY(QDir().mkpath(year));
+        QVERIFY(setOwner(year, 0, m_group, yearMode));
+    }
+
+    const Run first = run(m_first, {m_group}, QStringLiteral("2026"), QStringLiteral("1"), QStringLiteral("30"),
+                          false, base);
+    QVERIFY2(first.exit == 0, qPrintable(first.said));
+    const FileState folder = stateOf(year);
+    QCOMPARE(folder.uid, yearMode ? 0u : m_first.uid);
+    QCOMPARE(folder.gid, m_group);
+    QCOMPARE(folder.mode, yearMode ? yearMode : (folder.mode | 02070u));
+    const FileState file = stateOf(path);
+    QCOMPARE(file.gid, m_group);
+    QCOMPARE(file.mode & 060u, 060u);
+
+    const Run second = run(m_second, {m_group}, QStringLiteral("2026"), QStringLiteral("2"), QStringLiteral("20"),
+                           false, base);
+    QVERIFY2(second.exit == 0, qPrintable(second.said));
+    QVERIFY2(!second.said.contains(QStringLiteral("question: ")) && !second.said.contains(QStringLiteral("message: ")),
+             qPrintable(second.said));
+    QCOMPARE(readAll(path), record("1", "COMPTE premier", "", "", "", "30")
+                                + record("2", "COMPTE second", "", "", "", "20"));
+    QCOMPARE(stateOf(path).gid, m_group);
+    const FileState backups = stateOf(categoryfile::backupFolderFor(path));
+    QCOMPARE(backups.gid, m_group);
+    QCOMPARE(backups.mode & 02070u, 02070u);
 }
 
 // A file this account may write (it owns it) but whose group it is not in:

@@ -1,9 +1,9 @@
 // The previous version of a category file kept by each save in the year
 // folder's "sauvegardes": its name, its content, that it shares the old
-// file's data where hard links work, the five newest kept per category in
-// the order of their sequence whatever the clock said, no new version for
-// the same records, and no copy left by a save that did not happen (a
-// failed sync included).
+// file's data where hard links work, the copies of the last week kept and
+// of older ones the five newest per category in the order of their
+// sequence whatever the clock said, no new version for the same records,
+// and no copy left by a save that did not happen (a failed sync included).
 
 #include "core/data/categoryfile.h"
 #include "core/data/backups.h"
@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
@@ -116,6 +118,8 @@ private slots:
     void clockSetBackKeepsNewest_data();
     void clockSetBackKeepsNewest();
     void manySavesInOneSecond();
+    void keptByAgeAndNumber_data();
+    void keptByAgeAndNumber();
     void visitsMakeNoVersion();
     void whatCountsAsTheSameRecords_data();
     void whatCountsAsTheSameRecords();
@@ -310,8 +314,9 @@ void TstBackups::clockSetBackKeepsNewest()
     QCOMPARE(names(year.backups).size(), 5);
 }
 
-// More saves than copies kept, most within one second: each one's copy is
-// the newest and holds what the file had before it.
+// More saves than the five copies kept of older ones, most within one
+// second: none pushes another out (they are all of this week), and each
+// one's copy is the newest and holds what the file had before it.
 void TstBackups::manySavesInOneSecond()
 {
     YearFolder year;
@@ -320,14 +325,14 @@ void TstBackups::manySavesInOneSecond()
         QString error;
         QVERIFY2(year.save(records(c, 1), &error), qPrintable(error));
         const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
-        QCOMPARE(kept.size(), std::min(c - 'a', 5));
+        QCOMPARE(kept.size(), c - 'a');
         for (int i = 0; i < kept.size(); ++i)
             QCOMPARE(readAll(kept[i]), records(char(c - 1 - i), 1));
     }
 }
 
 // Visits that only look store the same records again: however many, they
-// push no version out of the five kept and do not even rewrite the file.
+// push no version out of those kept and do not even rewrite the file.
 void TstBackups::visitsMakeNoVersion()
 {
     YearFolder year;
@@ -336,25 +341,105 @@ void TstBackups::visitsMakeNoVersion()
     for (char c = 'b'; c <= 'g'; ++c)
         QVERIFY2(year.save(records(c, 1), &error), qPrintable(error));
     const QStringList before = categoryfile::listBackups(year.backups, "fpigeons6");
-    QCOMPARE(before.size(), 5);
+    QCOMPARE(before.size(), 6);
     QCOMPARE(readAll(before[0]), records('f', 1)); // the version before the last change
     const quint64 fileInode = inode(year.path);
 
     for (int visit = 0; visit < 6; ++visit)
         QVERIFY2(year.save(records('g', 1), &error), qPrintable(error));
     QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), before);
-    QCOMPARE(names(year.backups).size(), 5);
+    QCOMPARE(names(year.backups).size(), 6);
     QCOMPARE(inode(year.path), fileInode); // not replaced by a copy of itself
     QCOMPARE(readAll(year.path), records('g', 1));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         QCOMPARE(readAll(before[i]), records(char('f' - i), 1));
 
     // The next change keeps the version the visits left alone.
     QVERIFY2(year.save(records('h', 1), &error), qPrintable(error));
     const QStringList after = categoryfile::listBackups(year.backups, "fpigeons6");
-    QCOMPARE(after.size(), 5);
+    QCOMPARE(after.size(), 7);
     QCOMPARE(readAll(after[0]), records('g', 1));
-    QCOMPARE(after.mid(1), before.mid(0, 4));
+    QCOMPARE(after.mid(1), before);
+}
+
+// "n<sequence>" for the numbered copies first to last.
+static QStringList numberedCopies(int first, int last)
+{
+    QStringList labels;
+    for (int n = first; n <= last; ++n)
+        labels << QStringLiteral("n%1").arg(n);
+    return labels;
+}
+
+void TstBackups::keptByAgeAndNumber_data()
+{
+    // The ages, in hours before the prune, of the numbered copies (sequence
+    // 1 and up; the last is the one just made) and of copies named by time
+    // alone by earlier versions ("t0", "t1"...); the copies that stay.
+    QTest::addColumn<QList<int>>("numbered");
+    QTest::addColumn<QList<int>>("timeNamed");
+    QTest::addColumn<QStringList>("kept");
+    const int day = 24;
+    QTest::newRow("quick stores in a row: all kept")
+        << QList<int>{0, 0, 0, 0, 0, 0, 0, 0} << QList<int>{} << numberedCopies(1, 8);
+    QTest::newRow("all older than a week: the five newest")
+        << QList<int>{30 * day, 29 * day, 28 * day, 27 * day, 26 * day, 25 * day, 24 * day, 0} << QList<int>{}
+        << numberedCopies(4, 8);
+    QTest::newRow("the week's copies beyond the five newest")
+        << QList<int>{20 * day, 10 * day, 160, 150, 140, 130, 120, 0} << QList<int>{} << numberedCopies(3, 8);
+    QTest::newRow("the edge of the week")
+        << QList<int>{7 * day + 1, 7 * day - 1, 10 * day, 10 * day, 10 * day, 10 * day, 0} << QList<int>{}
+        << numberedCopies(2, 7);
+    // A station whose clock was ahead made the first ones, one whose clock
+    // was behind the others.
+    QTest::newRow("recent copies among older ones")
+        << QList<int>{1, 2, 3, 10 * day, 11 * day, 12 * day, 13 * day, 14 * day, 15 * day, 16 * day}
+        << QList<int>{} << numberedCopies(1, 3) + numberedCopies(6, 10);
+    QTest::newRow("more than fifty recent: the fifty newest")
+        << QList<int>(55, 0) << QList<int>{} << numberedCopies(6, 55);
+    // Two days ahead tells nothing of the age; two hours ahead is another
+    // station's clock.
+    QTest::newRow("a time ahead of now")
+        << QList<int>{-2 * day, -2, 10 * day, 10 * day, 10 * day, 10 * day, 10 * day, 0} << QList<int>{}
+        << QStringList{"n2"} + numberedCopies(4, 8);
+    QTest::newRow("copies named by time alone")
+        << QList<int>{10 * day, 10 * day, 10 * day, 10 * day, 0} << QList<int>{1 * day, 2 * day, 12 * day}
+        << numberedCopies(1, 5) + QStringList{"t0", "t1"};
+}
+
+// Which copies a prune leaves, by their number and by the time in their
+// names, at a fixed moment.
+void TstBackups::keptByAgeAndNumber()
+{
+    QFETCH(QList<int>, numbered);
+    QFETCH(QList<int>, timeNamed);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QDateTime now(QDate(2026, 12, 15), QTime(14, 0));
+    const auto stampAt = [&](int hoursBefore) {
+        return now.addSecs(-3600LL * hoursBefore).toString("yyyy-MM-dd HH-mm-ss");
+    };
+    QHash<QString, QString> labelOf;
+    QString justMade;
+    for (int i = 0; i < numbered.size(); ++i) {
+        justMade = categoryfile::backupName(folder, "fpigeons6", i + 1, stampAt(numbered[i]));
+        QVERIFY(writeAll(justMade, "copy"));
+        labelOf[justMade] = QStringLiteral("n%1").arg(i + 1);
+    }
+    for (int i = 0; i < timeNamed.size(); ++i) {
+        const QString path = QDir(folder).filePath("fpigeons6 " + stampAt(timeNamed[i]));
+        QVERIFY(writeAll(path, "copy"));
+        labelOf[path] = QStringLiteral("t%1").arg(i);
+    }
+    QString error;
+    QVERIFY2(categoryfile::pruneBackups(folder, "fpigeons6", 5, justMade, &error, now), qPrintable(error));
+    QStringList left;
+    for (const QString &path : categoryfile::listBackups(folder, "fpigeons6"))
+        left << labelOf.value(path, path);
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    QCOMPARE(left, kept);
 }
 
 void TstBackups::whatCountsAsTheSameRecords_data()
@@ -430,13 +515,17 @@ void TstBackups::noCopyOfNothing()
     QVERIFY(names(year.backups).isEmpty());
 }
 
+// A save that did not happen leaves no copy of its own, but for one that is
+// the old version's only name.
 void TstBackups::failedSaveLeavesNoCopy_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("sauvegardes is a file")
         << "backup folder" << QStringLiteral("la copie de sauvegarde n'a pas pu être faite (");
-    QTest::newRow("rename over the file fails") << "replace" << QString();
+    // The old file's name taken away before the rename, which then fails:
+    // the copy is the old version's only name and stays.
+    QTest::newRow("rename fails, the old name gone") << "replace" << QString();
     QTest::newRow("the disk fails the sync of the new file")
         << "sync" << QString::fromUtf8("les données n'ont pas pu être écrites sur le disque (le disque signale");
     QTest::newRow("the disk is full at the sync")
@@ -471,6 +560,11 @@ void TstBackups::failedSaveLeavesNoCopy()
     if (fault == "backup folder") {
         QCOMPARE(readAll(year.path), old); // refused before anything changed
         QCOMPARE(readAll(year.backups), QByteArray("not a folder"));
+    } else if (fault == "replace") {
+        const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[1], earlier);
+        QCOMPARE(readAll(kept[0]), old);
     } else {
         QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), QStringList{earlier});
         QCOMPARE(names(year.backups), QStringList{QFileInfo(earlier).fileName()});

@@ -29,6 +29,8 @@ private slots:
     void visitsKeepTheVersions();
     void neverTrapped_data();
     void neverTrapped();
+    void leftUnstoredWayBack_data();
+    void leftUnstoredWayBack();
     void categoryHeldElsewhere();
     void quitAnswered_data();
     void quitAnswered();
@@ -173,12 +175,16 @@ void TstNothingLost::previousVersionKeptNeverLoaded()
     }
     const QString backups = categoryfile::backupFolderFor(fx.categoryPath(2));
     const QStringList kept = categoryfile::listBackups(backups, "fpigeons2");
-    QCOMPARE(kept.size(), 5); // the five newest
+    QCOMPARE(kept.size(), 7); // all of them: none is a week old
     // The newest backup is the file the last "Menu" replaced.
     QFile newest(kept.first());
     QVERIFY(newest.open(QIODevice::ReadOnly));
     QCOMPARE(newest.size(), (3 + 6) * 80);
     QVERIFY(QFileInfo(kept.first()).fileName().startsWith("fpigeons2 "));
+    // The oldest is the file before the first "Menu" of the seven.
+    QFile oldest(kept.last());
+    QVERIFY(oldest.open(QIODevice::ReadOnly));
+    QCOMPARE(oldest.readAll(), kThree);
 }
 
 // Six visits that only look ("Menu" without a change) keep the version the
@@ -257,6 +263,86 @@ void TstNothingLost::neverTrapped()
         QVERIFY2(fx.dialogs.messages[0].text.contains(QDir::toNativeSeparators(data)),
                  qPrintable(fx.dialogs.messages[0].text));
         QVERIFY(QFile::remove(data));
+    }
+}
+
+void TstNothingLost::leftUnstoredWayBack_data()
+{
+    QTest::addColumn<bool>("journalWritten");
+    QTest::newRow("journal written: offered again") << true;
+    QTest::newRow("journal not written: put back by hand") << false;
+}
+
+// Left without storing, the entries are offered again at the next opening
+// when the journal holds them (and the recovery file is a spare copy, never
+// to be copied over the category file: that would pass by the lock, the
+// question about a file changed meanwhile and the backups, and lose the
+// row typed without a card number). Only when the journal could not be
+// written does the message say how to put the file back by hand, the
+// current file put aside first.
+void TstNothingLost::leftUnstoredWayBack()
+{
+    QFETCH(bool, journalWritten);
+    EntryFixture fx;
+    fx.writeFile(4, kThree);
+    if (!journalWritten)
+        journal::testing::setWriteFailure(QString::fromUtf8("le disque est plein"));
+    QPointer<saisie> w = fx.open(4);
+    Grid *g = w->current();
+    g->setRow(4);
+    g->setCol(0);
+    typeRow(g, {"4", "D", "", "", "", "5"});
+    g->setRow(5);
+    g->setCol(1);
+    typeRow(g, {QString::fromUtf8("DUPONT Jean"), "Anvers"});
+    const QString path = fx.categoryPath(4);
+    {
+        FailingStore store;
+        // Stored without the row that has no card number, then the store
+        // fails and the window is left without storing.
+        fx.dialogs.choices = {Question::Answer::Store, Question::Answer::LeaveUnstored};
+        QVERIFY(!w->menuClick());
+        QTRY_VERIFY(!w);
+    }
+    journal::testing::setWriteFailure(QString());
+    QCOMPARE(fx.readFile(4), kThree);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const QString text = fx.dialogs.messages[0].text;
+    QStringList rescued = QDir(recovery::folder()).entryList({"*fpigeons4 *"}, QDir::Files);
+    QCOMPARE(rescued.size(), 2);
+    const QString data = QDir(recovery::folder()).filePath(rescued.filter(QRegularExpression("\\d$")).value(0));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(data)), qPrintable(text));
+    if (journalWritten) {
+        QVERIFY2(text.contains(QString::fromUtf8("seront proposées à la prochaine ouverture de la catégorie"))
+                     && text.contains(QString::fromUtf8("copie de secours")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QString::fromUtf8("à la place de")), qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(QString::fromUtf8("ne les garde pas")) && text.contains("le disque est plein")
+                     && text.contains(QString::fromUtf8("mettez d'abord de côté le fichier actuel de la catégorie\n")
+                                      + QDir::toNativeSeparators(path))
+                     && text.contains(QString::fromUtf8("vérifiez qu'aucun autre poste ne l'a enregistré depuis"))
+                     && text.endsWith(QString::fromUtf8("à la place de\n") + QDir::toNativeSeparators(path)),
+                 qPrintable(text));
+    }
+
+    // The next opening.
+    fx.dialogs.choices = {Question::Answer::TakeBack};
+    w = fx.open(4);
+    QVERIFY(w);
+    g = w->current();
+    if (journalWritten) {
+        // Every row typed, the one without a card number too.
+        QCOMPARE(fx.dialogs.questions.size(), 3);
+        QVERIFY2(fx.dialogs.questions[2].text.contains("5 lignes"), qPrintable(fx.dialogs.questions[2].text));
+        QStringList shown;
+        for (int r = 1; r < g->Rows(); ++r)
+            shown << rowCells(g, r).join('|');
+        QVERIFY2(shown.contains("4|D||||5") && shown.contains(QString::fromUtf8("|DUPONT Jean|Anvers|||")),
+                 qPrintable(shown.join(' ')));
+    } else {
+        QCOMPARE(fx.dialogs.questions.size(), 2);
+        QCOMPARE(g->Rows(), 5);
     }
 }
 

@@ -48,6 +48,8 @@ private slots:
     void hardLinkIsTheSameFile();
     void hardLinkRefusals_data();
     void hardLinkRefusals();
+    void sameFile_data();
+    void sameFile();
     void fileSizes();
     void replaceFileReplacesInOneStep();
     void staleLockRemovedOnlyAsJudged_data();
@@ -114,6 +116,51 @@ void TstPlatform::hardLinkRefusals()
         QCOMPARE(readAll(to), QByteArray("someone else's"));
     else
         QVERIFY(!QFile::exists(to));
+}
+
+void TstPlatform::sameFile_data()
+{
+    QTest::addColumn<QString>("second"); // what the second name is
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the same name twice") << "itself" << true;
+    QTest::newRow("a hard link") << "link" << true;
+    QTest::newRow("another file, the same bytes") << "copy" << false;
+    // The link made as a store's copy, then a new file renamed over the
+    // category's name: the copy is now the old file's only name.
+    QTest::newRow("a link, then a file renamed over the name") << "replaced" << false;
+    QTest::newRow("a missing name") << "missing" << false;
+    QTest::newRow("a folder") << "folder" << false;
+}
+
+void TstPlatform::sameFile()
+{
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    const QString folder = folderIn(dir);
+    const QString file = folder + QStringLiteral("/fpigeons6");
+    QVERIFY(writeAll(file, "records"));
+    QString other = folder + QStringLiteral("/fpigeons6 0001 sauvegardé");
+    int code = 0;
+    if (second == "itself") {
+        other = folder + QStringLiteral("/./fpigeons6");
+    } else if (second == "link") {
+        QVERIFY(platform::makeHardLink(file, other, &code));
+    } else if (second == "copy") {
+        QVERIFY(QFile::copy(file, other));
+    } else if (second == "replaced") {
+        QVERIFY(platform::makeHardLink(file, other, &code));
+        const QString fresh = folder + QStringLiteral("/fpigeons6.nouveau");
+        QVERIFY(writeAll(fresh, "new records"));
+        QVERIFY2(platform::replaceFile(fresh, file, &code), qPrintable(categoryfile::describeErrno(code)));
+        QCOMPARE(readAll(other), QByteArray("records"));
+    } else if (second == "folder") {
+        QVERIFY(QDir().mkpath(other));
+    }
+    QCOMPARE(platform::sameFile(file, other), same);
+    QCOMPARE(platform::sameFile(other, file), same);
+    if (second == "missing")
+        QVERIFY(!platform::sameFile(other, other));
 }
 
 void TstPlatform::fileSizes()

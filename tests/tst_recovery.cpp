@@ -26,12 +26,16 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(recovery::Journal)
+
 class TstRecovery : public QObject {
     Q_OBJECT
 private slots:
     void init();
     void cleanup();
     void recordsPutInSafety();
+    void noteSaysTheWayBack_data();
+    void noteSaysTheWayBack();
     void dataFolderUnusable_data();
     void dataFolderUnusable();
     void diskRefusesTheSync();
@@ -65,9 +69,11 @@ void TstRecovery::recordsPutInSafety()
         records[i] = char(i * 7); // every byte value, zeros and line ends too
 
     QString first, second, error;
-    QVERIFY2(recovery::writeRecoveryFile(records, "/annees/2026/fpigeons6", "ADULTES", &first, &error),
+    QVERIFY2(recovery::writeRecoveryFile(records, "/annees/2026/fpigeons6", "ADULTES", recovery::Journal::NotKept,
+                                         &first, &error),
              qPrintable(error));
-    QVERIFY2(recovery::writeRecoveryFile(records.left(80), "/annees/2026/fpigeons6", "ADULTES", &second, &error),
+    QVERIFY2(recovery::writeRecoveryFile(records.left(80), "/annees/2026/fpigeons6", "ADULTES",
+                                         recovery::Journal::NotKept, &second, &error),
              qPrintable(error));
     QCOMPARE(QFileInfo(first).path(), recovery::folder());
     QVERIFY2(QRegularExpression("^2026-fpigeons6 \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d$")
@@ -81,6 +87,45 @@ void TstRecovery::recordsPutInSafety()
     QVERIFY2(note.contains("« ADULTES »") && note.contains("/annees/2026/fpigeons6")
                  && note.contains("à la place du fichier « fpigeons6 »"),
              qPrintable(note));
+}
+
+void TstRecovery::noteSaysTheWayBack_data()
+{
+    QTest::addColumn<recovery::Journal>("journal");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("notSaid");
+    // The rows in the journal: the next opening offers them, and copying
+    // the file over the category would pass by every safeguard.
+    QTest::newRow("offered again from the journal")
+        << recovery::Journal::Kept
+        << QStringList{"seront proposées à la prochaine ouverture de la catégorie", "copie de secours",
+                       "Ne le copiez pas à la place du fichier de la catégorie"}
+        << QStringList{"Copiez ensuite", "à la place du fichier « fpigeons6 »"};
+    // The only copy: put back by hand, the current file first put aside and
+    // checked for another station's store.
+    QTest::newRow("no journal: the only copy")
+        << recovery::Journal::NotKept
+        << QStringList{"ne les proposera pas", "seule copie", "mettez d'abord de côté le fichier actuel « fpigeons6 »",
+                       "vérifiez qu'aucun autre poste ne l'a enregistré depuis",
+                       "Copiez ensuite le fichier\n%1\nà la place du fichier « fpigeons6 »"}
+        << QStringList{"copie de secours"};
+}
+
+void TstRecovery::noteSaysTheWayBack()
+{
+    QFETCH(recovery::Journal, journal);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, notSaid);
+    QString written, error;
+    QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", journal, &written,
+                                         &error),
+             qPrintable(error));
+    const QString note = QString::fromUtf8(readAll(written + ".txt"));
+    for (const QString &text : said)
+        QVERIFY2(note.contains(text.contains("%1") ? text.arg(QDir::toNativeSeparators(written)) : text),
+                 qPrintable(text + " / " + note));
+    for (const QString &text : notSaid)
+        QVERIFY2(!note.contains(text), qPrintable(text + " / " + note));
 }
 
 void TstRecovery::dataFolderUnusable_data()
@@ -101,8 +146,8 @@ void TstRecovery::dataFolderUnusable()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QString written = "untouched", error;
-    QVERIFY(!recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", &written,
-                                         &error));
+    QVERIFY(!recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES",
+                                         recovery::Journal::NotKept, &written, &error));
     QVERIFY(written.isEmpty());
     QVERIFY2(error.startsWith("les fiches n'ont pas pu être mises à l'abri dans "), qPrintable(error));
     QVERIFY(QFileInfo(path).isFile());
@@ -114,8 +159,8 @@ void TstRecovery::diskRefusesTheSync()
 {
     platform::testing::setSyncFailure(EIO);
     QString written = "untouched", error;
-    QVERIFY(!recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", &written,
-                                         &error));
+    QVERIFY(!recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES",
+                                         recovery::Journal::NotKept, &written, &error));
     QVERIFY(written.isEmpty());
     QVERIFY2(error.startsWith(QString::fromUtf8("les fiches n'ont pas pu être mises à l'abri dans "))
                  && error.contains(QString::fromUtf8("(les données n'ont pas pu être écrites sur le disque")),
@@ -124,8 +169,8 @@ void TstRecovery::diskRefusesTheSync()
              QStringList());
 
     platform::testing::setSyncFailure(0);
-    QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", &written,
-                                         &error),
+    QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES",
+                                         recovery::Journal::NotKept, &written, &error),
              qPrintable(error));
     QCOMPARE(readAll(written), QByteArray(80, 'x'));
 }

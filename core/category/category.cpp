@@ -432,6 +432,25 @@ bool Category::flushJournal(QString *error)
     return m_journal->flushNow(error);
 }
 
+bool Category::keepInJournal(QString *why)
+{
+    why->clear();
+    if (!m_journal) {
+        *why = QStringLiteral("leur journal n'a pas pu être écrit : aucun dossier de données personnel "
+                              "n'est connu");
+        return false;
+    }
+    if (!hasUnstoredChanges()) {
+        *why = QStringLiteral("aucun journal n'en est gardé : ce sont les fiches chargées à l'ouverture");
+        return false;
+    }
+    QString error;
+    if (m_journal->flushNow(&error))
+        return true;
+    *why = QStringLiteral("leur journal n'a pas pu être écrit : %1").arg(error);
+    return false;
+}
+
 bool Category::recordsToStore(QByteArray *records, int *badRow) const
 {
     qsizetype bad = -1;
@@ -481,8 +500,8 @@ RankingPage Category::rankingPage(const QString &caption) const
         caption, m_rows.Rows(), [this](int row, int col) { return m_rows.TextMatrix(row, col); });
 }
 
-bool Category::storeRecovery(const QByteArray &records, const QString &caption, QString *recoveryPath,
-                             QString *error) const
+bool Category::storeRecovery(const QByteArray &records, const QString &caption, recovery::Journal journal,
+                             QString *recoveryPath, QString *error) const
 {
-    return recovery::writeRecoveryFile(records, m_path, caption, recoveryPath, error);
+    return recovery::writeRecoveryFile(records, m_path, caption, journal, recoveryPath, error);
 }

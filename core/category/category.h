@@ -5,6 +5,7 @@
 #include "core/category/questions.h"
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
+#include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "core/print/pagelayout.h"
 
@@ -197,6 +198,12 @@ public:
     // Writes the journal at once when the rows differ from the file. False
     // with a French error text when it could not be written.
     bool flushJournal(QString *error);
+    // For rows left without being stored: writes the journal at once and
+    // tells whether it now holds them, to be offered at the next opening.
+    // False with the French reason when it does not (it could not be
+    // written; no per-user data folder; the rows are the ones loaded, so no
+    // journal is kept of them).
+    bool keepInJournal(QString *why);
     // Their records in row order, back to back. Returns false when a row's
     // region cannot be stored; *badRow is then that row (1 and up).
     bool recordsToStore(QByteArray *records, int *badRow) const;
@@ -211,9 +218,10 @@ public:
     // still there to be offered.
     SaveResult store(const QByteArray &records, QString *error, QString *journalLeft = nullptr);
     // Writes the records into a recovery file of the per-user data folder,
-    // for when the category file cannot be stored (see recovery.h).
-    bool storeRecovery(const QByteArray &records, const QString &caption, QString *recoveryPath,
-                       QString *error) const;
+    // for when the category file cannot be stored (see recovery.h);
+    // journal: whether keepInJournal() holds them.
+    bool storeRecovery(const QByteArray &records, const QString &caption, recovery::Journal journal,
+                       QString *recoveryPath, QString *error) const;
 
     // The printed ranking of the rows as they stand: callers rank() first.
     RankingPage rankingPage(const QString &caption) const;

@@ -180,21 +180,44 @@ CategorySession::MenuOutcome CategorySession::storeOrRescue(const QByteArray &re
 
 CategorySession::MenuOutcome CategorySession::rescue(const QByteArray &records)
 {
+    // The journal first: when it holds the rows, the next opening offers
+    // them over the lock, the question about a file changed meanwhile and
+    // the backups, and the recovery file is a spare copy only. Copying that
+    // file over the category file would pass all of them by.
+    QString noJournal;
+    const bool inJournal = m_category->keepInJournal(&noJournal);
     QString saved;
     QString why;
-    if (!m_category->storeRecovery(records, m_caption, &saved, &why)) {
+    if (!m_category->storeRecovery(records, m_caption,
+                                   inJournal ? recovery::Journal::Kept : recovery::Journal::NotKept, &saved,
+                                   &why)) {
         tell(QStringLiteral("Les fiches n'ont pas pu être mises à l'abri non plus (%1).\n\n"
                             "Rien n'est perdu : la fenêtre reste ouverte avec tout ce qui a été saisi.")
                  .arg(why),
              Question::Icon::Critical);
         return MenuOutcome::Stayed;
     }
-    tell(QStringLiteral("Les fiches de la catégorie « %1 » n'ont pas été enregistrées dans son "
-                        "fichier. Elles ont été mises à l'abri dans le fichier :\n%2\n\n"
-                        "Pour les reprendre, copiez ce fichier à la place de\n%3")
-             .arg(m_caption, QDir::toNativeSeparators(saved), QDir::toNativeSeparators(m_path)),
-         Question::Icon::Information);
-    leave();
+    if (inJournal) {
+        tell(QStringLiteral("Les fiches de la catégorie « %1 » n'ont pas été enregistrées dans son "
+                            "fichier. Elles restent dans le journal des fiches non enregistrées et seront "
+                            "proposées à la prochaine ouverture de la catégorie : « Reprendre les fiches "
+                            "saisies », puis « Menu » pour les enregistrer.\n\n"
+                            "Elles ont aussi été mises à l'abri, comme copie de secours, dans le fichier :\n%2")
+                 .arg(m_caption, QDir::toNativeSeparators(saved)),
+             Question::Icon::Information);
+    } else {
+        tell(QStringLiteral("Les fiches de la catégorie « %1 » n'ont pas été enregistrées dans son "
+                            "fichier, et le journal des fiches non enregistrées ne les garde pas pour la "
+                            "prochaine ouverture de la catégorie (%4). Elles ont été mises à l'abri dans le fichier :\n%2\n\n"
+                            "Pour les reprendre, mettez d'abord de côté le fichier actuel de la catégorie\n%3\n"
+                            "en le copiant sous un autre nom, et vérifiez qu'aucun autre poste ne l'a "
+                            "enregistré depuis : ses fiches seraient perdues. Copiez ensuite le fichier mis "
+                            "à l'abri à la place de\n%3")
+                 .arg(m_caption, QDir::toNativeSeparators(saved), QDir::toNativeSeparators(m_path), noJournal),
+             Question::Icon::Warning);
+    }
+    // The journal was written just now: the category is given back.
+    m_category->unlock();
     return MenuOutcome::Left;
 }
 

@@ -258,19 +258,32 @@ bool makeBackup(const QString &path, const QString &folder, QString *backupPath,
     return true;
 }
 
-// Removes the oldest copies of the category beyond keep (never the one
-// just made, which is kept whatever the names of the others say), and
-// temporary copies left over by an interrupted save more than an hour ago.
-// Returns false with the disk's cause when the removals cannot be put on the
-// disk.
+// Removes the copies of the category that are neither among the keep
+// newest nor recent (never the one just made, which is kept whatever the
+// names of the others say), and temporary copies left over by an
+// interrupted save more than an hour ago. Returns false with the disk's
+// cause when the removals cannot be put on the disk.
 bool pruneBackups(const QString &folder, const QString &fileName, int keep, const QString &justMade,
-                  QString *error)
+                  QString *error, const QDateTime &now)
 {
-    QStringList others = listBackups(folder, fileName);
-    others.removeAll(justMade);
+    const QDateTime at = now.isValid() ? now : QDateTime::currentDateTime();
+    const QDateTime recentFrom = at.addDays(-kRecentBackupDays);
+    // The stamps are local times: a day ahead still covers two stations in
+    // other time zones or on either side of a change of summer time.
+    const QDateTime aheadUntil = at.addDays(1);
+    std::vector<BackupName> others = findBackups(folder, fileName);
+    std::erase_if(others, [&](const BackupName &b) { return b.path == justMade; });
     bool removed = false;
-    for (qsizetype i = std::max(keep - 1, 0); i < others.size(); ++i)
-        removed |= QFile::remove(others[i]);
+    // The one just made is the first kept, of the newest and of the recent.
+    for (size_t i = 0; i < others.size(); ++i) {
+        const qsizetype kept = qsizetype(i) + 1;
+        if (kept < keep)
+            continue;
+        const QDateTime made = QDateTime::fromString(others[i].stamp, QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+        if (kept < kRecentBackupsKept && made.isValid() && made > recentFrom && made <= aheadUntil)
+            continue;
+        removed |= QFile::remove(others[i].path);
+    }
     const QDir dir(folder);
     const QRegularExpression temporary(QStringLiteral("^\\.%1-[A-Za-z0-9]{6}$")
                                            .arg(QRegularExpression::escape(fileName)));

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 // The kept copies of a category file: the version a store replaces is kept
-// in the backup folder ("sauvegardes" beside the file), numbered, and only
-// the newest few stay.
+// in the backup folder ("sauvegardes" beside the file), numbered; those of
+// the last days all stay, older ones only the newest few.
 namespace categoryfile {
 
 // The backup folder of the category file at path: "sauvegardes" in its
@@ -32,12 +33,24 @@ QStringList listBackups(const QString &folder, const QString &fileName);
 // the French error ("la copie de sauvegarde n'a pas pu être faite (...)").
 bool makeBackup(const QString &path, const QString &folder, QString *backupPath, QString *error);
 
-// Removes the oldest copies of the category file named fileName beyond keep
-// (never justMade, the copy just made), and temporary copies left over by
-// an interrupted store more than an hour ago. False with the disk's cause
-// when the removals cannot be put on the disk.
+// Copies younger than this, by the time in their name, all stay (up to
+// kRecentBackupsKept of one category): a few quick stores or harmonisations
+// in a row never push out the copy that held entries a "Remplacer" dropped.
+constexpr int kRecentBackupDays = 7;
+constexpr int kRecentBackupsKept = 50;
+
+// Removes the copies of the category file named fileName that are neither
+// among the keep newest (by their order, see listBackups) nor younger than
+// kRecentBackupDays at now (the newest kRecentBackupsKept of those), never
+// justMade, the copy just made; and temporary copies left over by an
+// interrupted store more than an hour ago. The age is read from the time in
+// the copy's name, the moment the copy was made (a hard link has the old
+// file's modification time); a time more than a day ahead of now (a clock
+// that was far ahead) tells nothing of its age, and that copy counts by its
+// number only. now: the current time when invalid. False with the disk's
+// cause when the removals cannot be put on the disk.
 bool pruneBackups(const QString &folder, const QString &fileName, int keep, const QString &justMade,
-                  QString *error);
+                  QString *error, const QDateTime &now = QDateTime());
 
 namespace testing {
 // Makes the backup act as on a file system that refuses hard links.

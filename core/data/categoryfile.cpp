@@ -292,7 +292,13 @@ SaveResult CategoryStore::save(const QString &path, const QByteArray &recordByte
     errno = 0;
     if (!file.commit()) {
         *error = categoryfile::describeError(file);
-        if (!backup.isEmpty())
+        // The copy goes again only while the category's name still leads to
+        // the file it is a link to. A rename reported failed may have been
+        // made all the same (a network share that lost the answer), or the
+        // old name may be gone: the copy is then the old version's only
+        // name, and stays. A copy made where links are refused is never the
+        // same file, and stays too.
+        if (!backup.isEmpty() && platform::sameFile(path, backup))
             QFile::remove(backup);
         return SaveResult::Failed;
     }

@@ -64,7 +64,9 @@ struct SaveOptions {
     // Folder that keeps the replaced file (the year folder's "sauvegardes");
     // empty: nothing is kept.
     QString backupFolder;
-    // How many kept copies of one category stay in that folder, the newest.
+    // How many kept copies of one category stay in that folder whatever
+    // their age, the newest; those of the last days stay besides (see
+    // categoryfile::pruneBackups).
     int keepBackups = 5;
 };
 
@@ -116,19 +118,25 @@ public:
     // With a backup folder, the file being replaced (when it exists and is
     // not empty) is kept there as "<file> <sequence> <yyyy-MM-dd HH-mm-ss>"
     // (see backupName: the sequence one more than the highest kept, the
-    // next one when another saver took that name in between), and only
-    // options.keepBackups copies of that category stay: the one just made
-    // and the newest others. The copy is a hard link to the old file, made
-    // once the new content is fully written and synced and just before the
-    // rename, so it costs no copy of the data and a crash leaves at most one
-    // whole copy; where links are refused the old file is copied under a
-    // temporary name in the folder, synced and renamed. The backup folder is
+    // next one when another saver took that name in between), and of the
+    // copies of that category stay the one just made, the newest others up
+    // to options.keepBackups and those made in the last
+    // categoryfile::kRecentBackupDays days (see pruneBackups). The copy is
+    // a hard link to the old file, made once the new content is fully
+    // written and synced and just before the rename, so it costs no copy of
+    // the data and a crash leaves at most one whole copy; where links are
+    // refused the old file is copied under a temporary name in the folder,
+    // synced and renamed. The backup folder is
     // synced after the copy (Failed when that fails, the copy removed) and
     // after the removals (Unconfirmed). When the copy cannot be
     // kept the save is refused ("la copie de sauvegarde n'a pas pu être
     // faite (...)") and the file is left as it was: the person can retry or
     // take the recovery path, and no save ever drops the previous version
-    // silently. A copy whose save then fails is removed again.
+    // silently. A copy whose rename then fails is removed again only when
+    // the category's name still leads to the same file as the copy (a hard
+    // link to it, see platform::sameFile): a rename reported failed yet
+    // made (a network share), or an old name gone meanwhile, leaves the
+    // copy as the old version's only name, and it stays.
     virtual SaveResult save(const QString &path, const QByteArray &recordBytes, const SaveOptions &options,
                             QString *error);
     // The same without keeping the replaced file.

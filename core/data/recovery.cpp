@@ -28,18 +28,40 @@ QString failed(const QString &where, const QString &reason)
         .arg(QDir::toNativeSeparators(where), reason);
 }
 
-void writeNote(const QString &path, const QString &categoryPath, const QString &caption)
+void writeNote(const QString &path, const QString &categoryPath, const QString &caption, Journal journal)
 {
     const QFileInfo category(categoryPath);
-    const QString text =
+    const QString when = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"));
+    QString text =
         QStringLiteral("Fiches de la catégorie « %1 », mises à l'abri le %2 parce qu'elles n'ont pas "
-                       "pu être enregistrées dans le fichier\n%3\n\n"
-                       "Pour les reprendre, copiez le fichier\n%4\nà la place du fichier « %5 » du "
-                       "dossier\n%6\n(gardez l'ancien fichier sous un autre nom tant que vous n'avez pas "
-                       "vérifié les fiches).\n")
-            .arg(caption, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")),
-                 QDir::toNativeSeparators(category.absoluteFilePath()), QDir::toNativeSeparators(path),
-                 category.fileName(), QDir::toNativeSeparators(category.absolutePath()));
+                       "pu être enregistrées dans le fichier\n%3\n\n")
+            .arg(caption, when, QDir::toNativeSeparators(category.absoluteFilePath()));
+    if (journal == Journal::Kept) {
+        // Copied over the category file, this one would pass by the lock,
+        // the question about a file changed meanwhile and the backups, and
+        // it lacks the rows without a card number: the journal is the way
+        // back.
+        text += QStringLiteral(
+            "Elles restent aussi dans le journal des fiches non enregistrées et seront proposées à la "
+            "prochaine ouverture de la catégorie : « Reprendre les fiches saisies » les remet dans la "
+            "grille, puis « Menu » les enregistre, en demandant avant de remplacer ce qu'un autre poste "
+            "aurait enregistré entre-temps.\n\n"
+            "Ce fichier n'en est qu'une copie de secours. Ne le copiez pas à la place du fichier de la "
+            "catégorie : les fiches enregistrées depuis par un autre poste seraient effacées, et les "
+            "lignes sans numéro de fiche, que seul le journal garde, perdues.\n");
+    } else {
+        text += QStringLiteral(
+                    "Le journal des fiches non enregistrées ne les garde pas : la prochaine ouverture de "
+                    "la catégorie ne les proposera pas, et ce fichier en est la seule copie (les lignes "
+                    "sans numéro de fiche n'y sont pas).\n\n"
+                    "Pour les reprendre, fermez la catégorie sur tous les postes, puis mettez d'abord de "
+                    "côté le fichier actuel « %1 » du dossier\n%2\nen le copiant sous un autre nom, et "
+                    "vérifiez qu'aucun autre poste ne l'a enregistré depuis le %3 (sa date de "
+                    "modification) : ses fiches seraient perdues. Copiez ensuite le fichier\n%4\nà la "
+                    "place du fichier « %1 ».\n")
+                    .arg(category.fileName(), QDir::toNativeSeparators(category.absolutePath()), when,
+                         QDir::toNativeSeparators(path));
+    }
     QSaveFile note(path + QStringLiteral(".txt"));
     if (note.open(QIODevice::WriteOnly)) {
         note.write(text.toUtf8());
@@ -50,7 +72,7 @@ void writeNote(const QString &path, const QString &categoryPath, const QString &
 } // namespace
 
 bool writeRecoveryFile(const QByteArray &records, const QString &categoryPath, const QString &caption,
-                       QString *recoveryPath, QString *error)
+                       Journal journal, QString *recoveryPath, QString *error)
 {
     recoveryPath->clear();
     const QString where = folder();
@@ -82,7 +104,7 @@ bool writeRecoveryFile(const QByteArray &records, const QString &categoryPath, c
         *error = failed(where, why);
         return false;
     }
-    writeNote(path, categoryPath, caption);
+    writeNote(path, categoryPath, caption, journal);
     *recoveryPath = path;
     return true;
 }

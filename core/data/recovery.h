@@ -17,11 +17,19 @@ QString folder();
 // <yyyy-MM-dd HH-mm-ss>" (e.g. "2026-fpigeons6 2026-12-15 14-03-22"; "-2",
 // "-3" added when that name is taken), in one step: the file appears whole
 // or not at all. Beside it, "<same name>.txt" tells in French what the file
-// holds (caption: the category's name) and how to put it back; that note is
-// a help only, its failure does not fail the call.
+// holds (caption: the category's name) and how to get the entries back;
+// that note is a help only, its failure does not fail the call.
 // Returns false with a French error text when the records could not be
 // written.
+//
+// journal tells whether the rows also stay in the category's journal. Kept:
+// they are offered at the next opening of the category, where the lock,
+// the question about a file changed meanwhile and the backups all play
+// their part, so the note says so and calls the file a spare copy only.
+// NotKept: the file is the only copy, and the note says how to put it in
+// the category file's place without losing what another station stored.
+enum class Journal { Kept, NotKept };
 bool writeRecoveryFile(const QByteArray &records, const QString &categoryPath, const QString &caption,
-                       QString *recoveryPath, QString *error);
+                       Journal journal, QString *recoveryPath, QString *error);
 
 } // namespace recovery

@@ -82,6 +82,13 @@ bool shareWithGroup(QFileDevice &file, int *code)
         *code = fd < 0 ? EBADF : errno;
         return false;
     }
+    // The group first (a change of group may clear set-id bits); refused
+    // when this account is not in the folder's group.
+    struct stat folder;
+    const QString folderPath = QFileInfo(file.fileName()).absolutePath();
+    if (::stat(QFile::encodeName(folderPath).constData(), &folder) == 0 && folder.st_gid != st.st_gid
+        && ::fchown(fd, uid_t(-1), folder.st_gid) == 0)
+        ::fstat(fd, &st);
     const mode_t wanted = (st.st_mode & 07777) | S_IRGRP | S_IWGRP;
     if (wanted == (st.st_mode & 07777) || ::fchmod(fd, wanted) == 0)
         return true;
@@ -98,7 +105,14 @@ bool shareFolderWithGroup(const QString &folder, int *code)
         *code = errno;
         return false;
     }
-    const mode_t wanted = (st.st_mode & 07777) | S_IRWXG;
+    // The group of the folder it was made in, where the system did not
+    // give it already (that folder not set-group-id); refused when this
+    // account is not in that group.
+    struct stat parent;
+    if (::stat(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), &parent) == 0
+        && parent.st_gid != st.st_gid && ::chown(name.constData(), uid_t(-1), parent.st_gid) == 0)
+        ::stat(name.constData(), &st);
+    const mode_t wanted = (st.st_mode & 07777) | S_IRWXG | S_ISGID;
     if (wanted == (st.st_mode & 07777) || ::chmod(name.constData(), wanted) == 0)
         return true;
     *code = errno;

@@ -20,12 +20,19 @@ namespace platform {
 // True when the folder at path lets its group write into it.
 bool sharedWithGroup(const QString &folder);
 
-// Adds group read and write to the mode of the open file (its group is the
-// one the system gave it: the folder's, where the folder is set-group-id).
-// Returns false with an errno-like code.
+// For a file just made in a folder shared with its group: gives the open
+// file the folder's group (which the system gave it already where the
+// folder is set-group-id; otherwise it has its maker's) when this account
+// may, and adds group read and write to its mode. Returns false with an
+// errno-like code when the mode cannot be set; a group this account may
+// not give is left as it was (the other accounts are then told at their
+// opening that they cannot store).
 bool shareWithGroup(QFileDevice &file, int *code);
-// Adds group read, write and search to the folder at path, keeping its other
-// bits (set-group-id among them).
+// For a folder just made in a folder shared with its group: gives it that
+// folder's group when this account may, and adds group read, write and
+// search and the set-group-id bit, keeping its other bits, so that what is
+// made in it belongs to the group as well. False with an errno-like code
+// when the mode cannot be set.
 bool shareFolderWithGroup(const QString &folder, int *code);
 
 // Readies the open file, written to take the name target by a rename, for

@@ -17,4 +17,11 @@ bool makeHardLink(const QString &from, const QString &to, int *code);
 // How many names the file at path has; -1 where unknown.
 int hardLinkCount(const QString &path);
 
+// Whether the names a and b lead to one and the same file (two hard links,
+// or one name twice): POSIX, the same device and inode; Windows, the same
+// volume serial number and file index. False when either cannot be looked
+// at (a missing name among them), so that a caller removing one name only
+// when the other still leads to the file never removes a file's last name.
+bool sameFile(const QString &a, const QString &b);
+
 } // namespace platform

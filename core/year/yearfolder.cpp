@@ -2,6 +2,7 @@
 
 #include "core/data/categoryfile.h"
 #include "core/data/categorynames.h"
+#include "core/platform/groupshare.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,8 +206,17 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error, QStri
                                    "peut pas servir de nom de dossier.")
                         .arg(visible));
     }
-    if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
-        return fail(QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(shown));
+    if (!QFileInfo(path).isDir()) {
+        if (!QDir().mkdir(path))
+            return fail(QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(shown));
+        // Made in a folder the accounts of a group share: theirs too, with
+        // its group and set-group-id, so that the category files,
+        // "sauvegardes" and the locks made in it are the group's as well.
+        // Should that fail, the other accounts are told at their opening.
+        int code = 0;
+        if (platform::sharedWithGroup(base))
+            platform::shareFolderWithGroup(path, &code);
+    }
     if (!QDir::setCurrent(path))
         return fail(QStringLiteral("Le dossier « %1 » ne peut pas être ouvert.").arg(shown));
     if (error)
