@@ -17,6 +17,7 @@
 #include "core/register/spellinggroups.h"
 #include "core/register/yearregister.h"
 #include "core/state/module1.h"
+#include "core/text/cp1252.h"
 #include "filebytes.h"
 #include "registerfixture.h"
 
@@ -122,6 +123,7 @@ private slots:
     void completeOwners();
     void completeLocalitiesAndRings();
     void completesOwnersTypedInTheGrid();
+    void foldsAsNormalised();
     void near_data();
     void near();
     void groupsOfTheYear();
@@ -454,6 +456,39 @@ void TstRegister::completesOwnersTypedInTheGrid()
     type(2, "Lefèbvre Jean", "Liège");
     type(3, "Lefèbvre Jean", "Liège");
     QCOMPARE(offered(4).front(), u("Lefèbvre Jean \u2014 Liège"));
+}
+
+// The fold made character by character from its table is the fold of the
+// whole text: every pair of the characters a record can hold, and longer
+// texts of them and of the Latin letters beyond.
+void TstRegister::foldsAsNormalised()
+{
+    QString chars;
+    for (int b = 1; b < 256; ++b)
+        chars += QChar(cp1252::toUnicode(static_cast<unsigned char>(b)));
+    for (char16_t u = 0x100; u < 0x250; u += 7)
+        chars += QChar(u);
+    for (QChar a : std::as_const(chars)) {
+        for (QChar b : std::as_const(chars)) {
+            const QString text = QString(a) + b;
+            if (ownerkey::fold(text) != ownerkey::foldByNormalising(text))
+                QFAIL(qPrintable(QStringLiteral("« %1 » (U+%2 U+%3) : « %4 », attendu « %5 »")
+                                     .arg(text)
+                                     .arg(a.unicode(), 4, 16, QLatin1Char('0'))
+                                     .arg(b.unicode(), 4, 16, QLatin1Char('0'))
+                                     .arg(ownerkey::fold(text), ownerkey::foldByNormalising(text))));
+        }
+    }
+    QRandomGenerator rng(2026);
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int k = int(rng.bounded(30)); k > 0; --k)
+            text += chars.at(int(rng.bounded(int(chars.size()))));
+        QCOMPARE(ownerkey::fold(text), ownerkey::foldByNormalising(text));
+    }
+    // Beyond the table, the whole text is normalised.
+    for (const QString &text : {u("ﬁlle Ⅻ"), u("e\u0301cole"), u("Ｌｉｅｇｅ")})
+        QCOMPARE(ownerkey::fold(text), ownerkey::foldByNormalising(text));
 }
 
 void TstRegister::near_data()

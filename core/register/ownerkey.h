@@ -15,6 +15,10 @@ namespace ownerkey {
 // dropped, the ligatures œ and æ spelled out, case folded ("ß" becomes
 // "ss"). Blanks are left as they are.
 QString fold(const QString &text);
+// The same, made by normalising the whole text: fold() gives what this
+// gives, character by character from a table for the characters of the
+// records, and by this for any other text.
+QString foldByNormalising(const QString &text);
 
 // The key of an owner: fold(name), a line feed, fold(locality). The texts
 // are taken as given (the grid's cells are already blank-trimmed).
