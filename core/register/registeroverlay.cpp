@@ -19,18 +19,6 @@ constexpr int kOverlayRingWidth = kFields[Column::Pigeon].width;
 static_assert(kOverlayCardWidth == 10 && kOverlayRingWidth == 12 && kOverlayNameWidth + kOverlayLocalityWidth == 48,
               "the overlay's keys hold the record's fields");
 
-// Blank trimming of Windows-1252 bytes: spaces only, as for the texts.
-QByteArrayView trimmedBytes(QByteArrayView b)
-{
-    qsizetype from = 0;
-    qsizetype to = b.size();
-    while (from < to && b[from] == ' ')
-        ++from;
-    while (to > from && b[to - 1] == ' ')
-        --to;
-    return b.sliced(from, to - from);
-}
-
 // A trimmed text, padded with spaces to its field as in a record (none of
 // its own trailing spaces is left, so the padding tells no two texts apart
 // that differ).
@@ -51,7 +39,7 @@ std::array<char, N> overlayFieldKey(QByteArrayView text)
 
 QString decodeOverlayField(const char *field, int width)
 {
-    return cp1252::decode(field, trimmedBytes(QByteArrayView(field, width)).size());
+    return cp1252::decode(field, trimBlankBytes(QByteArrayView(field, width)).size());
 }
 
 // A text as its cell's bytes, blank trimmed, cut to the field.
@@ -59,7 +47,7 @@ template <std::size_t N>
 QByteArrayView encodedCell(const QString &text, std::array<char, N> *buf)
 {
     cp1252::encodeFitted(trimBlanks(text), buf->data(), qsizetype(N));
-    return trimmedBytes(QByteArrayView(buf->data(), qsizetype(N)));
+    return trimBlankBytes(QByteArrayView(buf->data(), qsizetype(N)));
 }
 
 // Puts owner id first in the chain of its key; *next the one it came before.
@@ -274,8 +262,8 @@ void RegisterOverlay::addFromRows(int slot, const GridModel &rows, int row)
 {
     const GridRow &g = rows.dataRow(row);
     GridRow::NumberBuffer unused;
-    add(slot, trimmedBytes(g.cellBytes(Column::Numero, unused)), trimmedBytes(g.cellBytes(Column::Nom, unused)),
-        trimmedBytes(g.cellBytes(Column::Localite, unused)), trimmedBytes(g.cellBytes(Column::Pigeon, unused)));
+    add(slot, trimBlankBytes(g.cellBytes(Column::Numero, unused)), trimBlankBytes(g.cellBytes(Column::Nom, unused)),
+        trimBlankBytes(g.cellBytes(Column::Localite, unused)), trimBlankBytes(g.cellBytes(Column::Pigeon, unused)));
 }
 
 int RegisterOverlay::spellingOf(const SpellingKey &key)

@@ -25,14 +25,7 @@ bool isTextColumn(int c)
 
 QByteArrayView trimmedField(const char *record, const RecordField &f)
 {
-    const char *p = record + f.offset;
-    int b = 0;
-    int e = f.width;
-    while (b < e && p[b] == ' ')
-        ++b;
-    while (e > b && p[e - 1] == ' ')
-        --e;
-    return QByteArrayView(p + b, e - b);
+    return trimBlankBytes(QByteArrayView(record + f.offset, f.width));
 }
 
 double pointsOf(const char *record)

@@ -17,6 +17,17 @@ QString frenchDateTime(const QDateTime &moment)
              local.time().toString(QStringLiteral("HH:mm")));
 }
 
+QByteArrayView trimBlankBytes(QByteArrayView bytes)
+{
+    qsizetype b = 0;
+    qsizetype e = bytes.size();
+    while (b < e && bytes[b] == ' ')
+        ++b;
+    while (e > b && bytes[e - 1] == ' ')
+        --e;
+    return bytes.sliced(b, e - b);
+}
+
 QString trimBlanks(const QString &s)
 {
     qsizetype b = 0;

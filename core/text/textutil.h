@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -13,6 +14,8 @@ QString frenchDateTime(const QDateTime &moment);
 // Removes leading and trailing spaces (U+0020) only; tabs and every other
 // character stay.
 QString trimBlanks(const QString &s);
+// The same for a text's Windows-1252 bytes.
+QByteArrayView trimBlankBytes(QByteArrayView bytes);
 
 // Reads the leading decimal number of a text. Spaces, tabs and line feeds are
 // skipped wherever they stand; then an optional sign, digits, an optional '.'
