@@ -25,6 +25,7 @@ private slots:
     void fewerEntriesAsked();
     void changedOnDiskAsked_data();
     void changedOnDiskAsked();
+    void otherStationsEntriesAdded();
     void previousVersionKeptNeverLoaded();
     void visitsKeepTheVersions();
     void neverTrapped_data();
@@ -158,6 +159,69 @@ void TstNothingLost::changedOnDiskAsked()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), theirs);
     }
+}
+
+// Another station stored the category meanwhile: "Menu" names what its file
+// holds that the grid lacks, and adds those entries to the grid as one step,
+// not stored; the next "Menu" stores them with the rest without asking
+// again, unless the step was taken back.
+void TstNothingLost::otherStationsEntriesAdded()
+{
+    EntryFixture fx;
+    fx.writeFile(7, kThree);
+    QPointer<saisie> w = fx.open(7);
+    Grid *g = w->current();
+    fillRow(g, 4, {"4", "D", "", "", "", "5"});
+    const QByteArray theirs = record("1", "A", "", "", "", "30") + record("2", "B2", "", "", "", "20")
+                            + record("3", "C", "", "", "", "10") + record("12", "X", "", "", "", "8")
+                            + record("15", "Y", "", "", "", "1");
+    fx.writeFile(7, theirs);
+
+    fx.dialogs.choices << Question::Answer::AddTheirs;
+    QVERIFY(!w->menuClick());
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    const Question &asked = fx.dialogs.asked[0];
+    QVERIFY2(asked.text.contains(QString::fromUtf8("Le fichier contient 2 fiches qui ne sont pas dans la grille "
+                                                   "(N° 12, 15) et 1 fiche modifiée (N° 2).")),
+             qPrintable(asked.text));
+    QCOMPARE(asked.safe, Question::Answer::Back);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const QString said = fx.dialogs.messages[0].text;
+    QVERIFY2(said.contains(QString::fromUtf8("(N° 12, 15)")) && said.contains(QString::fromUtf8("Rien n'est encore "
+                                                                                              "enregistré"))
+                 && said.contains(QString::fromUtf8("(N° 2) garde la version de la grille")),
+             qPrintable(said));
+    // Added after the rows typed here, in file order, the first in sight;
+    // the grid's version of the modified entry kept; nothing stored.
+    QStringList shown;
+    for (int r = 1; r < g->Rows(); ++r)
+        shown << g->TextMatrix(r, 0) + ":" + g->TextMatrix(r, 1);
+    QCOMPARE(shown, (QStringList{"1:A", "2:B", "3:C", "4:D", "12:X", "15:Y", ":"}));
+    QCOMPARE(g->Row(), 5);
+    QCOMPARE(fx.readFile(7), theirs);
+
+    // Taken back with Ctrl+Z: "Menu" asks again, and adds them again.
+    w->undoClick();
+    QCOMPARE(g->TextMatrix(5, 0), QString());
+    fx.dialogs.choices << Question::Answer::AddTheirs;
+    QVERIFY(!w->menuClick());
+    QCOMPARE(fx.dialogs.questions.size(), 2);
+    QVERIFY2(fx.dialogs.asked[1].text.contains(QString::fromUtf8("(N° 12, 15)")), qPrintable(fx.dialogs.asked[1].text));
+    QCOMPARE(g->TextMatrix(5, 0), QString("12"));
+    QCOMPARE(fx.readFile(7), theirs);
+
+    // Then stored without another question, every entry of both stations.
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.dialogs.questions.size(), 2);
+    QCOMPARE(fx.readFile(7), record("1", "A", "", "", "", "30") + record("2", "B", "", "", "", "20")
+                                 + record("3", "C", "", "", "", "10") + record("12", "X", "", "", "", "8")
+                                 + record("4", "D", "", "", "", "5") + record("15", "Y", "", "", "", "1"));
+    const QStringList kept = categoryfile::listBackups(categoryfile::backupFolderFor(fx.categoryPath(7)), "fpigeons7");
+    QCOMPARE(kept.size(), 1);
+    QFile f(kept.first());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), theirs);
 }
 
 void TstNothingLost::previousVersionKeptNeverLoaded()

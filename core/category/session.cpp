@@ -135,9 +135,24 @@ CategorySession::MenuOutcome CategorySession::menu()
     }
     const qsizetype storing = records.size() / FICHE::kSize;
     if (!agreed(category.unnumberedQuestion(m_caption))
-        || !agreed(category.fewerEntriesQuestion(m_caption, storing))
-        || !agreed(category.replaceQuestion(m_caption)))
+        || !agreed(category.fewerEntriesQuestion(m_caption, storing)))
         return MenuOutcome::Stayed;
+    // The file read once: the question and the entries added from it are of
+    // the same bytes.
+    const Category::DiskFile disk = category.onDisk();
+    if (const std::optional<Question> q = category.replaceQuestion(m_caption, disk)) {
+        const Question::Answer answer = m_prompter.ask(*q);
+        if (answer == Question::Answer::AddTheirs) {
+            // Into the grid as one step, not stored: the person looks at
+            // them, then "Menu" again.
+            const Category::Added added = category.addFromFile(disk);
+            m_firstAdded = added.firstRow;
+            tell(questions::theirsAdded(added.added, added.modified), Question::Icon::Information);
+            return MenuOutcome::Added;
+        }
+        if (answer == q->safe)
+            return MenuOutcome::Stayed;
+    }
     return storeOrRescue(records);
 }
 

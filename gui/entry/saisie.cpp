@@ -354,6 +354,14 @@ bool saisie::menuClick()
     // Stored in ranking order: the points column becomes the current one.
     current()->setCol(Column::Points);
     const CategorySession::MenuOutcome outcome = m_session->menu();
+    if (outcome == CategorySession::MenuOutcome::Added) {
+        // Back to the grid, the other station's entries in sight.
+        Grid *g = current();
+        g->setRow(m_session->firstAdded());
+        g->setCol(Column::Numero);
+        g->scrollTo(g->model()->index(g->Row() - 1, Column::Numero), QAbstractItemView::PositionAtTop);
+        return false;
+    }
     if (outcome == CategorySession::MenuOutcome::Stayed)
         return false;
     m_closing = true;
