@@ -358,7 +358,8 @@ const FileState &Category::comparisonBase(const DiskFile &disk) const
     return disk.state == DiskState::Unchanged && m_mergeBase ? *m_mergeBase : m_reference;
 }
 
-std::optional<Question> Category::replaceQuestion(const QString &caption, const DiskFile &disk) const
+std::optional<Question> Category::replaceQuestion(const QString &caption, const DiskFile &disk,
+                                                  const CategoryLock::Holder *takenBy) const
 {
     // Something else changed the file since it was loaded, or took it away.
     if (disk.state == DiskState::Gone)
@@ -379,8 +380,13 @@ std::optional<Question> Category::replaceQuestion(const QString &caption, const 
         what.missing = c.missingCards;
         what.modified = c.modifiedCards;
     }
-    if (!what.changed)
+    if (takenBy) {
+        what.holder = takenBy->known && !takenBy->user.isEmpty() ? CategoryLock::describeHolder(*takenBy)
+                                                                 : QStringLiteral("un autre programme");
+        what.lockPath = lockFilePath();
+    } else if (!what.changed) {
         return std::nullopt;
+    }
     return questions::fileChanged(caption, m_path, what);
 }
 
@@ -426,6 +432,11 @@ Category::Added Category::addFromFile(const DiskFile &disk)
     m_history.close();
     out.firstRow = first;
     return out;
+}
+
+CategoryLock::Check Category::keepLock(CategoryLock::Holder *holder)
+{
+    return m_lock.restore(holder);
 }
 
 std::optional<Question> Category::quitQuestion(const QString &caption) const

@@ -176,13 +176,16 @@ public:
     std::optional<Question> fewerEntriesQuestion(const QString &caption, qsizetype storing) const;
     std::optional<Question> replaceQuestion(const QString &caption) const
     {
-        return replaceQuestion(caption, onDisk());
+        return replaceQuestion(caption, onDisk(), nullptr);
     }
-    // The same for the file read as disk. The question says which entries
+    // The same for the file read as disk; takenBy: the holder of the lock
+    // file when another program took the category over (the question comes
+    // then even over an unchanged file). The question says which entries
     // of the file the grid lacks and which it holds otherwise, and offers
     // to add the lacking ones. After addFromFile(), it comes again over the
     // same file only when the grid no longer holds all it added (an undo).
-    std::optional<Question> replaceQuestion(const QString &caption, const DiskFile &disk) const;
+    std::optional<Question> replaceQuestion(const QString &caption, const DiskFile &disk,
+                                            const CategoryLock::Holder *takenBy) const;
     // "Ajouter les fiches de l'autre poste": the file's entries whose card
     // number the grid lacks (see FileComparison) appended after the last
     // row with text, in file order, as one step; then that file is the
@@ -195,6 +198,13 @@ public:
         int firstRow = 0;     // the first row added (0: none)
     };
     Added addFromFile(const DiskFile &disk);
+
+    // The lock looked at again ("Menu", and now and then while the window is
+    // open): a lock file gone is made again when no other program made one
+    // meanwhile. TakenOver: another program's lock is there, *holder (when
+    // given) names it. NotLocked: none is held (opened to consult).
+    CategoryLock::Check keepLock(CategoryLock::Holder *holder = nullptr);
+    QString lockFilePath() const { return CategoryLock::lockFilePath(m_path); }
     // What "Quitter" asks while the rows are not stored.
     std::optional<Question> quitQuestion(const QString &caption) const;
 

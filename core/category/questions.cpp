@@ -71,9 +71,23 @@ QString cardList(const QStringList &cards)
     return QStringLiteral("N° ") + shown.join(QStringLiteral(", "));
 }
 
+QString lockLostMark(const CategoryLock::Holder &holder)
+{
+    const QString who = holder.known && !holder.user.isEmpty() ? CategoryLock::describeHolder(holder)
+                                                               : QStringLiteral("un autre programme");
+    return QStringLiteral("Verrou perdu : la catégorie est maintenant ouverte aussi par %1. Ne saisissez pas "
+                          "sur les deux postes à la fois ; « Menu » demandera avant de remplacer le fichier.")
+        .arg(who);
+}
+
 Question fileChanged(const QString &caption, const QString &path, const ChangedFile &what)
 {
     QString text;
+    if (!what.holder.isEmpty())
+        text = QStringLiteral("Attention : la catégorie est maintenant ouverte aussi par %1. Son verrou\n%2\n"
+                              "n'est plus celui de ce poste : ce qui est saisi là-bas pourrait remplacer les "
+                              "fiches de cette fenêtre, ou être remplacé par elles.\n\n")
+                   .arg(what.holder, QDir::toNativeSeparators(what.lockPath));
     const QString file = QDir::toNativeSeparators(path);
     if (!what.changed)
         text += QStringLiteral("Le fichier de la catégorie n'a pas changé depuis son ouverture :\n%1").arg(file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/category/question.h"
+#include "core/data/categorylock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,14 +30,19 @@ struct ChangedFile {
     bool compared = false; // it was read and compared with the grid (below)
     QStringList missing;   // card numbers of its entries the grid lacks, in file order
     QStringList modified;  // card numbers of its entries the grid holds otherwise
+    QString holder;        // who holds the category now, when another program took its lock
+    QString lockPath;      // that lock file
 };
-// The file was changed by someone else since it was loaded: replace it, or
-// back to the grid; and, when it holds entries the grid lacks, add them to
-// the grid.
+// The file was changed by someone else since it was loaded, or another
+// program holds the category now: replace it, or back to the grid; and,
+// when it holds entries the grid lacks, add them to the grid.
 Question fileChanged(const QString &caption, const QString &path, const ChangedFile &what = {});
 Question fileGone(const QString &caption, const QString &path);
 // Said once the other station's entries are in the grid, not yet stored.
 QString theirsAdded(const QStringList &added, const QStringList &modified);
+// The mark of the entry window while another program holds the category's
+// lock: who, and that "Menu" will ask before replacing the file.
+QString lockLostMark(const CategoryLock::Holder &holder);
 // "N° 12, 15, 18": at most ten card numbers, then "…".
 QString cardList(const QStringList &cards);
 

@@ -62,6 +62,12 @@ public:
     // After MenuOutcome::Added: the first row added.
     int firstAdded() const { return m_firstAdded; }
 
+    // The lock looked at while the window is open (every few seconds): a
+    // lock file deleted is made again; when another program holds the
+    // category now, the French text of the mark the window shows (empty
+    // while the lock is this program's, or none is held).
+    QString checkLock();
+
 private:
     bool offerJournal();
     bool agreed(const std::optional<Question> &question);
