@@ -5,17 +5,21 @@
 // offered back at opening.
 
 #include "core/category/category.h"
+#include "core/data/categorylock.h"
 #include "core/data/categoryfile.h"
 #include "core/data/backups.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "entryfixture.h"
+#include "filebytes.h"
 #include "platformskip.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
+
+Q_DECLARE_METATYPE(CategoryLock::Check)
 
 class TstNothingLost : public QObject {
     Q_OBJECT
@@ -25,6 +29,7 @@ private slots:
     void fewerEntriesAsked();
     void changedOnDiskAsked_data();
     void changedOnDiskAsked();
+    void otherStationsEntriesAdded();
     void previousVersionKeptNeverLoaded();
     void visitsKeepTheVersions();
     void neverTrapped_data();
@@ -40,8 +45,13 @@ private slots:
     void journalOfferedAtOpening();
     void unreadableJournalSetAside();
     void journalFailureMarked();
+    void lockVerified_data() { lockChanges(); }
+    void lockVerified();
+    void lockLostWhileTyping_data() { lockChanges(); }
+    void lockLostWhileTyping();
 
 private:
+    static void lockChanges();
     QTemporaryDir m_home;
 };
 
@@ -158,6 +168,69 @@ void TstNothingLost::changedOnDiskAsked()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), theirs);
     }
+}
+
+// Another station stored the category meanwhile: "Menu" names what its file
+// holds that the grid lacks, and adds those entries to the grid as one step,
+// not stored; the next "Menu" stores them with the rest without asking
+// again, unless the step was taken back.
+void TstNothingLost::otherStationsEntriesAdded()
+{
+    EntryFixture fx;
+    fx.writeFile(7, kThree);
+    QPointer<saisie> w = fx.open(7);
+    Grid *g = w->current();
+    fillRow(g, 4, {"4", "D", "", "", "", "5"});
+    const QByteArray theirs = record("1", "A", "", "", "", "30") + record("2", "B2", "", "", "", "20")
+                            + record("3", "C", "", "", "", "10") + record("12", "X", "", "", "", "8")
+                            + record("15", "Y", "", "", "", "1");
+    fx.writeFile(7, theirs);
+
+    fx.dialogs.choices << Question::Answer::AddTheirs;
+    QVERIFY(!w->menuClick());
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    const Question &asked = fx.dialogs.asked[0];
+    QVERIFY2(asked.text.contains(QString::fromUtf8("Le fichier contient 2 fiches qui ne sont pas dans la grille "
+                                                   "(N° 12, 15) et 1 fiche modifiée (N° 2).")),
+             qPrintable(asked.text));
+    QCOMPARE(asked.safe, Question::Answer::Back);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    const QString said = fx.dialogs.messages[0].text;
+    QVERIFY2(said.contains(QString::fromUtf8("(N° 12, 15)")) && said.contains(QString::fromUtf8("Rien n'est encore "
+                                                                                              "enregistré"))
+                 && said.contains(QString::fromUtf8("(N° 2) garde la version de la grille")),
+             qPrintable(said));
+    // Added after the rows typed here, in file order, the first in sight;
+    // the grid's version of the modified entry kept; nothing stored.
+    QStringList shown;
+    for (int r = 1; r < g->Rows(); ++r)
+        shown << g->TextMatrix(r, 0) + ":" + g->TextMatrix(r, 1);
+    QCOMPARE(shown, (QStringList{"1:A", "2:B", "3:C", "4:D", "12:X", "15:Y", ":"}));
+    QCOMPARE(g->Row(), 5);
+    QCOMPARE(fx.readFile(7), theirs);
+
+    // Taken back with Ctrl+Z: "Menu" asks again, and adds them again.
+    w->undoClick();
+    QCOMPARE(g->TextMatrix(5, 0), QString());
+    fx.dialogs.choices << Question::Answer::AddTheirs;
+    QVERIFY(!w->menuClick());
+    QCOMPARE(fx.dialogs.questions.size(), 2);
+    QVERIFY2(fx.dialogs.asked[1].text.contains(QString::fromUtf8("(N° 12, 15)")), qPrintable(fx.dialogs.asked[1].text));
+    QCOMPARE(g->TextMatrix(5, 0), QString("12"));
+    QCOMPARE(fx.readFile(7), theirs);
+
+    // Then stored without another question, every entry of both stations.
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.dialogs.questions.size(), 2);
+    QCOMPARE(fx.readFile(7), record("1", "A", "", "", "", "30") + record("2", "B", "", "", "", "20")
+                                 + record("3", "C", "", "", "", "10") + record("12", "X", "", "", "", "8")
+                                 + record("4", "D", "", "", "", "5") + record("15", "Y", "", "", "", "1"));
+    const QStringList kept = categoryfile::listBackups(categoryfile::backupFolderFor(fx.categoryPath(7)), "fpigeons7");
+    QCOMPARE(kept.size(), 1);
+    QFile f(kept.first());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), theirs);
 }
 
 void TstNothingLost::previousVersionKeptNeverLoaded()
@@ -571,6 +644,135 @@ void TstNothingLost::journalFailureMarked()
     QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisible(), 10000);
     QVERIFY(QFile::exists(journal::pathFor(fx.categoryPath(3))));
     QVERIFY(w->menuClick());
+}
+
+namespace {
+
+// A lock file as another program, on another computer, writes it.
+QByteArray otherHolderLock()
+{
+    CategoryLock::Holder h;
+    h.user = QStringLiteral("jdupont");
+    h.machine = QStringLiteral("AUTRE-PC");
+    h.machineId = QStringLiteral("0123456789abcdef");
+    h.since = QDateTime(QDate(2026, 12, 15), QTime(14, 3)).toOffsetFromUtc(3600);
+    h.pid = 4242;
+    h.system = QStringLiteral("linux");
+    return CategoryLock::format(h);
+}
+
+// Does to a lock file what the row of lockChanges() names.
+void changeLock(const QString &lockPath, const QString &change)
+{
+    if (change == "intact")
+        return;
+    QVERIFY(QFile::remove(lockPath));
+    if (change == "removed")
+        return;
+    QFile f(lockPath);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    f.write(change == "replaced by another holder" ? otherHolderLock() : QByteArray("\xff\xfe garbage"));
+}
+
+} // namespace
+
+// What may happen to the lock file of a category held while typing: left
+// alone, deleted (the refusal tells people they may when a station seems
+// off), or another program's lock there now.
+void TstNothingLost::lockChanges()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<CategoryLock::Check>("check"); // what verify() says
+    QTest::addColumn<QString>("holder");            // named in the mark and the question
+    QTest::newRow("intact") << "intact" << CategoryLock::Check::Held << QString();
+    QTest::newRow("removed: made again") << "removed" << CategoryLock::Check::Missing << QString();
+    QTest::newRow("replaced by another holder")
+        << "replaced by another holder" << CategoryLock::Check::TakenOver
+        << QString::fromUtf8("jdupont sur l'ordinateur AUTRE-PC");
+    QTest::newRow("replaced by a text that is no lock")
+        << "replaced by garbage" << CategoryLock::Check::TakenOver << QString::fromUtf8("un autre programme");
+}
+
+void TstNothingLost::lockVerified()
+{
+    QFETCH(QString, change);
+    QFETCH(CategoryLock::Check, check);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("fpigeons7");
+    const QString lockPath = CategoryLock::lockFilePath(path);
+    CategoryLock lock;
+    QCOMPARE(lock.verify(), CategoryLock::Check::NotLocked);
+    QVERIFY(lock.tryLock(path));
+    const QByteArray mine = readAll(lockPath);
+    changeLock(lockPath, change);
+    const QByteArray there = readAll(lockPath);
+    CategoryLock::Holder holder;
+    QCOMPARE(lock.verify(&holder), check);
+    QCOMPARE(readAll(lockPath), there); // only looked at
+    if (change == "replaced by another holder")
+        QVERIFY(holder.known && holder.user == "jdupont" && holder.machine == "AUTRE-PC");
+    if (change == "replaced by garbage")
+        QVERIFY(!holder.known);
+    // Made again only where no one else's lock is.
+    const CategoryLock::Check after = lock.restore();
+    QCOMPARE(after, check == CategoryLock::Check::TakenOver ? CategoryLock::Check::TakenOver : CategoryLock::Check::Held);
+    QCOMPARE(readAll(lockPath), check == CategoryLock::Check::TakenOver ? there : mine);
+    // Given back, another program's lock stays.
+    lock.unlock();
+    QCOMPARE(QFileInfo::exists(lockPath), check == CategoryLock::Check::TakenOver);
+}
+
+// The lock looked at while the window is open and at "Menu": deleted, it is
+// made again and "Menu" stores as ever; another program's lock there now is
+// marked in the window's foot (no box while typing), and "Menu" asks as
+// over a changed file, naming who holds it; Enter keeps the file.
+void TstNothingLost::lockLostWhileTyping()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, holder);
+    EntryFixture fx;
+    fx.writeFile(7, kThree);
+    QPointer<saisie> w = fx.open(7);
+    QVERIFY(w);
+    fillRow(w->current(), 4, {"4", "D", "", "", "", "5"});
+    const QString lockPath = CategoryLock::lockFilePath(fx.categoryPath(7));
+    const QByteArray mine = readAll(lockPath);
+    changeLock(lockPath, change);
+
+    w->checkLock(); // what the window's timer does
+    const bool lost = !holder.isEmpty();
+    QCOMPARE(w->lockMark()->isVisibleTo(w), lost);
+    if (lost)
+        QVERIFY2(w->lockMark()->text().contains(holder), qPrintable(w->lockMark()->text()));
+    else
+        QCOMPARE(readAll(lockPath), mine);
+    QCOMPARE(fx.dialogs.messages.size(), 0);
+    QCOMPARE(fx.dialogs.questions.size(), 0);
+
+    const bool stored = w->menuClick();
+    QCOMPARE(stored, !lost);
+    if (!lost) {
+        QCOMPARE(fx.dialogs.questions.size(), 0);
+        QCOMPARE(fx.readFile(7).size(), 4 * 80);
+        QVERIFY(!QFileInfo::exists(lockPath)); // given back
+        return;
+    }
+    QCOMPARE(fx.dialogs.questions.size(), 1);
+    const Question &asked = fx.dialogs.asked[0];
+    QVERIFY2(asked.text.contains(QString::fromUtf8("maintenant ouverte aussi par ") + holder)
+                 && asked.text.contains(QString::fromUtf8("n'a pas changé depuis son ouverture")),
+             qPrintable(asked.text));
+    QVERIFY(asked.offers(Question::Answer::Replace));
+    QCOMPARE(asked.safe, Question::Answer::Back);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(fx.readFile(7), kThree);
+    QVERIFY(w->lockMark()->isVisibleTo(w));
+    // Replaced when told so; the other program's lock stays its own.
+    const QByteArray theirs = readAll(lockPath);
+    fx.dialogs.choices << Question::Answer::Replace;
+    QVERIFY(w->menuClick());
+    QCOMPARE(fx.readFile(7).size(), 4 * 80);
+    QCOMPARE(readAll(lockPath), theirs);
 }
 
 QTEST_MAIN(TstNothingLost)

@@ -40,6 +40,12 @@ void TstQuestions::safeAnswerChangesNothing_data()
                                               << Answer::Back;
     QTest::newRow("fewer entries than loaded") << questions::fewerEntries(kCaption, 3, 0) << Answer::Back;
     QTest::newRow("file changed by someone else") << questions::fileChanged(kCaption, path) << Answer::Back;
+    questions::ChangedFile theirs;
+    theirs.compared = true;
+    theirs.missing = QStringList{"12", "15"};
+    theirs.modified = QStringList{"4"};
+    QTest::newRow("file changed, holding entries the grid lacks")
+        << questions::fileChanged(kCaption, path, theirs) << Answer::Back;
     QTest::newRow("file gone") << questions::fileGone(kCaption, path) << Answer::Back;
     QTest::newRow("store failed") << questions::storeFailed(kCaption, path, "le disque est plein") << Answer::Back;
     QTest::newRow("Quitter with entries not stored") << questions::quit(kCaption) << Answer::Back;
@@ -74,7 +80,11 @@ void TstQuestions::realBoxAnswersSafe_data()
 void TstQuestions::realBoxAnswersSafe()
 {
     QFETCH(int, key);
+    questions::ChangedFile theirs;
+    theirs.compared = true;
+    theirs.missing = QStringList{"12"};
     for (const Question &q : {questions::fewerEntries(kCaption, 3, 0), questions::quit(kCaption),
+                              questions::fileChanged(kCaption, "/club/2026/fpigeons6", theirs),
                               questions::cannotStore(kCaption, "y")}) {
         QString title;
         QString defaultText;

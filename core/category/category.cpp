@@ -1,5 +1,7 @@
 #include "core/category/category.h"
 
+#include "core/category/filecomparison.h"
+
 #include "core/rows/categorybytes.h"
 #include "core/data/categoryfile.h"
 #include "core/data/backups.h"
@@ -102,31 +104,39 @@ bool Category::load(QString *error)
     m_loaded.records = bytes.size() / FICHE::kSize;
     m_loaded.recordBytes = bytes;
     m_reference = {m_loaded.size, bytes, QByteArray()};
+    m_mergeBase.reset();
     m_rows.setDataRows(rowsFromCategoryBytes(bytes, m_rows.decimalSeparator()));
     m_storedGeneration = m_rows.generation();
     m_history.clear();
     return true;
 }
 
-Category::DiskState Category::diskState() const
+Category::DiskFile Category::onDisk() const
 {
+    DiskFile disk;
     const QFileInfo info(m_path);
-    if (!info.isFile())
-        return DiskState::Gone;
-    if (info.size() != m_reference.size)
-        return DiskState::Changed;
-    // Same length: the records themselves decide, whatever the modification
-    // time says. A change within the file system's time resolution (two
-    // seconds on some shared folders) is seen, and a file written again with
-    // the same bytes is no change to ask about.
+    if (!info.isFile()) {
+        disk.state = DiskState::Gone;
+        return disk;
+    }
+    disk.size = info.size();
+    // The records themselves decide, whatever the modification time says. A
+    // change within the file system's time resolution (two seconds on some
+    // shared folders) is seen, and a file written again with the same bytes
+    // is no change to ask about.
     QFile file(m_path);
-    QByteArray now;
     QString error;
-    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &now, &error))
-        return DiskState::Changed;
-    const bool same = m_reference.hash.isEmpty() ? now == m_reference.recordBytes
-                                                 : journal::hashOf(now) == m_reference.hash;
-    return same ? DiskState::Unchanged : DiskState::Changed;
+    disk.read = file.open(QIODevice::ReadOnly) && categoryfile::readRecordBytes(file, &disk.recordBytes, &error);
+    if (!disk.read) {
+        disk.recordBytes.clear();
+        disk.state = DiskState::Changed;
+        return disk;
+    }
+    const bool same = disk.size == m_reference.size
+                   && (m_reference.hash.isEmpty() ? disk.recordBytes == m_reference.recordBytes
+                                                  : journal::hashOf(disk.recordBytes) == m_reference.hash);
+    disk.state = same ? DiskState::Unchanged : DiskState::Changed;
+    return disk;
 }
 
 std::vector<GridRow> Category::rowsCopy(int first, int last) const
@@ -343,18 +353,90 @@ std::optional<Question> Category::fewerEntriesQuestion(const QString &caption, q
     return questions::fewerEntries(caption, m_loaded.records, storing);
 }
 
-std::optional<Question> Category::replaceQuestion(const QString &caption) const
+const FileState &Category::comparisonBase(const DiskFile &disk) const
+{
+    return disk.state == DiskState::Unchanged && m_mergeBase ? *m_mergeBase : m_reference;
+}
+
+std::optional<Question> Category::replaceQuestion(const QString &caption, const DiskFile &disk,
+                                                  const CategoryLock::Holder *takenBy) const
 {
     // Something else changed the file since it was loaded, or took it away.
-    switch (diskState()) {
-    case DiskState::Unchanged:
-        return std::nullopt;
-    case DiskState::Changed:
-        return questions::fileChanged(caption, m_path);
-    case DiskState::Gone:
+    if (disk.state == DiskState::Gone)
         return questions::fileGone(caption, m_path);
+    questions::ChangedFile what;
+    what.changed = disk.state == DiskState::Changed;
+    if (disk.read && (what.changed || m_mergeBase)) {
+        const FileState &base = comparisonBase(disk);
+        const FileComparison c =
+            compareWithFile(m_rows.dataRows(), disk.recordBytes,
+                            base.hash.isEmpty() ? std::optional<QByteArray>(base.recordBytes) : std::nullopt,
+                            m_rows.decimalSeparator());
+        // The file whose entries were added, unchanged since: asked again
+        // only when the grid lost some of them.
+        if (!what.changed && !c.missing.empty())
+            what.changed = true;
+        what.compared = what.changed;
+        what.missing = c.missingCards;
+        what.modified = c.modifiedCards;
     }
-    return std::nullopt;
+    if (takenBy) {
+        what.holder = takenBy->known && !takenBy->user.isEmpty() ? CategoryLock::describeHolder(*takenBy)
+                                                                 : QStringLiteral("un autre programme");
+        what.lockPath = lockFilePath();
+    } else if (!what.changed) {
+        return std::nullopt;
+    }
+    return questions::fileChanged(caption, m_path, what);
+}
+
+Category::Added Category::addFromFile(const DiskFile &disk)
+{
+    Added out;
+    if (!disk.read)
+        return out;
+    const FileState &base = comparisonBase(disk);
+    const FileComparison c =
+        compareWithFile(m_rows.dataRows(), disk.recordBytes,
+                        base.hash.isEmpty() ? std::optional<QByteArray>(base.recordBytes) : std::nullopt,
+                        m_rows.decimalSeparator());
+    out.added = c.missingCards;
+    out.modified = c.modifiedCards;
+    // That file is now what "Menu" expects, and the journal's base; what
+    // it is compared against stays the state the rows came from.
+    if (disk.state == DiskState::Changed)
+        m_mergeBase = m_reference;
+    m_reference = {disk.size, disk.recordBytes, QByteArray()};
+    if (m_journal)
+        m_journal->setBase(m_reference.size, m_reference.recordBytes);
+    if (c.missing.empty())
+        return out;
+    // The rows share the file's bytes, as loaded rows do.
+    const std::vector<GridRow> fileRows = GridRow::fromRecords(disk.recordBytes, m_rows.decimalSeparator(), 0);
+    std::vector<GridRow> added;
+    added.reserve(c.missing.size());
+    for (const qsizetype i : c.missing)
+        added.push_back(fileRows[static_cast<size_t>(i)]);
+    // After the last row with text, ahead of the blank rows at the end.
+    const std::vector<GridRow> &rows = m_rows.dataRows();
+    int at = static_cast<int>(rows.size());
+    while (at > 0 && !GridModel::hasText(rows[static_cast<size_t>(at - 1)]))
+        --at;
+    const int first = at + 1;
+    const int count = static_cast<int>(added.size());
+    m_history.begin();
+    m_rows.replaceRows(first, 0, added);
+    m_history.record(EditHistory::Replace{first, {}, std::move(added)});
+    if (first + count == m_rows.Rows())
+        growRows(m_rows.Rows() + 1); // a blank row for the next entry
+    m_history.close();
+    out.firstRow = first;
+    return out;
+}
+
+CategoryLock::Check Category::keepLock(CategoryLock::Holder *holder)
+{
+    return m_lock.restore(holder);
 }
 
 std::optional<Question> Category::quitQuestion(const QString &caption) const
@@ -479,6 +561,7 @@ SaveResult Category::store(const QByteArray &records, QString *error, QString *j
     m_loaded.records = records.size() / FICHE::kSize;
     m_loaded.recordBytes = records;
     m_reference = {m_loaded.size, records, QByteArray()};
+    m_mergeBase.reset();
     m_storedGeneration = m_rows.generation();
     // The journal goes once the file holds its rows for sure (also one
     // taken back without a keeper of its own).

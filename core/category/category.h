@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -96,8 +97,18 @@ public:
     // FileState): gone (no file at its path), changed (another length, or
     // other record bytes, read and compared in full) or unchanged.
     enum class DiskState { Unchanged, Changed, Gone };
-    DiskState diskState() const;
+    DiskState diskState() const { return onDisk().state; }
     bool changedOnDisk() const { return diskState() != DiskState::Unchanged; }
+    // The file as it is now, read once: what "Menu" asks about and what
+    // addFromFile() takes, the same bytes, even should it change again
+    // while the question is shown.
+    struct DiskFile {
+        DiskState state = DiskState::Unchanged;
+        qint64 size = 0;
+        QByteArray recordBytes; // its whole records, when read
+        bool read = false;      // false: gone, or it could not be read
+    };
+    DiskFile onDisk() const;
 
     GridModel &rows() { return m_rows; }
     const GridModel &rows() const { return m_rows; }
@@ -163,7 +174,37 @@ public:
     // there is nothing to ask. The caption titles them.
     std::optional<Question> unnumberedQuestion(const QString &caption) const;
     std::optional<Question> fewerEntriesQuestion(const QString &caption, qsizetype storing) const;
-    std::optional<Question> replaceQuestion(const QString &caption) const;
+    std::optional<Question> replaceQuestion(const QString &caption) const
+    {
+        return replaceQuestion(caption, onDisk(), nullptr);
+    }
+    // The same for the file read as disk; takenBy: the holder of the lock
+    // file when another program took the category over (the question comes
+    // then even over an unchanged file). The question says which entries
+    // of the file the grid lacks and which it holds otherwise, and offers
+    // to add the lacking ones. After addFromFile(), it comes again over the
+    // same file only when the grid no longer holds all it added (an undo).
+    std::optional<Question> replaceQuestion(const QString &caption, const DiskFile &disk,
+                                            const CategoryLock::Holder *takenBy) const;
+    // "Ajouter les fiches de l'autre poste": the file's entries whose card
+    // number the grid lacks (see FileComparison) appended after the last
+    // row with text, in file order, as one step; then that file is the
+    // state "Menu" expects (and the journal's base), so that the next
+    // "Menu" stores without asking unless it changes again. The entries the
+    // grid holds otherwise keep the grid's version.
+    struct Added {
+        QStringList added;    // card numbers of the rows added
+        QStringList modified; // card numbers whose grid row was kept over the file's
+        int firstRow = 0;     // the first row added (0: none)
+    };
+    Added addFromFile(const DiskFile &disk);
+
+    // The lock looked at again ("Menu", and now and then while the window is
+    // open): a lock file gone is made again when no other program made one
+    // meanwhile. TakenOver: another program's lock is there, *holder (when
+    // given) names it. NotLocked: none is held (opened to consult).
+    CategoryLock::Check keepLock(CategoryLock::Holder *holder = nullptr);
+    QString lockFilePath() const { return CategoryLock::lockFilePath(m_path); }
     // What "Quitter" asks while the rows are not stored.
     std::optional<Question> quitQuestion(const QString &caption) const;
 
@@ -238,11 +279,18 @@ private:
     // the grid holds there.
     void recordReplaced(int first, std::vector<GridRow> before, size_t nowCount);
 
+    // What the file is compared against: the state the rows were typed over,
+    // or, after addFromFile() over an unchanged file, the state before.
+    const FileState &comparisonBase(const DiskFile &disk) const;
+
     QString m_path;
     CategoryLock m_lock;
     QString m_cannotStore;
     LoadedFile m_loaded;
     FileState m_reference;
+    // After addFromFile(): the reference before it, until the next loading
+    // or store.
+    std::optional<FileState> m_mergeBase;
     GridModel m_rows;
     quint64 m_storedGeneration = 0;
     bool m_readOnly = false;

@@ -15,6 +15,7 @@ struct Question {
     enum class Answer {
         Store,         // store the entries as they are
         Replace,       // replace a file changed by someone else
+        AddTheirs,     // add to the grid the entries another station stored
         Back,          // go back to the grid, nothing changed
         Retry,         // try the failed store again
         LeaveUnstored, // leave, the entries put in a recovery file

@@ -62,18 +62,110 @@ Question fewerEntries(const QString &caption, qsizetype loaded, qsizetype storin
             .safe = Answer::Back};
 }
 
-Question fileChanged(const QString &caption, const QString &path)
+QString cardList(const QStringList &cards)
 {
+    constexpr qsizetype kShown = 10;
+    QStringList shown = cards.mid(0, kShown);
+    if (cards.size() > kShown)
+        shown.append(QStringLiteral("…"));
+    return QStringLiteral("N° ") + shown.join(QStringLiteral(", "));
+}
+
+QString lockLostMark(const CategoryLock::Holder &holder)
+{
+    const QString who = holder.known && !holder.user.isEmpty() ? CategoryLock::describeHolder(holder)
+                                                               : QStringLiteral("un autre programme");
+    return QStringLiteral("Verrou perdu : la catégorie est maintenant ouverte aussi par %1. Ne saisissez pas "
+                          "sur les deux postes à la fois ; « Menu » demandera avant de remplacer le fichier.")
+        .arg(who);
+}
+
+Question fileChanged(const QString &caption, const QString &path, const ChangedFile &what)
+{
+    QString text;
+    if (!what.holder.isEmpty())
+        text = QStringLiteral("Attention : la catégorie est maintenant ouverte aussi par %1. Son verrou\n%2\n"
+                              "n'est plus celui de ce poste : ce qui est saisi là-bas pourrait remplacer les "
+                              "fiches de cette fenêtre, ou être remplacé par elles.\n\n")
+                   .arg(what.holder, QDir::toNativeSeparators(what.lockPath));
+    const QString file = QDir::toNativeSeparators(path);
+    if (!what.changed)
+        text += QStringLiteral("Le fichier de la catégorie n'a pas changé depuis son ouverture :\n%1").arg(file);
+    else
+        text += QStringLiteral("Le fichier de la catégorie a été modifié depuis son ouverture "
+                               "(par un autre programme ou depuis un autre ordinateur) :\n%1")
+                    .arg(file);
+    const bool offerTheirs = what.changed && what.compared && !what.missing.isEmpty();
+    if (what.changed && what.compared) {
+        const qsizetype missing = what.missing.size();
+        const qsizetype modified = what.modified.size();
+        const QString missingText =
+            missing > 1 ? QStringLiteral("%1 fiches qui ne sont pas dans la grille (%2)").arg(missing).arg(cardList(what.missing))
+                        : QStringLiteral("1 fiche qui n'est pas dans la grille (%1)").arg(cardList(what.missing));
+        const QString modifiedText = QStringLiteral("%1 (%2)")
+                                         .arg(plural(modified, QStringLiteral("fiche modifiée"),
+                                                     QStringLiteral("fiches modifiées")),
+                                              cardList(what.modified));
+        if (missing > 0 && modified > 0)
+            text += QStringLiteral("\n\nLe fichier contient %1 et %2.").arg(missingText, modifiedText);
+        else if (missing > 0)
+            text += QStringLiteral("\n\nLe fichier contient %1.").arg(missingText);
+        else if (modified > 0)
+            text += QStringLiteral("\n\nLe fichier contient %1 ; toutes ses autres fiches sont aussi dans la "
+                                   "grille.")
+                        .arg(modifiedText);
+        else
+            text += QStringLiteral("\n\nToutes les fiches qu'il contient sont aussi dans la grille.");
+    }
+    if (offerTheirs)
+        text += QStringLiteral("\n\n« Ajouter les fiches de l'autre poste » les ajoute à la fin de la grille, "
+                               "sans rien enregistrer encore%1.\n"
+                               "« Remplacer le fichier » enregistre les fiches de cette fenêtre à sa place : "
+                               "celles qui ne sont pas dans la grille n'y seraient plus. Ce qu'il contient "
+                               "maintenant sera gardé dans le dossier « sauvegardes ».")
+                    .arg(what.modified.isEmpty() ? QString()
+                                                 : QStringLiteral(" (les fiches modifiées gardent la version "
+                                                                  "de la grille)"));
+    else
+        text += QStringLiteral("\n\nLe remplacer par les fiches de cette fenêtre ? Ce qu'il contient "
+                               "maintenant sera gardé dans le dossier « sauvegardes ».");
+    QList<Question::Choice> choices;
+    if (offerTheirs)
+        choices.append({Answer::AddTheirs, QStringLiteral("&Ajouter les fiches de l'autre poste")});
+    choices.append({Answer::Replace, QStringLiteral("Re&mplacer le fichier")});
+    choices.append({Answer::Back, kBackText});
     return {.title = caption,
-            .text = QStringLiteral("Le fichier de la catégorie a été modifié depuis son ouverture "
-                                   "(par un autre programme ou depuis un autre ordinateur) :\n%1\n\n"
-                                   "Le remplacer par les fiches de cette fenêtre ? Ce qu'il contient "
-                                   "maintenant sera gardé dans le dossier « sauvegardes ».")
-                        .arg(QDir::toNativeSeparators(path))
-                    + kBackHint,
+            .text = text + kBackHint,
             .icon = Question::Icon::Warning,
-            .choices = {{Answer::Replace, QStringLiteral("Re&mplacer le fichier")}, {Answer::Back, kBackText}},
+            .choices = choices,
             .safe = Answer::Back};
+}
+
+QString theirsAdded(const QStringList &added, const QStringList &modified)
+{
+    QString text;
+    if (added.isEmpty())
+        text = QStringLiteral("Aucune fiche n'a été ajoutée à la grille. Rien n'est encore enregistré.");
+    else if (added.size() == 1)
+        text = QStringLiteral("La fiche de l'autre poste a été ajoutée à la fin de la grille (%1). Rien n'est "
+                              "encore enregistré : vérifiez-la, puis choisissez « Menu » pour enregistrer la "
+                              "grille.")
+                   .arg(cardList(added));
+    else
+        text = QStringLiteral("Les %1 fiches de l'autre poste ont été ajoutées à la fin de la grille (%2). Rien "
+                              "n'est encore enregistré : vérifiez-les, puis choisissez « Menu » pour enregistrer "
+                              "la grille.")
+                   .arg(added.size())
+                   .arg(cardList(added));
+    if (modified.size() == 1)
+        text += QStringLiteral("\n\nLa fiche modifiée sur l'autre poste (%1) garde la version de la grille.")
+                    .arg(cardList(modified));
+    else if (modified.size() > 1)
+        text += QStringLiteral("\n\nLes %1 fiches modifiées sur l'autre poste (%2) gardent la version de la "
+                               "grille.")
+                    .arg(modified.size())
+                    .arg(cardList(modified));
+    return text;
 }
 
 Question fileGone(const QString &caption, const QString &path)

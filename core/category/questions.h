@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/category/question.h"
+#include "core/data/categorylock.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 // The questions asked before entries could be lost or replaced, each titled
@@ -22,9 +24,27 @@ Question unnumberedRows(const QString &caption, const QList<UnnumberedRow> &rows
 // Fewer entries to store than the file held when it was loaded.
 Question fewerEntries(const QString &caption, qsizetype loaded, qsizetype storing);
 
-// The file was changed by someone else since it was loaded, or is gone.
-Question fileChanged(const QString &caption, const QString &path);
+// What "Menu" found before replacing the file.
+struct ChangedFile {
+    bool changed = true;   // the file is not the state the rows were typed over
+    bool compared = false; // it was read and compared with the grid (below)
+    QStringList missing;   // card numbers of its entries the grid lacks, in file order
+    QStringList modified;  // card numbers of its entries the grid holds otherwise
+    QString holder;        // who holds the category now, when another program took its lock
+    QString lockPath;      // that lock file
+};
+// The file was changed by someone else since it was loaded, or another
+// program holds the category now: replace it, or back to the grid; and,
+// when it holds entries the grid lacks, add them to the grid.
+Question fileChanged(const QString &caption, const QString &path, const ChangedFile &what = {});
 Question fileGone(const QString &caption, const QString &path);
+// Said once the other station's entries are in the grid, not yet stored.
+QString theirsAdded(const QStringList &added, const QStringList &modified);
+// The mark of the entry window while another program holds the category's
+// lock: who, and that "Menu" will ask before replacing the file.
+QString lockLostMark(const CategoryLock::Holder &holder);
+// "N° 12, 15, 18": at most ten card numbers, then "…".
+QString cardList(const QStringList &cards);
 
 // The store failed: try again, go back, or leave with a recovery file.
 Question storeFailed(const QString &caption, const QString &path, const QString &error);

@@ -110,9 +110,25 @@ bool CategorySession::offerJournal()
     return true;
 }
 
+QString CategorySession::checkLock()
+{
+    if (!m_category || m_category->readOnly())
+        return QString();
+    CategoryLock::Holder holder;
+    if (m_category->keepLock(&holder) != CategoryLock::Check::TakenOver)
+        return QString();
+    return questions::lockLostMark(holder);
+}
+
 CategorySession::MenuOutcome CategorySession::menu()
 {
     Category &category = *m_category;
+    // The lock first: deleted meanwhile, it is made again; taken by another
+    // program, the store is asked as over a changed file, never done in
+    // silence.
+    CategoryLock::Holder takenBy;
+    const bool lockTaken =
+        !category.readOnly() && category.keepLock(&takenBy) == CategoryLock::Check::TakenOver;
     category.rank();
     QByteArray records;
     int bad = 0;
@@ -135,9 +151,24 @@ CategorySession::MenuOutcome CategorySession::menu()
     }
     const qsizetype storing = records.size() / FICHE::kSize;
     if (!agreed(category.unnumberedQuestion(m_caption))
-        || !agreed(category.fewerEntriesQuestion(m_caption, storing))
-        || !agreed(category.replaceQuestion(m_caption)))
+        || !agreed(category.fewerEntriesQuestion(m_caption, storing)))
         return MenuOutcome::Stayed;
+    // The file read once: the question and the entries added from it are of
+    // the same bytes.
+    const Category::DiskFile disk = category.onDisk();
+    if (const std::optional<Question> q = category.replaceQuestion(m_caption, disk, lockTaken ? &takenBy : nullptr)) {
+        const Question::Answer answer = m_prompter.ask(*q);
+        if (answer == Question::Answer::AddTheirs) {
+            // Into the grid as one step, not stored: the person looks at
+            // them, then "Menu" again.
+            const Category::Added added = category.addFromFile(disk);
+            m_firstAdded = added.firstRow;
+            tell(questions::theirsAdded(added.added, added.modified), Question::Icon::Information);
+            return MenuOutcome::Added;
+        }
+        if (answer == q->safe)
+            return MenuOutcome::Stayed;
+    }
     return storeOrRescue(records);
 }
 

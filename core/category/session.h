@@ -8,6 +8,7 @@
 
 class Category;
 
+
 // A message the program gives without asking anything.
 struct Notice {
     QString title; // the category's caption
@@ -50,12 +51,22 @@ public:
         Stored, // stored: the window closes
         Left,   // left without storing, the rows in a recovery file (or
                 // nothing typed in a category opened to consult)
+        Added,  // back to the grid with another station's entries added, not
+                // stored (firstAdded() is the first of them)
     };
     // "Menu": ranks the rows, asks what must be asked (rows without card
     // number, fewer entries than loaded, a file changed meanwhile), stores
     // them (try again, back to the grid, or a recovery file when it fails)
     // and gives the category back once it is left.
     MenuOutcome menu();
+    // After MenuOutcome::Added: the first row added.
+    int firstAdded() const { return m_firstAdded; }
+
+    // The lock looked at while the window is open (every few seconds): a
+    // lock file deleted is made again; when another program holds the
+    // category now, the French text of the mark the window shows (empty
+    // while the lock is this program's, or none is held).
+    QString checkLock();
 
 private:
     bool offerJournal();
@@ -69,4 +80,5 @@ private:
     QString m_caption;
     SessionPrompter &m_prompter;
     std::unique_ptr<Category> m_category;
+    int m_firstAdded = 0;
 };

@@ -289,6 +289,39 @@ void CategoryLock::unlock()
     m_content.clear();
 }
 
+CategoryLock::Check CategoryLock::verify(Holder *now) const
+{
+    if (m_lockPath.isEmpty())
+        return Check::NotLocked;
+    bool found = false;
+    const QByteArray there = readAll(m_lockPath, &found);
+    if (!found)
+        return Check::Missing;
+    if (there == m_content)
+        return Check::Held;
+    if (now)
+        *now = parse(there);
+    return Check::TakenOver;
+}
+
+CategoryLock::Check CategoryLock::restore(Holder *now)
+{
+    const Check check = verify(now);
+    if (check != Check::Missing)
+        return check;
+    int code = 0;
+    switch (createLock(m_lockPath, m_content, &code)) {
+    case Created::Yes:
+        return Check::Held;
+    case Created::Taken:
+        // Someone was quicker: theirs now.
+        return verify(now);
+    case Created::Failed:
+        break;
+    }
+    return Check::Missing;
+}
+
 QString CategoryLock::describeHolder(const Holder &holder)
 {
     QString text = QStringLiteral("%1 sur l'ordinateur %2").arg(holder.user, holder.machine);

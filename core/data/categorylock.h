@@ -93,6 +93,24 @@ public:
     // Removes the lock file, if it is still this object's.
     void unlock();
 
+    // The lock file looked at again while the category is held: someone may
+    // have deleted it (the refusal tells people they may when a station
+    // seems off), or another program may have made its own since.
+    enum class Check {
+        Held,      // there, with the very text this object wrote
+        Missing,   // no lock file any more
+        TakenOver, // another text there now (another program's lock, or one that cannot be read)
+        NotLocked, // this object holds no lock
+    };
+    // Only looks: *now (when given) is the holder the file names when
+    // TakenOver (known false when it cannot be read).
+    Check verify(Holder *now = nullptr) const;
+    // After Missing: makes the lock file again with the same text, unless
+    // another program made one meanwhile (TakenOver then, *now its holder).
+    // Returns what the lock is afterwards: Held when it is this object's
+    // again; a lock file that cannot be made leaves it Missing.
+    Check restore(Holder *now = nullptr);
+
     bool isLocked() const { return !m_lockPath.isEmpty(); }
     // After a failed tryLock: no lock file could be made at all (a folder
     // that cannot be written), rather than one held by someone.

@@ -93,6 +93,17 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     m_journalMark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     m_journalMark->hide();
     statusBar()->addPermanentWidget(m_journalMark, 2);
+    m_lockMark = new QLabel(this);
+    m_lockMark->setObjectName(QStringLiteral("verrou"));
+    m_lockMark->setAccessibleName(QStringLiteral("État du verrou"));
+    m_lockMark->setTextFormat(Qt::PlainText);
+    m_lockMark->setWordWrap(true);
+    m_lockMark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    m_lockMark->hide();
+    statusBar()->addPermanentWidget(m_lockMark, 2);
+    m_lockTimer = new QTimer(this);
+    m_lockTimer->setInterval(30 * 1000);
+    connect(m_lockTimer, &QTimer::timeout, this, &saisie::checkLock);
     m_markTimer = new QTimer(this);
     m_markTimer->setSingleShot(true);
     connect(m_markTimer, &QTimer::timeout, this, &saisie::refreshMarks);
@@ -199,6 +210,24 @@ void saisie::hideJournalFailure()
     m_journalMark->setAccessibleDescription(QString());
 }
 
+void saisie::checkLock()
+{
+    if (!m_session)
+        return;
+    // Said in the foot, never by a box that would catch the keys being
+    // typed; "Menu" asks before storing over the other program's work.
+    const QString text = m_session->checkLock();
+    if (text == m_lockMark->text())
+        return;
+    m_lockMark->setText(text);
+    m_lockMark->setAccessibleDescription(text);
+    m_lockMark->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        QAccessibleEvent alert(m_lockMark, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
 saisie::~saisie()
 {
     // The category goes before the grids: the grid lets go of its rows.
@@ -223,6 +252,7 @@ bool saisie::load()
     if (!m_session->open())
         return false;
     m_category = m_session->category();
+    m_lockTimer->start();
     if (JournalKeeper *keeper = m_category->journal()) {
         connect(keeper, &JournalKeeper::writeFailed, this, &saisie::showJournalFailure);
         connect(keeper, &JournalKeeper::writeRecovered, this, &saisie::hideJournalFailure);
@@ -354,6 +384,15 @@ bool saisie::menuClick()
     // Stored in ranking order: the points column becomes the current one.
     current()->setCol(Column::Points);
     const CategorySession::MenuOutcome outcome = m_session->menu();
+    checkLock(); // looked at by "Menu" just now
+    if (outcome == CategorySession::MenuOutcome::Added) {
+        // Back to the grid, the other station's entries in sight.
+        Grid *g = current();
+        g->setRow(m_session->firstAdded());
+        g->setCol(Column::Numero);
+        g->scrollTo(g->model()->index(g->Row() - 1, Column::Numero), QAbstractItemView::PositionAtTop);
+        return false;
+    }
     if (outcome == CategorySession::MenuOutcome::Stayed)
         return false;
     m_closing = true;

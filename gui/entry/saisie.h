@@ -88,6 +88,11 @@ public:
     // of the rows in sight and the status line are asked again.
     void typingHelpChanged();
     QLabel *journalMark() const { return m_journalMark; }
+    // The category's lock looked at again (every 30 seconds while the window
+    // is open): the mark in the window's foot shows while another program
+    // holds it, and goes once it is this program's again.
+    void checkLock();
+    QLabel *lockMark() const { return m_lockMark; }
 
     // Called when the entry window has stored its entries and closes, to show
     // the start window again.
@@ -130,5 +135,7 @@ private:
     std::unique_ptr<RowMarker> m_marker;
     QTimer *m_markTimer = nullptr;
     QLabel *m_journalMark = nullptr;
+    QLabel *m_lockMark = nullptr;
+    QTimer *m_lockTimer = nullptr;
     bool m_closing = false;
 };
