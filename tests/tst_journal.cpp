@@ -105,6 +105,17 @@ QStringList journalsOf(const QString &prefix)
     return QDir(journal::folder()).entryList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
 }
 
+// Removes the journals whose name starts with prefix, and those set aside,
+// so that a case starts from none.
+void removeJournalsOf(const QString &prefix)
+{
+    for (const QString &folder : {journal::folder(), recovery::folder()}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 // A journal as the versions before kept it: named after the path as written,
 // which its header records (or not: recorded empty).
 void writeJournalAsBefore(const QString &categoryPath, const QString &recorded, const QByteArray &fileRecords,
@@ -154,6 +165,7 @@ private slots:
     void journalReachedBothWays();
     void journalKeptBeforeStillFound_data();
     void journalKeptBeforeStillFound();
+    void takenBackWhileKeptElsewhere();
     void journalNeverShared_data();
     void journalNeverShared();
     void fileKeyOfAFileNotMadeYet_data();
@@ -617,6 +629,7 @@ void TstJournal::journalReachedBothWays()
     QFETCH(QStringList, links);
     QFETCH(QString, writtenThrough);
     QFETCH(QString, openedThrough);
+    removeJournalsOf("2031-");
     QTemporaryDir root;
     QVERIFY(makeTree(root.path(), {"club/2031", "home", "desk"}, links));
     const QString written = QDir(root.path()).filePath(writtenThrough);
@@ -697,6 +710,7 @@ void TstJournal::journalKeptBeforeStillFound()
     QFETCH(bool, recordsItsPath);
     QFETCH(bool, damaged);
     QFETCH(Question::Answer, answer);
+    removeJournalsOf("2032-");
     QTemporaryDir root;
     QVERIFY(makeTree(root.path(), {"club/2032", "home"}, {"home/club=../club"}));
     const QString through = QDir(root.path()).filePath("home/club/2032/fpigeons4");
@@ -755,6 +769,38 @@ void TstJournal::journalKeptBeforeStillFound()
     QCOMPARE(journalsOf("2032-"), QStringList());
 }
 
+// A journal of another name taken back while the keeper already runs: kept
+// on in the one taken back, never in a second.
+void TstJournal::takenBackWhileKeptElsewhere()
+{
+    SKIP_ON_WINDOWS("symbolic links");
+    removeJournalsOf("2037-");
+    QTemporaryDir root;
+    QVERIFY(makeTree(root.path(), {"club/2037", "home"}, {"home/club=../club"}));
+    const QString direct = QDir(root.path()).filePath("club/2037/fpigeons2");
+    const QString through = QDir(root.path()).filePath("home/club/2037/fpigeons2");
+    writeFile(direct, recordOf("1", "A", "30"));
+    writeJournalAsBefore(through, through, recordOf("1", "A", "30"), {{"2", "B", "", "", "", "20"}});
+    Category c(direct);
+    QString error;
+    QVERIFY(c.load(&error));
+    QVERIFY(c.journalFound()); // asked, not answered yet
+    c.startJournal(QStringLiteral("CAT"));
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'X'));
+    QVERIFY(c.flushJournal(&error));
+    QCOMPARE(journalsOf("2037-").size(), 2);
+    QVERIFY(c.takeBackJournal(&error));
+    QCOMPARE(c.journal()->path(), journal::pathAsWrittenFor(through));
+    QCOMPARE(c.journal()->caption(), QStringLiteral("CAT"));
+    QVERIFY(c.typeCharacter(2, Column::Nom, 'C'));
+    QVERIFY(c.flushJournal(&error));
+    QCOMPARE(journalsOf("2037-"), QStringList{QFileInfo(journal::pathAsWrittenFor(through)).fileName()});
+    journal::Snapshot s;
+    QVERIFY(journal::read(c.journal()->path(), QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows.size(), size_t(2));
+    QCOMPARE(s.rows[1].cell(Column::Nom), QString("BC"));
+}
+
 void TstJournal::journalNeverShared_data()
 {
     // Two categories under a root; "lclub" always leads to the folder "a".
@@ -781,6 +827,7 @@ void TstJournal::journalNeverShared()
     QFETCH(QString, one);
     QFETCH(QString, other);
     for (const bool keptBefore : {false, true}) {
+        removeJournalsOf("2033-");
         QTemporaryDir root;
         QVERIFY(makeTree(root.path(), {"a/2033", "b/2033", "b/2034"}, links + QStringList{"lclub=a"}));
         const QString onePath = QDir(root.path()).filePath(one);
