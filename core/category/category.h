@@ -244,7 +244,7 @@ private:
     // the grid holds there.
     void recordReplaced(int first, std::vector<GridRow> before, size_t nowCount);
     // The journal of this category there is (empty: none), looked for at
-    // the first question and after one is set aside.
+    // the first question, and again after one is set aside or stored.
     QString foundJournal() const;
 
     QString m_path;
