@@ -2,9 +2,12 @@
 // row with text, exactly as typed), when it is written, what reading it
 // gives back, and what a damaged one gives (nothing). Then the category's
 // side: a journal found at opening, taken back or set aside, and gone after
-// a store.
+// a store; and one journal for the category file however it is reached (a
+// symbolic link, a name the versions before gave it), never one shared by
+// two categories.
 
 #include "core/category/category.h"
+#include "core/category/session.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"
@@ -20,6 +23,10 @@
 #include <QTimer>
 
 #include <functional>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -55,6 +62,83 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// Answers the questions of a session by script (the safe answer once the
+// script is over) and keeps what it was asked and told.
+struct ScriptedPrompter : SessionPrompter {
+    QList<Question::Answer> answers;
+    QList<Question> asked;
+    QList<Notice> told;
+    Question::Answer ask(const Question &question) override
+    {
+        asked << question;
+        return answers.isEmpty() ? question.safe : answers.takeFirst();
+    }
+    void tell(const Notice &notice) override { told << notice; }
+};
+
+// Under root: the folders named in folders, then the symbolic links given
+// as "link=target" (target relative to the link's folder, as ln -s makes
+// them).
+bool makeTree(const QString &root, const QStringList &folders, const QStringList &links)
+{
+    for (const QString &folder : folders)
+        if (!QDir(root).mkpath(folder))
+            return false;
+    for (const QString &link : links) {
+        const QString name = QDir(root).filePath(link.section(QLatin1Char('='), 0, 0));
+        const QString target = link.section(QLatin1Char('='), 1);
+        if (!QDir().mkpath(QFileInfo(name).absolutePath()))
+            return false;
+#ifdef Q_OS_WIN
+        return false; // the tests that make links are Linux only
+#else
+        if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) != 0)
+            return false;
+#endif
+    }
+    return true;
+}
+
+// The journals whose name starts with prefix ("<year folder>-").
+QStringList journalsOf(const QString &prefix)
+{
+    return QDir(journal::folder()).entryList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
+}
+
+// Removes the journals whose name starts with prefix, and those set aside,
+// so that a case starts from none.
+void removeJournalsOf(const QString &prefix)
+{
+    for (const QString &folder : {journal::folder(), recovery::folder()}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+// A journal as the versions before kept it: named after the path as written,
+// which its header records (or not: recorded empty).
+void writeJournalAsBefore(const QString &categoryPath, const QString &recorded, const QByteArray &fileRecords,
+                          const QList<QStringList> &rows)
+{
+    journal::Snapshot s;
+    s.categoryPath = recorded;
+    s.caption = QStringLiteral("CAT");
+    s.written = QDateTime::currentDateTime();
+    s.baseSize = fileRecords.size();
+    s.baseHash = journal::hashOf(fileRecords);
+    s.rows = GridRow::fromRecords(fileRecords, QLatin1Char(','), 0);
+    for (const QStringList &cells : rows) {
+        GridRow r;
+        for (int c = 0; c < cells.size(); ++c)
+            r.setCell(c, cells[c]);
+        s.rows.push_back(r);
+    }
+    QString error;
+    QVERIFY2(journal::writeDurably(journal::pathAsWrittenFor(categoryPath), journal::encode(s), &error),
+             qPrintable(error));
+}
+
 } // namespace
 
 class TstJournal : public QObject {
@@ -77,6 +161,15 @@ private slots:
     void setAsideNeverDeleted();
     void storeRemovesJournal();
     void journalPerFolder();
+    void journalReachedBothWays_data();
+    void journalReachedBothWays();
+    void journalKeptBeforeStillFound_data();
+    void journalKeptBeforeStillFound();
+    void takenBackWhileKeptElsewhere();
+    void journalNeverShared_data();
+    void journalNeverShared();
+    void fileKeyOfAFileNotMadeYet_data();
+    void fileKeyOfAFileNotMadeYet();
 
 private:
     QTemporaryDir m_home;
@@ -501,6 +594,312 @@ void TstJournal::journalPerFolder()
     QVERIFY(one != two);
     QVERIFY(QFileInfo(one).fileName().startsWith("2026-fpigeons6-"));
     QCOMPARE(journal::pathFor(QDir(a.path()).filePath("2026/fpigeons6")), one);
+}
+
+void TstJournal::journalReachedBothWays_data()
+{
+    // Under a root: the club folder "club" with its year folder "2031", and
+    // links to it; the category is written through one path and opened
+    // through the other.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("writtenThrough");
+    QTest::addColumn<QString>("openedThrough");
+    const QStringList toClub{"home/club=../club"};
+    const QStringList toYear{"desk/2031=../club/2031"};
+    QTest::newRow("through a link to the club folder, then directly")
+        << toClub << "home/club/2031/fpigeons6" << "club/2031/fpigeons6";
+    QTest::newRow("directly, then through a link to the club folder")
+        << toClub << "club/2031/fpigeons6" << "home/club/2031/fpigeons6";
+    QTest::newRow("through a link to the year folder, then directly")
+        << toYear << "desk/2031/fpigeons6" << "club/2031/fpigeons6";
+    QTest::newRow("directly, then through a link to the year folder")
+        << toYear << "club/2031/fpigeons6" << "desk/2031/fpigeons6";
+    QTest::newRow("through one link, then another")
+        << (toClub + toYear) << "home/club/2031/fpigeons6" << "desk/2031/fpigeons6";
+    QTest::newRow("a path with a dot-dot through a link")
+        << toClub << "home/club/../club/2031/fpigeons6" << "club/2031/fpigeons6";
+}
+
+// The same category reached through a symbolic link and directly: the rows
+// left through one are offered through the other, once; stored there, no
+// journal comes back through the first.
+void TstJournal::journalReachedBothWays()
+{
+    SKIP_ON_WINDOWS("symbolic links");
+    QFETCH(QStringList, links);
+    QFETCH(QString, writtenThrough);
+    QFETCH(QString, openedThrough);
+    removeJournalsOf("2031-");
+    QTemporaryDir root;
+    QVERIFY(makeTree(root.path(), {"club/2031", "home", "desk"}, links));
+    const QString written = QDir(root.path()).filePath(writtenThrough);
+    const QString opened = QDir(root.path()).filePath(openedThrough);
+    const QByteArray loaded = recordOf("1", "A", "30") + recordOf("2", "B", "20");
+    writeFile(QDir(root.path()).filePath("club/2031/fpigeons6"), loaded);
+    {
+        ScriptedPrompter prompter;
+        CategorySession first(written, QStringLiteral("CAT"), prompter);
+        QVERIFY(first.open());
+        QVERIFY(prompter.asked.isEmpty());
+        Category &c = *first.category();
+        c.rows().setRows(c.rows().Rows() + 1);
+        const QStringList cells{"3", QString::fromUtf8("Zoé"), "", "", "", "10"};
+        for (int col = 0; col < 6; ++col)
+            c.rows().setTextMatrix(3, col, cells[col]);
+        QString error;
+        QVERIFY2(c.flushJournal(&error), qPrintable(error));
+    } // "Quitter sans enregistrer", or a crash
+    QCOMPARE(journalsOf("2031-").size(), 1);
+
+    ScriptedPrompter prompter;
+    prompter.answers << Question::Answer::TakeBack;
+    {
+        CategorySession second(opened, QStringLiteral("CAT"), prompter);
+        QVERIFY(second.open());
+        QCOMPARE(prompter.asked.size(), 1);
+        QVERIFY2(prompter.asked[0].text.contains(QStringLiteral("3 lignes")), qPrintable(prompter.asked[0].text));
+        QVERIFY2(!prompter.asked[0].text.contains(QString::fromUtf8("a changé")), qPrintable(prompter.asked[0].text));
+        Category &c = *second.category();
+        QCOMPARE(c.rows().TextMatrix(3, Column::Nom), QString::fromUtf8("Zoé"));
+        QVERIFY(c.hasUnstoredChanges());
+        // Kept on in the journal taken back: still one.
+        QVERIFY(c.typeCharacter(3, Column::Nom, 'Z'));
+        QString error;
+        QVERIFY2(c.flushJournal(&error), qPrintable(error));
+        QCOMPARE(journalsOf("2031-").size(), 1);
+        QCOMPARE(second.menu(), CategorySession::MenuOutcome::Stored);
+    }
+    QCOMPARE(QFile(QDir(root.path()).filePath("club/2031/fpigeons6")).size(), 3 * FICHE::kSize);
+    QCOMPARE(journalsOf("2031-"), QStringList());
+    // Back through the first path: nothing offered.
+    ScriptedPrompter again;
+    CategorySession third(written, QStringLiteral("CAT"), again);
+    QVERIFY(third.open());
+    QCOMPARE(again.asked.size(), 0);
+    QCOMPARE(third.category()->rows().TextMatrix(3, Column::Nom), QString::fromUtf8("ZoéZ"));
+}
+
+void TstJournal::journalKeptBeforeStillFound_data()
+{
+    // The journal was left through a link to the club folder by a version
+    // that named it after the path as written.
+    QTest::addColumn<QString>("openedThrough");
+    QTest::addColumn<bool>("recordsItsPath");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<Question::Answer>("answer");
+    const QString link = "home/club/2032/fpigeons4";
+    const QString direct = "club/2032/fpigeons4";
+    QTest::newRow("through the same link, taken back") << link << true << false << Question::Answer::TakeBack;
+    QTest::newRow("through the same link, set aside") << link << true << false << Question::Answer::OpenStored;
+    QTest::newRow("through the same link, its path not recorded, taken back")
+        << link << false << false << Question::Answer::TakeBack;
+    QTest::newRow("through the same link, damaged: set aside") << link << true << true << Question::Answer::TakeBack;
+    QTest::newRow("directly, by the path it records, taken back") << direct << true << false << Question::Answer::TakeBack;
+    QTest::newRow("directly, by the path it records, set aside")
+        << direct << true << false << Question::Answer::OpenStored;
+    QTest::newRow("directly, damaged after its header: set aside") << direct << true << true << Question::Answer::TakeBack;
+}
+
+// A journal kept by the versions before, under the name of the path as
+// written: offered, taken back and kept on, or set aside, as any other; and
+// after it, no other journal.
+void TstJournal::journalKeptBeforeStillFound()
+{
+    SKIP_ON_WINDOWS("symbolic links");
+    QFETCH(QString, openedThrough);
+    QFETCH(bool, recordsItsPath);
+    QFETCH(bool, damaged);
+    QFETCH(Question::Answer, answer);
+    removeJournalsOf("2032-");
+    QTemporaryDir root;
+    QVERIFY(makeTree(root.path(), {"club/2032", "home"}, {"home/club=../club"}));
+    const QString through = QDir(root.path()).filePath("home/club/2032/fpigeons4");
+    const QByteArray loaded = recordOf("1", "A", "30");
+    writeFile(QDir(root.path()).filePath("club/2032/fpigeons4"), loaded);
+    writeJournalAsBefore(through, recordsItsPath ? through : QString(), loaded, {{"2", "B", "", "", "", "20"}});
+    const QString before = journal::pathAsWrittenFor(through);
+    QVERIFY(before != journal::pathFor(through));
+    if (damaged) {
+        QFile f(before);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 30);
+        f.write("XX");
+    }
+    const QByteArray kept = [&before] {
+        QFile f(before);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    ScriptedPrompter prompter;
+    prompter.answers << answer;
+    CategorySession session(QDir(root.path()).filePath(openedThrough), QStringLiteral("CAT"), prompter);
+    QVERIFY(session.open());
+    Category &c = *session.category();
+    if (damaged) {
+        QCOMPARE(prompter.asked.size(), 0);
+        QCOMPARE(prompter.told.size(), 1);
+        QVERIFY2(prompter.told[0].text.contains(QStringLiteral("illisible")), qPrintable(prompter.told[0].text));
+    } else {
+        QCOMPARE(prompter.asked.size(), 1);
+    }
+    if (damaged || answer == Question::Answer::OpenStored) {
+        QCOMPARE(c.rows().TextMatrix(2, Column::Nom), QString());
+        QCOMPARE(journalsOf("2032-"), QStringList());
+        const QStringList aside = QDir(recovery::folder()).entryList({"2032-fpigeons4 *.journal"});
+        QCOMPARE(aside.size(), 1);
+        QFile f(QDir(recovery::folder()).filePath(aside[0]));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), kept);
+        QVERIFY(QFile::remove(f.fileName()));
+        QFile::remove(f.fileName() + ".txt");
+        QVERIFY(!c.journalFound());
+        return;
+    }
+    QCOMPARE(c.rows().TextMatrix(2, Column::Nom), QString("B"));
+    // Kept on under its own name: never a second journal beside it.
+    QVERIFY(c.typeCharacter(2, Column::Nom, 'C'));
+    QString error;
+    QVERIFY2(c.flushJournal(&error), qPrintable(error));
+    QCOMPARE(journalsOf("2032-"), QStringList{QFileInfo(before).fileName()});
+    journal::Snapshot s;
+    QVERIFY(journal::read(before, QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows.size(), size_t(2));
+    QCOMPARE(s.rows[1].cell(Column::Nom), QString("BC"));
+    QCOMPARE(session.menu(), CategorySession::MenuOutcome::Stored);
+    QCOMPARE(journalsOf("2032-"), QStringList());
+}
+
+// A journal of another name taken back while the keeper already runs: kept
+// on in the one taken back, never in a second.
+void TstJournal::takenBackWhileKeptElsewhere()
+{
+    SKIP_ON_WINDOWS("symbolic links");
+    removeJournalsOf("2037-");
+    QTemporaryDir root;
+    QVERIFY(makeTree(root.path(), {"club/2037", "home"}, {"home/club=../club"}));
+    const QString direct = QDir(root.path()).filePath("club/2037/fpigeons2");
+    const QString through = QDir(root.path()).filePath("home/club/2037/fpigeons2");
+    writeFile(direct, recordOf("1", "A", "30"));
+    writeJournalAsBefore(through, through, recordOf("1", "A", "30"), {{"2", "B", "", "", "", "20"}});
+    Category c(direct);
+    QString error;
+    QVERIFY(c.load(&error));
+    QVERIFY(c.journalFound()); // asked, not answered yet
+    c.startJournal(QStringLiteral("CAT"));
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'X'));
+    QVERIFY(c.flushJournal(&error));
+    QCOMPARE(journalsOf("2037-").size(), 2);
+    QVERIFY(c.takeBackJournal(&error));
+    QCOMPARE(c.journal()->path(), journal::pathAsWrittenFor(through));
+    QCOMPARE(c.journal()->caption(), QStringLiteral("CAT"));
+    QVERIFY(c.typeCharacter(2, Column::Nom, 'C'));
+    QVERIFY(c.flushJournal(&error));
+    QCOMPARE(journalsOf("2037-"), QStringList{QFileInfo(journal::pathAsWrittenFor(through)).fileName()});
+    journal::Snapshot s;
+    QVERIFY(journal::read(c.journal()->path(), QLatin1Char(','), &s, &error));
+    QCOMPARE(s.rows.size(), size_t(2));
+    QCOMPARE(s.rows[1].cell(Column::Nom), QString("BC"));
+}
+
+void TstJournal::journalNeverShared_data()
+{
+    // Two categories under a root; "lclub" always leads to the folder "a".
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("one");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("the same name in two year folders") << QStringList() << "a/2033/fpigeons6" << "b/2033/fpigeons6";
+    QTest::newRow("two names in one folder") << QStringList() << "a/2033/fpigeons6" << "a/2033/fpigeons16";
+    QTest::newRow("a link to another club folder")
+        << QStringList{"c=b"} << "a/2033/fpigeons6" << "c/2033/fpigeons6";
+    QTest::newRow("a link of the year folder's name to another year")
+        << QStringList{"d/2033=../b/2034"} << "a/2033/fpigeons6" << "d/2033/fpigeons6";
+    QTest::newRow("a link of the year folder's name to another club's")
+        << QStringList{"d/2033=../b/2033"} << "a/2033/fpigeons6" << "d/2033/fpigeons6";
+}
+
+// Two categories never share a journal, whether it was kept under its own
+// name or under the name of the path as written by the versions before
+// (reached then through the link "lclub"); and each still finds its own.
+void TstJournal::journalNeverShared()
+{
+    SKIP_ON_WINDOWS("symbolic links");
+    QFETCH(QStringList, links);
+    QFETCH(QString, one);
+    QFETCH(QString, other);
+    for (const bool keptBefore : {false, true}) {
+        removeJournalsOf("2033-");
+        QTemporaryDir root;
+        QVERIFY(makeTree(root.path(), {"a/2033", "b/2033", "b/2034"}, links + QStringList{"lclub=a"}));
+        const QString onePath = QDir(root.path()).filePath(one);
+        const QString otherPath = QDir(root.path()).filePath(other);
+        writeFile(onePath, recordOf("1", "A", "30"));
+        writeFile(otherPath, recordOf("1", "A", "30"));
+        QVERIFY(journal::fileKey(onePath) != journal::fileKey(otherPath));
+        QVERIFY(journal::pathFor(onePath) != journal::pathFor(otherPath));
+        if (keptBefore) {
+            const QString through = QDir(root.path()).filePath(QString(one).replace(0, 1, "lclub"));
+            writeJournalAsBefore(through, through, recordOf("1", "A", "30"), {{"2", "B", "", "", "", "20"}});
+        } else {
+            Category c(onePath);
+            QString error;
+            QVERIFY(c.load(&error));
+            c.startJournal(QStringLiteral("CAT"));
+            QVERIFY(c.typeCharacter(1, Column::Nom, 'B'));
+            QVERIFY2(c.flushJournal(&error), qPrintable(error));
+        }
+        {
+            Category c(otherPath);
+            QString error, unreadable;
+            QVERIFY(c.load(&error));
+            QVERIFY2(!c.journalFound(&unreadable), keptBefore ? "kept before" : "kept now");
+            QCOMPARE(unreadable, QString());
+        }
+        Category c(onePath);
+        QString error;
+        QVERIFY(c.load(&error));
+        QVERIFY2(c.journalFound(), keptBefore ? "kept before" : "kept now");
+        QVERIFY(c.takeBackJournal(&error));
+        QString movedTo;
+        QVERIFY(c.setJournalAside(QStringLiteral("CAT"), journal::AsideReason::OpenedStored, &movedTo, &error));
+        QFile::remove(movedTo);
+        QFile::remove(movedTo + ".txt");
+        QCOMPARE(journalsOf("2033-"), QStringList());
+    }
+}
+
+void TstJournal::fileKeyOfAFileNotMadeYet_data()
+{
+    // Under a root: "club/2035", and "home/club" a link to "club".
+    QTest::addColumn<QString>("one");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("not made yet, through the link and directly")
+        << "home/club/2035/fpigeons9" << "club/2035/fpigeons9" << true;
+    QTest::newRow("not made yet, and once made") << "home/club/2035/fpigeons9" << "+club/2035/fpigeons9" << true;
+    QTest::newRow("not made yet, two names") << "home/club/2035/fpigeons9" << "club/2035/fpigeons10" << false;
+    QTest::newRow("in a folder not made either") << "club/2036/fpigeons9" << "club/2036/fpigeons9" << true;
+    QTest::newRow("in a folder not made either, elsewhere") << "club/2036/fpigeons9" << "home/2036/fpigeons9"
+                                                            << false;
+}
+
+// The key of a category file not made yet is that of its folder as the
+// system resolves it, and the file's name: the same once it is made.
+void TstJournal::fileKeyOfAFileNotMadeYet()
+{
+    SKIP_ON_WINDOWS("symbolic links");
+    QFETCH(QString, one);
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+    QTemporaryDir root;
+    QVERIFY(makeTree(root.path(), {"club/2035"}, {"home/club=../club"}));
+    const QString key = journal::fileKey(QDir(root.path()).filePath(one));
+    const QString journalPath = journal::pathFor(QDir(root.path()).filePath(one));
+    if (other.startsWith('+')) {
+        other.remove(0, 1);
+        writeFile(QDir(root.path()).filePath(other), QByteArray());
+    }
+    QCOMPARE(journal::fileKey(QDir(root.path()).filePath(other)) == key, same);
+    QCOMPARE(journal::pathFor(QDir(root.path()).filePath(other)) == journalPath, same);
 }
 
 QTEST_GUILESS_MAIN(TstJournal)

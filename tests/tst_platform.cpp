@@ -1,7 +1,8 @@
 // The platform layer on the system it was built for (Linux, or Windows under
 // Wine): hard links, file sizes, replacing a file in one step, the removal
 // of a stale lock under a kernel lock, the identity of processes, whether
-// this account may write a file, and the rights a replacing file takes over.
+// this account may write a file, the rights a replacing file takes over,
+// and the name of a file on a share whatever drive it is reached by.
 // Names with accents and spaces throughout, as year folders and shares have
 // them.
 
@@ -12,6 +13,7 @@
 #include "core/platform/lockedremoval.h"
 #include "core/platform/process.h"
 #include "core/platform/replacefile.h"
+#include "core/platform/universalpath.h"
 #include "core/platform/writeaccess.h"
 #include "filebytes.h"
 #include "platformskip.h"
@@ -61,6 +63,8 @@ private slots:
     void keepsAccess();
     void fitReplacement_data();
     void fitReplacement();
+    void universalPathLeavesOthersAlone_data();
+    void universalPathLeavesOthersAlone();
 };
 
 void TstPlatform::hardLinkIsTheSameFile()
@@ -377,6 +381,33 @@ void TstPlatform::fitReplacement()
     QCOMPARE(int(st.st_mode & 07777), newMode);
     QCOMPARE(st.st_gid, gid);
 #endif
+}
+
+void TstPlatform::universalPathLeavesOthersAlone_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("driveLetter"); // possibly mapped to a share on Windows
+    QTest::newRow("a folder of the one tree") << QString::fromUtf8("/mnt/club/Année 2026/fpigeons6") << false;
+    QTest::newRow("a share in UNC form") << QStringLiteral("//SERVEUR/club/MERVANDES/2026/fpigeons6") << false;
+    QTest::newRow("a relative path") << QStringLiteral("2026/fpigeons6") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("a name starting with a letter and a colon") << QStringLiteral("Z:") << true;
+    QTest::newRow("a drive letter") << QStringLiteral("Z:/MERVANDES/2026/fpigeons6") << true;
+}
+
+// The path unchanged where no drive letter leads to a share: everywhere on
+// Linux, and on Windows any path without a drive letter.
+void TstPlatform::universalPathLeavesOthersAlone()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, driveLetter);
+#ifdef Q_OS_WIN
+    if (driveLetter)
+        QSKIP("a drive letter may be mapped to a share here");
+#else
+    Q_UNUSED(driveLetter);
+#endif
+    QCOMPARE(platform::universalPath(path), path);
 }
 
 QTEST_GUILESS_MAIN(TstPlatform)

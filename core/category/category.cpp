@@ -446,9 +446,17 @@ std::optional<Question> Category::quitQuestion(const QString &caption) const
     return questions::quit(caption);
 }
 
+QString Category::foundJournal() const
+{
+    if (!m_foundJournal)
+        m_foundJournal = journal::find(m_path);
+    return *m_foundJournal;
+}
+
 void Category::startJournal(const QString &caption)
 {
-    const QString path = journal::pathFor(m_path);
+    // Into the journal taken back, whatever its name: never a second one.
+    const QString path = m_takenBackJournal.isEmpty() ? journal::pathFor(m_path) : m_takenBackJournal;
     if (path.isEmpty())
         return;
     m_journal = std::make_unique<JournalKeeper>(m_rows, path, m_path, caption);
@@ -464,10 +472,10 @@ void Category::stopJournal()
 
 std::optional<questions::JournalFound> Category::journalFound(QString *unreadable) const
 {
-    const QString path = journal::pathFor(m_path);
+    const QString path = foundJournal();
     journal::Snapshot s;
     QString error;
-    if (!journal::read(path, m_rows.decimalSeparator(), &s, &error)) {
+    if (path.isEmpty() || !journal::read(path, m_rows.decimalSeparator(), &s, &error)) {
         if (unreadable && !path.isEmpty() && QFileInfo::exists(path))
             *unreadable = error.isEmpty() ? QStringLiteral("contenu inattendu") : error;
         return std::nullopt;
@@ -482,12 +490,15 @@ std::optional<questions::JournalFound> Category::journalFound(QString *unreadabl
 
 bool Category::takeBackJournal(QString *error)
 {
+    const QString path = foundJournal();
     journal::Snapshot s;
-    if (!journal::read(journal::pathFor(m_path), m_rows.decimalSeparator(), &s, error)) {
+    error->clear();
+    if (path.isEmpty() || !journal::read(path, m_rows.decimalSeparator(), &s, error)) {
         if (error->isEmpty())
             *error = QStringLiteral("le journal n'existe plus");
         return false;
     }
+    m_takenBackJournal = path;
     // Typed over another state of the file: "Menu" must find that state, or
     // ask before replacing what was stored since. The next journal keeps it.
     if (s.baseSize != m_loaded.size || s.baseHash != journal::hashOf(m_loaded.recordBytes))
@@ -495,15 +506,33 @@ bool Category::takeBackJournal(QString *error)
     s.rows.emplace_back(); // the blank row for a new entry
     m_rows.setDataRows(std::move(s.rows));
     m_history.clear();
-    if (m_journal)
+    if (m_journal && m_journal->path() != path) {
+        // Kept so far under another name: the rows it held are gone from
+        // the grid, and the journal taken back is the one kept from now on.
+        const QString caption = m_journal->caption();
+        m_journal->discard();
+        startJournal(caption);
+    } else if (m_journal) {
         m_journal->setBase(m_reference.size, m_reference.recordBytes, m_reference.hash);
+    }
     return true;
 }
 
 bool Category::setJournalAside(const QString &caption, journal::AsideReason reason, QString *movedTo,
                                QString *error)
 {
-    return journal::setAside(journal::pathFor(m_path), caption, reason, movedTo, error);
+    const QString path = foundJournal();
+    if (path.isEmpty()) {
+        *error = QStringLiteral("le journal n'existe plus");
+        return false;
+    }
+    if (!journal::setAside(path, caption, reason, movedTo, error))
+        return false;
+    // Looked for again when asked: another one may be there still.
+    m_foundJournal.reset();
+    if (m_takenBackJournal == path)
+        m_takenBackJournal.clear();
+    return true;
 }
 
 bool Category::flushJournal(QString *error)
@@ -567,10 +596,13 @@ SaveResult Category::store(const QByteArray &records, QString *error, QString *j
     // taken back without a keeper of its own).
     if (result == SaveResult::Stored) {
         QString why;
-        const bool removed =
-            m_journal ? m_journal->discard(&why) : journal::remove(journal::pathFor(m_path), &why);
+        const bool removed = m_journal ? m_journal->discard(&why)
+                                       : journal::remove(m_takenBackJournal.isEmpty() ? journal::pathFor(m_path)
+                                                                                      : m_takenBackJournal,
+                                                         &why);
         if (!removed && journalLeft)
             *journalLeft = why;
+        m_foundJournal.reset();
     }
     if (m_journal)
         m_journal->setBase(m_reference.size, m_reference.recordBytes);

@@ -218,6 +218,12 @@ public:
     // The state "Menu" expects to find on the disk.
     const FileState &reference() const { return m_reference; }
 
+    // A journal of this category left by an earlier run (journal::find:
+    // under its name, under the name it had while keyed on the path as
+    // written, or one written through another way to the file), looked for
+    // once; the one journalFound(), takeBackJournal() and setJournalAside()
+    // speak of. Once taken back, the journal goes on being kept there.
+    //
     // A journal of this category left by an earlier run that reads back
     // whole: what it holds, for the question. found->stored tells that its
     // rows are what the file holds now (stored before a crash or a failed
@@ -278,6 +284,9 @@ private:
     // Records that rows from `first` on, which were `before`, are now what
     // the grid holds there.
     void recordReplaced(int first, std::vector<GridRow> before, size_t nowCount);
+    // The journal of this category there is (empty: none), looked for at
+    // the first question, and again after one is set aside or stored.
+    QString foundJournal() const;
 
     // What the file is compared against: the state the rows were typed over,
     // or, after addFromFile() over an unchanged file, the state before.
@@ -296,4 +305,7 @@ private:
     bool m_readOnly = false;
     EditHistory m_history;
     std::unique_ptr<JournalKeeper> m_journal;
+    mutable std::optional<QString> m_foundJournal;
+    // The journal taken back, which the keeper writes from then on.
+    QString m_takenBackJournal;
 };

@@ -4,6 +4,7 @@
 #include "core/data/durablewrite.h"
 #include "core/data/recovery.h"
 #include "core/platform/filesync.h"
+#include "core/platform/universalpath.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -46,18 +48,140 @@ QString folder()
     return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("journal"));
 }
 
+namespace {
+
+// The canonical path of the file (see fileKey), in its own case.
+QString canonicalOf(const QString &categoryPath)
+{
+    const QFileInfo info(categoryPath);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty()) {
+        // Not made yet (or a link to nothing): the folder it goes into.
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        path = folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+    }
+    return platform::universalPath(path);
+}
+
+QString foldedKey(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path.toCaseFolded();
+#else
+    return path;
+#endif
+}
+
+constexpr Qt::CaseSensitivity kNameCase =
+#ifdef Q_OS_WIN
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
+// "<year folder>-<file>-", what a journal's name starts with.
+QString namePrefix(const QString &categoryPath)
+{
+    const QFileInfo category(categoryPath);
+    return QFileInfo(category.absolutePath()).fileName() + QLatin1Char('-') + category.fileName()
+         + QLatin1Char('-');
+}
+
+QString journalName(const QString &namedAfter, const QString &keyed)
+{
+    const QByteArray key = QCryptographicHash::hash(keyed.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return namePrefix(namedAfter) + QString::fromLatin1(key) + QStringLiteral(".journal");
+}
+
+// True when name is prefix, 8 hexadecimal digits and ".journal".
+bool isJournalName(const QString &name, const QString &prefix)
+{
+    const QString suffix = QStringLiteral(".journal");
+    if (name.size() != prefix.size() + 8 + suffix.size() || !name.startsWith(prefix, kNameCase)
+        || !name.endsWith(suffix, Qt::CaseInsensitive))
+        return false;
+    const QStringView key = QStringView(name).mid(prefix.size(), 8);
+    return std::all_of(key.begin(), key.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+} // namespace
+
+QString fileKey(const QString &categoryPath)
+{
+    return foldedKey(canonicalOf(categoryPath));
+}
+
 QString pathFor(const QString &categoryPath)
 {
     const QString where = folder();
     if (where.isEmpty())
         return QString();
-    const QFileInfo category(categoryPath);
-    const QByteArray key = QCryptographicHash::hash(category.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
-                               .toHex()
-                               .left(8);
-    return QDir(where).filePath(QFileInfo(category.absolutePath()).fileName() + QLatin1Char('-')
-                                + category.fileName() + QLatin1Char('-') + QString::fromLatin1(key)
-                                + QStringLiteral(".journal"));
+    return QDir(where).filePath(journalName(canonicalOf(categoryPath), fileKey(categoryPath)));
+}
+
+QString pathAsWrittenFor(const QString &categoryPath)
+{
+    const QString where = folder();
+    if (where.isEmpty())
+        return QString();
+    const QString written = QFileInfo(categoryPath).absoluteFilePath();
+    return QDir(where).filePath(journalName(written, written));
+}
+
+QString find(const QString &categoryPath)
+{
+    const QString where = folder();
+    if (where.isEmpty())
+        return QString();
+    const QString own = pathFor(categoryPath);
+    if (QFileInfo::exists(own))
+        return own;
+    const QString written = pathAsWrittenFor(categoryPath);
+    if (QFileInfo::exists(written))
+        return written;
+    // Written through another way to the file: by a version that keyed the
+    // journal on the path as written, the folder then reached as it is no
+    // longer (a link since removed or added, a share mounted elsewhere).
+    // Its name starts as this category's, by either of its names.
+    QStringList prefixes{namePrefix(canonicalOf(categoryPath))};
+    if (const QString other = namePrefix(QFileInfo(categoryPath).absoluteFilePath());
+        prefixes.indexOf(other) < 0)
+        prefixes << other;
+    const QString key = fileKey(categoryPath);
+    const QDir dir(where);
+    for (const QString &name : dir.entryList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name)) {
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&name](const QString &prefix) { return isJournalName(name, prefix); }))
+            continue;
+        const QString path = dir.filePath(name);
+        const QString recorded = recordedPath(path);
+        if (!recorded.isEmpty() && QDir::isAbsolutePath(recorded) && fileKey(recorded) == key)
+            return path;
+    }
+    return QString();
+}
+
+QString recordedPath(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    // The header's first lines, the path among them; never more than a few
+    // kilobytes read, whatever the file holds.
+    constexpr qint64 kLongest = 4096;
+    if (file.readLine(kLongest) != kFirstLine + '\n')
+        return QString();
+    for (int line = 0; line < 16; ++line) {
+        QByteArray raw = file.readLine(kLongest);
+        if (!raw.endsWith('\n') || raw == "\n")
+            return QString();
+        raw.chop(1);
+        if (raw.startsWith("chemin="))
+            return QString::fromUtf8(raw.mid(7));
+    }
+    return QString();
 }
 
 QByteArray hashOf(const QByteArray &recordBytes)

@@ -14,7 +14,10 @@
 //
 // One journal per category file, "journal/<year folder>-<file>-<key>.journal"
 // in the per-user data folder (beside "recuperation"), where <key> tells
-// apart two year folders of the same name in different places. It is a
+// apart two year folders of the same name in different places. The key is
+// of the file itself as far as the system can tell (see fileKey), so that
+// the category reached through a symbolic link, a mapped drive or its share
+// finds one journal. It is a
 // snapshot, replaced whole each time (written beside, synced, renamed over,
 // the folder synced): it holds every row with any text, in grid order,
 // exactly as typed, and the identity of the file state the rows were typed
@@ -31,8 +34,32 @@ namespace journal {
 
 // "journal" in the per-user data folder; empty when none is known.
 QString folder();
-// The journal of the category file at categoryPath.
+
+// What names the category file at categoryPath whatever the way it is
+// reached: its canonical path (symbolic links resolved; for a file not made
+// yet, its folder's canonical path and its name; the absolute path when the
+// folder is missing too), on Windows in UNC form when on a mapped network
+// drive and folded to one case (the file names there ignore case).
+QString fileKey(const QString &categoryPath);
+// Where the journal of the category file at categoryPath is written when
+// none is there yet: named after fileKey.
 QString pathFor(const QString &categoryPath);
+// The name the journal had while it was keyed on the path as written (its
+// absolute path): still looked for, such journals being kept by the
+// versions before.
+QString pathAsWrittenFor(const QString &categoryPath);
+// The journal of the category file at categoryPath that is there, or empty:
+// the one at pathFor; else the one at pathAsWrittenFor; else one named after
+// the same year folder and file whose header records a path (its "chemin")
+// with the same fileKey, as one written through another way to the file
+// (the first by name when there are several; the others come at the
+// openings that follow, once it is gone). Never one of another category: a
+// journal whose recorded path is missing, relative, or names another file
+// is left alone.
+QString find(const QString &categoryPath);
+// The category path recorded in the header of the journal at path; empty
+// when it cannot be read or is not a journal.
+QString recordedPath(const QString &path);
 
 struct Snapshot {
     QString categoryPath;

@@ -40,6 +40,7 @@ public:
     ~JournalKeeper() override;
 
     const QString &path() const { return m_path; }
+    const QString &caption() const { return m_caption; }
 
     // The file state the rows are typed over (after a load or a store), by
     // its bytes; or by its length and SHA-1 alone (knownHash), as a journal
