@@ -2,6 +2,7 @@
 
 #include "core/data/largepages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,13 @@ public:
             want *= 2;
         if (want > m_slots.size())
             rehash(want);
+    }
+
+    // Empties the map, keeping its room for the next keys.
+    void clear()
+    {
+        m_keys.clear();
+        std::fill(m_slots.begin(), m_slots.end(), kEmpty);
     }
 
     // Room for the keys alone, the slots left as they are.
@@ -97,6 +105,17 @@ public:
         const std::size_t mask = m_slots.size() - 1;
         __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
                                                           + (h & mask) * sizeof(std::uint64_t)));
+    }
+
+    // The same for the key its slot names, once the slot is in (a few
+    // keys after prefetch()): the key is read when the tags agree.
+    void prefetchKey(std::size_t h) const
+    {
+        if (m_slots.empty())
+            return;
+        const std::uint64_t slot = m_slots[h & (m_slots.size() - 1)];
+        if (slot != kEmpty && (slot & kTagMask) == (std::uint64_t(h >> 32) << 32))
+            __builtin_prefetch(m_keys.data() + std::uint32_t(slot));
     }
 
     static std::size_t hash(const Key &key)
