@@ -108,14 +108,19 @@ public:
     }
 
     // The same for the key its slot names, once the slot is in (a few
-    // keys after prefetch()): the key is read when the tags agree.
-    void prefetchKey(std::size_t h) const
+    // keys after prefetch()): the key is read when the tags agree. Gives
+    // the id of that key (-1: none), most likely the one looked for, so
+    // that what goes with it can be asked for too.
+    int prefetchKey(std::size_t h) const
     {
         if (m_slots.empty())
-            return;
+            return -1;
         const std::uint64_t slot = m_slots[h & (m_slots.size() - 1)];
-        if (slot != kEmpty && (slot & kTagMask) == (std::uint64_t(h >> 32) << 32))
-            __builtin_prefetch(m_keys.data() + std::uint32_t(slot));
+        if (slot == kEmpty || (slot & kTagMask) != (std::uint64_t(h >> 32) << 32))
+            return -1;
+        const int id = int(std::uint32_t(slot));
+        __builtin_prefetch(m_keys.data() + id);
+        return id;
     }
 
     static std::size_t hash(const Key &key)

@@ -138,10 +138,8 @@ struct FileScan {
     std::vector<int> counts;
     struct Record {
         int spelling;
-        int record; // from 1
+        int record;                // from 1
         std::array<char, 12> ring; // trimmed on the left, space filled
-        std::array<char, 12> key;  // the ring's key in the register (foldRingBytes)
-        std::size_t hash;          // of the key, for the register's index
     };
     std::vector<Record> records;
     std::vector<std::array<char, 10>> cards; // every record's, when asked for
@@ -183,6 +181,8 @@ void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, 
             hashes[size_t(r)] = FlatKeyMap<kOwnerWidth>::hash(owner);
             scan.spellings.prefetch(hashes[size_t(r)]);
         }
+        for (qsizetype r = 0; r < n; ++r)
+            scan.spellings.prefetchKey(hashes[size_t(r)]);
         for (qsizetype r = 0; r < n; ++r) {
             const char *rec = batch + r * FICHE::kSize;
             std::array<char, kOwnerWidth> owner;
@@ -203,8 +203,6 @@ void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, 
             out.spelling = s;
             out.record = first + int(from + r);
             store12(ring, out.ring.data());
-            out.key = ringKeyOf(ring);
-            out.hash = FlatKeyMap<12>::hash(out.key);
         }
     }
 }
@@ -306,7 +304,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
         }
         return;
     }
-    const size_t workers = std::min<size_t>(cores - 1, 3);
+    const size_t workers = std::min<size_t>(cores, 3);
     const size_t ahead = 4 * workers;
     std::vector<std::shared_ptr<FileScan>> done(n);
     std::vector<QString> errors(n);
@@ -468,13 +466,19 @@ struct Assembly {
     void addOwners(const FileScan &scan, int year, int category, bool thisYear, std::vector<int> *ownerOf)
     {
         ownerOf->assign(scan.spellings.size(), -1);
-        constexpr int kAhead = 8;
+        // A batch of fields' slots asked for, then the keys they name, then
+        // the fields looked up: the map of every year's fields is larger
+        // than the caches.
+        constexpr int kBatch = 32;
         const int spellings = int(scan.spellings.size());
-        for (int s = 0; s < std::min(kAhead, spellings); ++s)
-            fields.prefetch(scan.spellingHashes[size_t(s)]);
         for (int s = 0; s < spellings; ++s) {
-            if (s + kAhead < spellings)
-                fields.prefetch(scan.spellingHashes[size_t(s + kAhead)]);
+            if (s % kBatch == 0) {
+                const int end = std::min(spellings, s + kBatch);
+                for (int t = s; t < end; ++t)
+                    fields.prefetch(scan.spellingHashes[size_t(t)]);
+                for (int t = s; t < end; ++t)
+                    fields.prefetchKey(scan.spellingHashes[size_t(t)]);
+            }
             const int field = fields.insertHashed(scan.spellings.key(s), scan.spellingHashes[size_t(s)]);
             const int id = ownerOfField(field).first;
             if (id < 0)
@@ -499,44 +503,56 @@ struct Assembly {
     // on two threads, each taking the files in order.
     void addRings(const FileScan &scan, const std::vector<int> &ownerOf, int year, int category, bool thisYear)
     {
-        // The rings' slots are asked for a few records ahead, and the keys
-        // those slots name a few records later: the index of millions of
-        // rings is far larger than the caches.
-        constexpr size_t kSlotsAhead = 16;
-        constexpr size_t kKeysAhead = 8;
+        // The rings are taken a batch at a time: their keys folded and
+        // hashed, the slots of the whole batch asked for, then the keys
+        // those slots name, then the rings looked up. The index of millions
+        // of rings is far larger than the caches; so many reads under way
+        // at once wait on memory far less than one after the other.
+        constexpr size_t kBatch = 32;
+        std::array<std::array<char, 12>, kBatch> keys;
+        std::array<std::size_t, kBatch> hashes;
         const std::vector<FileScan::Record> &records = scan.records;
-        const size_t n = records.size();
         const FlatKeyMap<12> &index = thisYear ? earlier->index : table->index;
-        for (size_t i = 0; i < std::min(kSlotsAhead, n); ++i)
-            index.prefetch(records[i].hash);
-        for (size_t i = 0; i < std::min(kKeysAhead, n); ++i)
-            index.prefetchKey(records[i].hash);
         const int earlierRings = thisYear ? int(earlier->rings.size()) : 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kSlotsAhead < n)
-                index.prefetch(records[i + kSlotsAhead].hash);
-            if (i + kKeysAhead < n)
-                index.prefetchKey(records[i + kKeysAhead].hash);
-            const FileScan::Record &r = records[i];
-            bool added = false;
-            int ring;
-            if (!thisYear) {
-                ring = table->index.insertHashed(r.key, r.hash, &added);
-                if (added) {
-                    RegisterRing rr;
-                    rr.text = r.ring;
-                    table->rings.push_back(rr);
-                }
-            } else if ((ring = earlier->index.findHashed(r.key, r.hash)) < 0) {
-                ring = earlierRings + snap.newRingIndex.insertHashed(r.key, r.hash, &added);
-                if (added) {
-                    RegisterRing rr;
-                    rr.text = r.ring;
-                    snap.newRings.push_back(rr);
-                }
+        for (size_t from = 0; from < records.size(); from += kBatch) {
+            const size_t n = std::min(kBatch, records.size() - from);
+            for (size_t i = 0; i < n; ++i) {
+                keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
+                hashes[i] = FlatKeyMap<12>::hash(keys[i]);
+                index.prefetch(hashes[i]);
             }
-            places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
-                                           std::int8_t(category), r.record});
+            for (size_t i = 0; i < n; ++i) {
+                const int known = index.prefetchKey(hashes[i]);
+                if (!thisYear && known >= 0)
+                    __builtin_prefetch(table->rings.data() + known);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const FileScan::Record &r = records[from + i];
+                bool added = false;
+                int ring;
+                if (!thisYear) {
+                    // The places of each ring counted as they come, for
+                    // finishEarlier().
+                    ring = table->index.insertHashed(keys[i], hashes[i], &added);
+                    if (added) {
+                        RegisterRing rr;
+                        rr.text = r.ring;
+                        rr.placeCount = 1;
+                        table->rings.push_back(rr);
+                    } else {
+                        ++table->rings[size_t(ring)].placeCount;
+                    }
+                } else if ((ring = earlier->index.findHashed(keys[i], hashes[i])) < 0) {
+                    ring = earlierRings + snap.newRingIndex.insertHashed(keys[i], hashes[i], &added);
+                    if (added) {
+                        RegisterRing rr;
+                        rr.text = r.ring;
+                        snap.newRings.push_back(rr);
+                    }
+                }
+                places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
+                                               std::int8_t(category), r.record});
+            }
         }
         if (thisYear)
             snap.cards[size_t(category)] = scan.cards;
@@ -557,16 +573,14 @@ struct Assembly {
     {
         RegisterRingTable &t = *table;
         const size_t ringCount = t.rings.size();
-        // Places by ring, a stable counting sort.
+        // Places by ring, a stable counting sort (addRings counted them).
         std::vector<int> start;
-        reserveLarge(start, ringCount + 1);
-        start.assign(ringCount + 1, 0);
-        for (const RegisterPlace &p : places)
-            ++start[size_t(p.ring) + 1];
+        reserveLarge(start, ringCount);
+        start.resize(ringCount);
+        int first = 0;
         for (size_t r = 0; r < ringCount; ++r) {
-            start[r + 1] += start[r];
-            t.rings[r].firstPlace = start[r];
-            t.rings[r].placeCount = start[r + 1] - start[r];
+            t.rings[r].firstPlace = start[r] = first;
+            first += t.rings[r].placeCount;
         }
         reserveLarge(t.places, places.size());
         t.places.resize(places.size());
