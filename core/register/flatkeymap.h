@@ -169,3 +169,71 @@ private:
     // hash above them; kEmpty for none.
     std::vector<std::uint64_t> m_slots;
 };
+
+// The same map for fewer, longer keys read at random far more often than
+// added (the owner fields of every file): each slot holds its key beside
+// the id, so that a lookup reads one cache line where FlatKeyMap reads two
+// (the slot, then the key it names), and a prefetch() brings in all of it.
+// Up to three slots in four are filled. The keys are kept in id order too.
+template <std::size_t N>
+class InlineKeyMap {
+public:
+    using Key = std::array<char, N>;
+
+    int insertHashed(const Key &key, std::size_t h)
+    {
+        if ((m_keys.size() + 1) * 4 > m_slots.size() * 3)
+            rehash(m_slots.empty() ? 64 : m_slots.size() * 2);
+        const std::size_t mask = m_slots.size() - 1;
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.tagAndId == kEmpty) {
+                const int id = int(m_keys.size());
+                slot.tagAndId = tag | std::uint32_t(id);
+                slot.key = key;
+                m_keys.push_back(key);
+                return id;
+            }
+            if ((slot.tagAndId & kTagMask) == tag && std::memcmp(slot.key.data(), key.data(), N) == 0)
+                return int(std::uint32_t(slot.tagAndId));
+        }
+    }
+
+    void prefetch(std::size_t h) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
+                                                          + (h & mask) * sizeof(Slot)));
+    }
+
+    std::size_t size() const { return m_keys.size(); }
+    const Key &key(int id) const { return m_keys[std::size_t(id)]; }
+
+private:
+    struct alignas(64) Slot {
+        std::uint64_t tagAndId; // as in FlatKeyMap
+        Key key;
+    };
+    static_assert(sizeof(Slot) == 64, "a slot fills one cache line");
+
+    void rehash(std::size_t slotCount)
+    {
+        std::vector<Slot> fresh(slotCount, Slot{kEmpty, {}});
+        const std::size_t mask = slotCount - 1;
+        for (std::size_t id = 0; id < m_keys.size(); ++id) {
+            const std::size_t h = FlatKeyMap<N>::hash(m_keys[id]);
+            std::size_t i = h & mask;
+            while (fresh[i].tagAndId != kEmpty)
+                i = (i + 1) & mask;
+            fresh[i] = Slot{(std::uint64_t(h >> 32) << 32) | std::uint32_t(id), m_keys[id]};
+        }
+        m_slots.swap(fresh);
+    }
+
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t(0) << 32;
+
+    std::vector<Key> m_keys;
+    std::vector<Slot> m_slots;
+};

@@ -392,6 +392,20 @@ struct Assembly {
     // The places added, in the order they were (year by year, category by
     // category, record by record).
     std::vector<RegisterPlace> places;
+    // The earlier years' the same, smaller: each file's year and category
+    // are those of its run (earlierRuns).
+    struct EarlierPlace {
+        int ring;
+        int owner;
+        int record;
+    };
+    std::vector<EarlierPlace> earlierPlaces;
+    struct EarlierRun {
+        std::size_t end; // of its places in earlierPlaces
+        std::int16_t year;
+        std::int8_t category;
+    };
+    std::vector<EarlierRun> earlierRuns;
 
     // A copy of the owners and fields, ready for the working year.
     Assembly copyOwners() const
@@ -411,7 +425,7 @@ struct Assembly {
     // The owner fields met so far, as stored (name and locality side by
     // side), and their owner and spelling: most fields recur in every
     // file, and are decoded and folded once.
-    FlatKeyMap<kOwnerWidth> fields;
+    InlineKeyMap<kOwnerWidth> fields;
     std::vector<std::pair<int, int>> fieldOwner; // owner (-1: none), spelling
 
     std::pair<int, int> ownerOfField(int fieldId)
@@ -466,9 +480,8 @@ struct Assembly {
     void addOwners(const FileScan &scan, int year, int category, bool thisYear, std::vector<int> *ownerOf)
     {
         ownerOf->assign(scan.spellings.size(), -1);
-        // A batch of fields' slots asked for, then the keys they name, then
-        // the fields looked up: the map of every year's fields is larger
-        // than the caches.
+        // A batch of fields' slots asked for, then the fields looked up:
+        // the map of every year's fields is larger than the caches.
         constexpr int kBatch = 32;
         const int spellings = int(scan.spellings.size());
         for (int s = 0; s < spellings; ++s) {
@@ -476,8 +489,6 @@ struct Assembly {
                 const int end = std::min(spellings, s + kBatch);
                 for (int t = s; t < end; ++t)
                     fields.prefetch(scan.spellingHashes[size_t(t)]);
-                for (int t = s; t < end; ++t)
-                    fields.prefetchKey(scan.spellingHashes[size_t(t)]);
             }
             const int field = fields.insertHashed(scan.spellings.key(s), scan.spellingHashes[size_t(s)]);
             const int id = ownerOfField(field).first;
@@ -550,10 +561,15 @@ struct Assembly {
                         snap.newRings.push_back(rr);
                     }
                 }
-                places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
-                                               std::int8_t(category), r.record});
+                if (thisYear)
+                    places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
+                                                   std::int8_t(category), r.record});
+                else
+                    earlierPlaces.push_back(EarlierPlace{ring, ownerOf[size_t(r.spelling)], r.record});
             }
         }
+        if (!thisYear)
+            earlierRuns.push_back(EarlierRun{earlierPlaces.size(), std::int16_t(year), std::int8_t(category)});
         if (thisYear)
             snap.cards[size_t(category)] = scan.cards;
     }
@@ -582,11 +598,19 @@ struct Assembly {
             t.rings[r].firstPlace = start[r] = first;
             first += t.rings[r].placeCount;
         }
-        reserveLarge(t.places, places.size());
-        t.places.resize(places.size());
-        for (const RegisterPlace &p : places)
-            t.places[size_t(start[size_t(p.ring)]++)] = p;
-        places = {};
+        reserveLarge(t.places, earlierPlaces.size());
+        t.places.resize(earlierPlaces.size());
+        std::size_t from = 0;
+        for (const EarlierRun &run : earlierRuns) {
+            for (std::size_t i = from; i < run.end; ++i) {
+                const EarlierPlace &p = earlierPlaces[i];
+                t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.ring, p.owner, run.year, run.category,
+                                                                          p.record};
+            }
+            from = run.end;
+        }
+        earlierPlaces = {};
+        earlierRuns = {};
 
         // The (owner, year, ring) of each ring's first place per owner,
         // ordered by owner, then year, then ring: one counting sort on
@@ -798,7 +822,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         for (const auto &file : stamps)
             bytes += file.second.size;
         const size_t records = size_t(bytes / FICHE::kSize);
-        reserveLarge(base->places, records);
+        reserveLarge(base->earlierPlaces, records);
         base->table = std::make_shared<RegisterRingTable>();
         // Rings recur from year to year: slots for half as many as records
         // spare the index most of its growing; the rings' own room is only
