@@ -688,6 +688,14 @@ struct Assembly {
                                  return a.lastYear > b.lastYear;
                              });
         }
+        // The snapshot's indexes of owners and localities need only the
+        // owners' names and counts, final from here on: they are made on
+        // another thread (when there is a core for it) while the working
+        // year's places are joined to the earlier years', which touches
+        // none of that.
+        std::jthread indexes;
+        if (usableCores() > 1)
+            indexes = std::jthread([this] { snap.finish(); });
         snap.earlierRings = earlier;
         const int earlierCount = int(earlier->rings.size());
         // The working year's places by ring (the same order within a ring).
@@ -728,9 +736,11 @@ struct Assembly {
             i = j;
         }
         places = {};
-        auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
-        out->finish();
-        return out;
+        if (indexes.joinable())
+            indexes.join();
+        else
+            snap.finish();
+        return std::make_shared<RegisterSnapshot>(std::move(snap));
     }
 };
 
