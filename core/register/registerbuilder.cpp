@@ -162,9 +162,9 @@ struct FileScan {
 using ScanPtr = std::shared_ptr<const FileScan>;
 
 // Everything a file's records give that does not depend on the other files
-// (the owner fields counted, the rings folded and hashed), so that files
-// can be scanned on several threads while the register is put together:
-// count records from number first (from 1) added to scan.
+// (the owner fields counted, the rings trimmed), so that files can be
+// scanned on several threads while the register is put together: count
+// records, numbered from first (from 1), added to scan.
 void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, bool withCards)
 {
     // The owner fields hashed first, their slots asked for ahead: the
@@ -189,8 +189,10 @@ void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, 
             std::memcpy(owner.data(), rec + kNameAt, kOwnerWidth);
             bool added = false;
             const int s = scan.spellings.insertHashed(owner, hashes[size_t(r)], &added);
-            if (added)
+            if (added) {
                 scan.counts.push_back(0);
+                scan.spellingHashes.push_back(hashes[size_t(r)]);
+            }
             ++scan.counts[size_t(s)];
             if (withCards) {
                 scan.cards.emplace_back();
@@ -257,9 +259,6 @@ void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::
         std::memmove(buffer->data(), buffer->data() + used, size_t(held - used));
         held -= used;
     }
-    scan.spellingHashes.reserve(scan.spellings.size());
-    for (int i = 0; i < int(scan.spellings.size()); ++i)
-        scan.spellingHashes.push_back(FlatKeyMap<kOwnerWidth>::hash(scan.spellings.key(i)));
 }
 
 // The cores this process may run on (its affinity), at least 1.
