@@ -115,6 +115,10 @@ private slots:
     void owners();
     void rings_data();
     void rings();
+    void ringsFoldedAsOne_data();
+    void ringsFoldedAsOne();
+    void longFilesReadWhole_data();
+    void longFilesReadWhole();
     void readsAgainWhatChanged();
     void refreshedAsBuiltAnew_data();
     void refreshedAsBuiltAnew();
@@ -228,6 +232,124 @@ void TstRegister::rings()
         }
     }
     QTEST(places, "places");
+}
+
+// Rings typed in other cases are one ring, whatever the byte that changes
+// case and wherever it stands in the field; signs next to the capitals in
+// the code page are not capitals. The first spelling is kept.
+void TstRegister::ringsFoldedAsOne_data()
+{
+    QTest::addColumn<QString>("first");  // 2025, category 0
+    QTest::addColumn<QString>("second"); // 2025, category 1, and 2026, category 0
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("ASCII capitals") << "AZ-2025-1" << "az-2025-1" << true;
+    QTest::newRow("blanks before") << "   BE-77" << "be-77" << true;
+    QTest::newRow("all twelve, the last four too") << "ABCDEFGHIJKL" << "abcdefghijkl" << true;
+    QTest::newRow("an accented capital") << u("ÉCLAIR-7") << u("éclair-7") << true;
+    QTest::newRow("an accented capital last") << u("ABCDEFGHIJKÉ") << u("abcdefghijké") << true;
+    QTest::newRow("OE ligature (80-9F)") << u("ŒUF-1") << u("œuf-1") << true;
+    QTest::newRow("Y with diaeresis (9F and FF)") << u("Ÿ-9") << u("ÿ-9") << true;
+    QTest::newRow("at sign and grave accent") << "@1" << "`1" << false;
+    QTest::newRow("brackets and braces") << "[1]" << "{1}" << false;
+    QTest::newRow("digits") << "BE-1" << "BE-2" << false;
+}
+
+void TstRegister::ringsFoldedAsOne()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    const QDir parent(dir.path());
+    const QByteArray firstBytes = first.toUtf8();
+    const QByteArray secondBytes = second.toUtf8();
+    const auto put = [&](const char *year, int category, const QByteArray &ring, const char *owner) {
+        parent.mkpath(QString::fromLatin1(year));
+        return palmaresfixture::writeFile(QDir(parent.filePath(QString::fromLatin1(year))).filePath(categoryfile::fileName(category)),
+                                          palmaresfixture::records({{"1", owner, "Spa", ring.constData(), "1", "10"}}));
+    };
+    QVERIFY(put("2025", 0, firstBytes, "Premier Jean"));
+    QVERIFY(put("2025", 1, secondBytes, "Second Luc"));
+    QVERIFY(put("2026", 0, secondBytes, "Second Luc"));
+    RegisterBuilder builder;
+    const RegisterSnapshotPtr snap = builder.build("2026", parent.filePath("2026"));
+    const int a = snap->ring(first);
+    const int b = snap->ring(second);
+    QVERIFY(a >= 0 && b >= 0);
+    QCOMPARE(a == b, same);
+    QCOMPARE(snap->ringAt(a).shown(), first.trimmed());
+    QCOMPARE(int(snap->placesEnd(a) - snap->placesBegin(a)), same ? 3 : 1);
+    QCOMPARE(int(snap->placesEnd(b) - snap->placesBegin(b)), same ? 3 : 2);
+}
+
+// Files of more records than are read at once, the earlier year's with a
+// piece of a record at its end (left out): every record is counted, under
+// its own number.
+void TstRegister::longFilesReadWhole_data()
+{
+    QTest::addColumn<QString>("ring");
+    QTest::addColumn<QStringList>("places"); // year/category/record
+
+    QTest::newRow("the first") << "BE-25-1" << QStringList{"2025/3/1", "2026/5/1"};
+    QTest::newRow("past the first piece") << "BE-25-513" << QStringList{"2025/3/513", "2026/5/513"};
+    QTest::newRow("across pieces") << "BE-25-1025" << QStringList{"2025/3/1025"};
+    QTest::newRow("the last whole record") << "BE-25-1300" << QStringList{"2025/3/1300"};
+    QTest::newRow("a record without ring") << "BE-25-150" << QStringList{};
+    QTest::newRow("the piece at the end") << "BE-25-PIECE" << QStringList{};
+    QTest::newRow("this year's last") << "BE-26-800" << QStringList{"2026/5/800"};
+}
+
+void TstRegister::longFilesReadWhole()
+{
+    QFETCH(QString, ring);
+    QTemporaryDir dir;
+    const QDir parent(dir.path());
+    // Record i: owner i % 7, ring BE-25-i (none for 50, 150, 250...);
+    // this year's first 700 the same birds again, then new ones.
+    const auto file = [](int count, const char *year) {
+        QByteArray bytes;
+        for (int i = 1; i <= count; ++i) {
+            const bool old = QByteArray(year) == "25" || i <= 700;
+            const QString ring = i % 100 == 50 ? QString()
+                                              : QStringLiteral("BE-%1-%2").arg(old ? "25" : year).arg(i);
+            FICHE f;
+            cellsToRecord(RowCells{QString::number(i), QStringLiteral("Éleveur %1").arg(i % 7), QStringLiteral("Namur"),
+                                   ring, QStringLiteral("1"), QStringLiteral("10")},
+                          &f);
+            QByteArray record(FICHE::kSize, '\0');
+            encodeFiche(f, record.data());
+            bytes += record;
+        }
+        return bytes;
+    };
+    FICHE piece;
+    cellsToRecord(RowCells{"1301", "Morceau", "Namur", "BE-25-PIECE", "1", "10"}, &piece);
+    QByteArray pieceBytes(FICHE::kSize, '\0');
+    encodeFiche(piece, pieceBytes.data());
+    parent.mkpath("2025");
+    parent.mkpath("2026");
+    QVERIFY(writeAll(QDir(parent.filePath("2025")).filePath(categoryfile::fileName(3)),
+                     file(1300, "25") + pieceBytes.left(FICHE::kSize - 5)));
+    QVERIFY(writeAll(QDir(parent.filePath("2026")).filePath(categoryfile::fileName(5)), file(800, "26")));
+    RegisterBuilder builder;
+    const RegisterSnapshotPtr snap = builder.build("2026", parent.filePath("2026"));
+    QVERIFY(builder.unreadable().isEmpty());
+
+    QStringList places;
+    const int id = snap->ring(ring);
+    if (id >= 0) {
+        for (const RegisterPlace *p = snap->placesBegin(id); p != snap->placesEnd(id); ++p)
+            places << QStringLiteral("%1/%2/%3").arg(snap->years.at(p->year)).arg(p->category).arg(p->record);
+    }
+    QTEST(places, "places");
+    // Owner 0: records 7, 14... of both files.
+    const int owner = snap->ownerOf(u("Éleveur 0"), "Namur");
+    QVERIFY(owner >= 0);
+    QCOMPARE(snap->owners[size_t(owner)].entries, 1300 / 7 + 800 / 7);
+    QCOMPARE(snap->owners[size_t(owner)].entriesThisYear, 800 / 7);
+    QCOMPARE(snap->ownerOf("Morceau", "Namur"), -1);
+    QCOMPARE(snap->placeCount(), size_t(1300 - 13 + 800 - 8));
 }
 
 // A file stored again (size or time changed) is read again, an unchanged

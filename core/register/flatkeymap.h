@@ -2,6 +2,7 @@
 
 #include "core/data/largepages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,13 @@ public:
             want *= 2;
         if (want > m_slots.size())
             rehash(want);
+    }
+
+    // Empties the map, keeping its room for the next keys.
+    void clear()
+    {
+        m_keys.clear();
+        std::fill(m_slots.begin(), m_slots.end(), kEmpty);
     }
 
     // Room for the keys alone, the slots left as they are.
@@ -99,6 +107,22 @@ public:
                                                           + (h & mask) * sizeof(std::uint64_t)));
     }
 
+    // The same for the key its slot names, once the slot is in (a few
+    // keys after prefetch()): the key is read when the tags agree. Gives
+    // the id of that key (-1: none), most likely the one looked for, so
+    // that what goes with it can be asked for too.
+    int prefetchKey(std::size_t h) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::uint64_t slot = m_slots[h & (m_slots.size() - 1)];
+        if (slot == kEmpty || (slot & kTagMask) != (std::uint64_t(h >> 32) << 32))
+            return -1;
+        const int id = int(std::uint32_t(slot));
+        __builtin_prefetch(m_keys.data() + id);
+        return id;
+    }
+
     static std::size_t hash(const Key &key)
     {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
@@ -144,4 +168,72 @@ private:
     // Per slot: the key's id in the low 32 bits, the high 32 bits of its
     // hash above them; kEmpty for none.
     std::vector<std::uint64_t> m_slots;
+};
+
+// The same map for fewer, longer keys read at random far more often than
+// added (the owner fields of every file): each slot holds its key beside
+// the id, so that a lookup reads one cache line where FlatKeyMap reads two
+// (the slot, then the key it names), and a prefetch() brings in all of it.
+// Up to three slots in four are filled. The keys are kept in id order too.
+template <std::size_t N>
+class InlineKeyMap {
+public:
+    using Key = std::array<char, N>;
+
+    int insertHashed(const Key &key, std::size_t h)
+    {
+        if ((m_keys.size() + 1) * 4 > m_slots.size() * 3)
+            rehash(m_slots.empty() ? 64 : m_slots.size() * 2);
+        const std::size_t mask = m_slots.size() - 1;
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.tagAndId == kEmpty) {
+                const int id = int(m_keys.size());
+                slot.tagAndId = tag | std::uint32_t(id);
+                slot.key = key;
+                m_keys.push_back(key);
+                return id;
+            }
+            if ((slot.tagAndId & kTagMask) == tag && std::memcmp(slot.key.data(), key.data(), N) == 0)
+                return int(std::uint32_t(slot.tagAndId));
+        }
+    }
+
+    void prefetch(std::size_t h) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
+                                                          + (h & mask) * sizeof(Slot)));
+    }
+
+    std::size_t size() const { return m_keys.size(); }
+    const Key &key(int id) const { return m_keys[std::size_t(id)]; }
+
+private:
+    struct alignas(64) Slot {
+        std::uint64_t tagAndId; // as in FlatKeyMap
+        Key key;
+    };
+    static_assert(sizeof(Slot) == 64, "a slot fills one cache line");
+
+    void rehash(std::size_t slotCount)
+    {
+        std::vector<Slot> fresh(slotCount, Slot{kEmpty, {}});
+        const std::size_t mask = slotCount - 1;
+        for (std::size_t id = 0; id < m_keys.size(); ++id) {
+            const std::size_t h = FlatKeyMap<N>::hash(m_keys[id]);
+            std::size_t i = h & mask;
+            while (fresh[i].tagAndId != kEmpty)
+                i = (i + 1) & mask;
+            fresh[i] = Slot{(std::uint64_t(h >> 32) << 32) | std::uint32_t(id), m_keys[id]};
+        }
+        m_slots.swap(fresh);
+    }
+
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t(0) << 32;
+
+    std::vector<Key> m_keys;
+    std::vector<Slot> m_slots;
 };

@@ -18,6 +18,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 
 constexpr int kNameAt = kFields[Column::Nom].offset;
@@ -63,6 +67,69 @@ void reserveLarge(V &v, size_t n)
     adviseLargePages(v.data(), qsizetype(v.capacity() * sizeof(typename V::value_type)));
 }
 
+// Twelve bytes as the low 96 bits of a number, the first byte lowest.
+using Bytes12 = unsigned __int128;
+constexpr Bytes12 kLow96 = (Bytes12(1) << 96) - 1;
+constexpr Bytes12 kSpaces12 = (Bytes12(0x20202020u) << 64) | 0x2020202020202020ull;
+
+Bytes12 load12(const char *bytes)
+{
+    std::uint64_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, bytes, 8);
+    std::memcpy(&tail, bytes + 8, 4);
+    return (Bytes12(tail) << 64) | head;
+}
+
+void store12(Bytes12 v, char *out)
+{
+    const std::uint64_t head = std::uint64_t(v);
+    const std::uint32_t tail = std::uint32_t(v >> 64);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + 8, &tail, 4);
+}
+
+// A ring field trimmed on the left and filled with spaces on the right
+// (false: the field is blank).
+bool trimmedRing(const char *field, Bytes12 *out)
+{
+    const Bytes12 v = load12(field);
+    const Bytes12 blanks = v ^ kSpaces12; // zero bytes where the field has a space
+    if (blanks == 0)
+        return false;
+    const std::uint64_t lo = std::uint64_t(blanks);
+    const int lead = (lo != 0 ? __builtin_ctzll(lo) : 64 + __builtin_ctzll(std::uint64_t(blanks >> 64))) / 8;
+    *out = ((v >> (8 * lead)) | (kSpaces12 << (8 * (kRingWidth - lead)))) & kLow96;
+    return true;
+}
+
+// The key of a trimmed ring (foldRingBytes): a ring of ASCII letters,
+// digits and signs, nearly every one, is folded here eight bytes at a time,
+// capitals made small.
+std::array<char, 12> ringKeyOf(Bytes12 trimmed)
+{
+    std::array<char, 12> out;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t head = std::uint64_t(trimmed);
+    const std::uint64_t tail = std::uint64_t(trimmed >> 64); // 4 bytes
+    if (((head | tail) & kHigh) != 0) {
+        // A byte of the upper half: the whole table.
+        std::array<char, 12> bytes;
+        store12(trimmed, bytes.data());
+        return foldRingBytes(bytes);
+    }
+    // A byte b of 00-7F is a capital when b + (0x80 - 'A') reaches 0x80
+    // and b + (0x80 - 'Z' - 1) does not; its 0x20 bit is then set.
+    const auto lower = [](std::uint64_t w) {
+        const std::uint64_t fromA = w + (0x80 - 'A') * kOnes;
+        const std::uint64_t pastZ = w + (0x80 - 'Z' - 1) * kOnes;
+        return w | (((fromA & ~pastZ) & kHigh) >> 2);
+    };
+    store12((Bytes12(lower(tail)) << 64) | lower(head), out.data());
+    return out;
+}
+
 // One category file read: its distinct owner fields (name and locality
 // bytes side by side) with their counts, and its records with a ring.
 struct FileScan {
@@ -71,133 +138,211 @@ struct FileScan {
     std::vector<int> counts;
     struct Record {
         int spelling;
-        int record; // from 1
+        int record;                // from 1
         std::array<char, 12> ring; // trimmed on the left, space filled
-        std::array<char, 12> key;  // the ring's key in the register (foldRingBytes)
-        std::size_t hash;          // of the key, for the register's index
     };
     std::vector<Record> records;
     std::vector<std::array<char, 10>> cards; // every record's, when asked for
+    // The owner of each spelling, when the register asks for it as the
+    // file is read (-1: none).
+    std::vector<int> owners;
+
+    // Empty again, its room kept for the next file.
+    void clear()
+    {
+        spellings.clear();
+        spellingHashes.clear();
+        counts.clear();
+        records.clear();
+        cards.clear();
+        owners.clear();
+    }
 };
 
 using ScanPtr = std::shared_ptr<const FileScan>;
 
 // Everything a file's records give that does not depend on the other files
-// (the owner fields counted, the rings folded and hashed), so that files
-// can be scanned on several threads while the register is put together.
-ScanPtr scanBytes(const char *bytes, qsizetype count, bool withCards)
+// (the owner fields counted, the rings trimmed), so that files can be
+// scanned on several threads while the register is put together: count
+// records, numbered from first (from 1), added to scan.
+void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, bool withCards)
 {
-    auto scan = std::make_shared<FileScan>();
-    scan->records.reserve(size_t(count));
-    if (withCards)
-        scan->cards.resize(size_t(count));
-    // An owner has a few entries a category: room for a spelling in four
-    // records spares the map most of its growing.
-    scan->spellings.reserve(size_t(count / 4) + 16);
-    for (qsizetype r = 0; r < count; ++r) {
-        const char *rec = bytes + r * FICHE::kSize;
-        std::array<char, kOwnerWidth> owner;
-        std::memcpy(owner.data(), rec + kNameAt, kOwnerWidth);
-        bool added = false;
-        const int s = scan->spellings.insert(owner, &added);
-        if (added)
-            scan->counts.push_back(0);
-        ++scan->counts[size_t(s)];
-        if (withCards)
-            std::memcpy(scan->cards[size_t(r)].data(), rec + kCardAt, kCardWidth);
-        int lead = 0;
-        while (lead < kRingWidth && rec[kRingAt + lead] == ' ')
-            ++lead;
-        if (lead == kRingWidth)
-            continue; // no ring
-        FileScan::Record out{s, int(r + 1), {}, {}, 0};
-        out.ring.fill(' ');
-        std::memcpy(out.ring.data(), rec + kRingAt + lead, size_t(kRingWidth - lead));
-        out.key = foldRingBytes(out.ring);
-        out.hash = FlatKeyMap<12>::hash(out.key);
-        scan->records.push_back(out);
+    // The owner fields hashed first, their slots asked for ahead: the
+    // hashing of one record then does not wait on the map's reading of
+    // the one before.
+    constexpr qsizetype kBatch = 64;
+    std::array<std::size_t, kBatch> hashes;
+    for (qsizetype from = 0; from < count; from += kBatch) {
+        const qsizetype n = std::min(kBatch, count - from);
+        const char *batch = bytes + from * FICHE::kSize;
+        for (qsizetype r = 0; r < n; ++r) {
+            std::array<char, kOwnerWidth> owner;
+            std::memcpy(owner.data(), batch + r * FICHE::kSize + kNameAt, kOwnerWidth);
+            hashes[size_t(r)] = FlatKeyMap<kOwnerWidth>::hash(owner);
+            scan.spellings.prefetch(hashes[size_t(r)]);
+        }
+        for (qsizetype r = 0; r < n; ++r)
+            scan.spellings.prefetchKey(hashes[size_t(r)]);
+        for (qsizetype r = 0; r < n; ++r) {
+            const char *rec = batch + r * FICHE::kSize;
+            std::array<char, kOwnerWidth> owner;
+            std::memcpy(owner.data(), rec + kNameAt, kOwnerWidth);
+            bool added = false;
+            const int s = scan.spellings.insertHashed(owner, hashes[size_t(r)], &added);
+            if (added) {
+                scan.counts.push_back(0);
+                scan.spellingHashes.push_back(hashes[size_t(r)]);
+            }
+            ++scan.counts[size_t(s)];
+            if (withCards) {
+                scan.cards.emplace_back();
+                std::memcpy(scan.cards.back().data(), rec + kCardAt, kCardWidth);
+            }
+            Bytes12 ring;
+            if (!trimmedRing(rec + kRingAt, &ring))
+                continue; // no ring
+            FileScan::Record &out = scan.records.emplace_back();
+            out.spelling = s;
+            out.record = first + int(from + r);
+            store12(ring, out.ring.data());
+        }
     }
-    scan->spellingHashes.reserve(scan->spellings.size());
-    for (int i = 0; i < int(scan->spellings.size()); ++i)
-        scan->spellingHashes.push_back(FlatKeyMap<kOwnerWidth>::hash(scan->spellings.key(i)));
-    return scan;
 }
 
+// The records of a file are read this many at a time into a buffer that
+// stays in the processor's cache (a whole file of 800 KB would not).
+constexpr qint64 kChunkRecords = 512;
+
 // Reads a category file whole (its whole records; a piece of one at the
-// end is left out, as a loading leaves it). A missing file is an empty one.
-// The bytes are read into *buffer, whose room serves the next file: a fresh
-// one for every file would cost the system a page fault every 4 KB.
-ScanPtr scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::vector<char> *buffer,
-                 QString *error)
+// end is left out, as a loading leaves it) into scan, emptied first. A
+// missing file is an empty one. The bytes pass through *buffer, whose room
+// serves the next file.
+void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::vector<char> *buffer,
+              FileScan &scan, QString *error)
 {
+    scan.clear();
     if (!stamp.exists)
-        return std::make_shared<FileScan>();
+        return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = categoryfile::describeError(file);
-        return std::make_shared<FileScan>();
+        return;
     }
     const qint64 size = file.size();
-    buffer->resize(size_t(size - size % FICHE::kSize));
-    qint64 done = 0;
-    while (done < qint64(buffer->size())) {
-        const qint64 got = file.read(buffer->data() + done, qint64(buffer->size()) - done);
+    const qint64 whole = size - size % FICHE::kSize;
+    // An owner has a few entries a category: room for a spelling in four
+    // records spares the map most of its growing.
+    scan.spellings.reserve(size_t(whole / FICHE::kSize / 4) + 16);
+    scan.records.reserve(size_t(whole / FICHE::kSize));
+    if (withCards)
+        scan.cards.reserve(size_t(whole / FICHE::kSize));
+    buffer->resize(size_t(kChunkRecords * FICHE::kSize));
+    qint64 done = 0; // bytes read
+    qint64 held = 0; // bytes in the buffer, less than a record after a scan
+    int record = 1;
+    while (done < whole) {
+        const qint64 got = file.read(buffer->data() + held,
+                                     std::min(qint64(buffer->size()) - held, whole - done));
         if (got < 0) {
             *error = QStringLiteral("erreur de lecture");
-            return std::make_shared<FileScan>();
+            scan.clear();
+            return;
         }
         if (got == 0)
             break; // shorter than announced: the whole records read
         done += got;
+        held += got;
+        const qint64 records = held / FICHE::kSize;
+        scanRecords(scan, buffer->data(), records, record, withCards);
+        record += int(records);
+        const qint64 used = records * FICHE::kSize;
+        std::memmove(buffer->data(), buffer->data() + used, size_t(held - used));
+        held -= used;
     }
-    return scanBytes(buffer->data(), done / FICHE::kSize, withCards);
 }
 
-// Scans files on a few threads (no more than the processor has cores, the
+// The cores this process may run on (its affinity), at least 1.
+unsigned usableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Scans files on a few threads (no more than the process has cores, the
 // calling thread included) and hands each scan to take(index, scan, error)
-// on the calling thread, in the files' order, as soon as it is there. The
-// scans run a few files ahead of take() at most, so that few are held at
-// once.
-template <typename Take>
-void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, Take take)
+// on the calling thread, in the files' order, as soon as it is there.
+// Before that, on the thread that scanned it, ordered(index, scan) is
+// called, for one file at a time and in the files' order too: work in the
+// files' order that need not wait for take(). The scans run a few files
+// ahead of take() at most, so that few are held at once; a scan that
+// take() did not keep serves again for a later file.
+template <typename Ordered, typename Take>
+void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, Ordered ordered,
+                 Take take)
 {
     const size_t n = files.size();
     if (n == 0)
         return;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
     if (cores == 1) {
         // One core: no thread would gain anything.
         std::vector<char> buffer;
+        std::shared_ptr<FileScan> scan;
         for (size_t f = 0; f < n; ++f) {
+            if (!scan || scan.use_count() > 1)
+                scan = std::make_shared<FileScan>();
             QString error;
-            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &buffer, &error);
-            take(f, std::move(scan), error);
+            scanFile(files[f].first, files[f].second, withCards, &buffer, *scan, &error);
+            ordered(f, *scan);
+            take(f, ScanPtr(scan), error);
         }
         return;
     }
-    const size_t workers = std::min<size_t>(cores - 1, 3);
+    const size_t workers = std::min<size_t>(cores, 3);
     const size_t ahead = 4 * workers;
-    std::vector<ScanPtr> done(n);
+    std::vector<std::shared_ptr<FileScan>> done(n);
     std::vector<QString> errors(n);
+    std::vector<std::shared_ptr<FileScan>> spare;
     std::mutex mutex;
     std::condition_variable ready;
     size_t next = 0;     // the next file to scan
+    size_t turn = 0;     // the next file for ordered()
     size_t consumed = 0; // files handed to take()
     const auto work = [&] {
         std::vector<char> buffer;
         for (;;) {
             size_t f;
+            std::shared_ptr<FileScan> scan;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 ready.wait(lock, [&] { return next >= n || next < consumed + ahead; });
                 if (next >= n)
                     return;
                 f = next++;
+                if (!spare.empty()) {
+                    scan = std::move(spare.back());
+                    spare.pop_back();
+                }
             }
+            if (!scan)
+                scan = std::make_shared<FileScan>();
             QString error;
-            ScanPtr scan = scanFile(files[f].first, files[f].second, withCards, &buffer, &error);
+            scanFile(files[f].first, files[f].second, withCards, &buffer, *scan, &error);
+            {
+                // The files before this one are taken by other threads,
+                // which never wait for a later file: the turn comes.
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [&] { return turn == f; });
+            }
+            ordered(f, *scan);
             {
                 std::lock_guard<std::mutex> lock(mutex);
+                ++turn;
                 done[f] = std::move(scan);
                 errors[f] = std::move(error);
             }
@@ -208,7 +353,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
     for (size_t t = 0; t < std::min(workers, n); ++t)
         threads.emplace_back(work);
     for (size_t f = 0; f < n; ++f) {
-        ScanPtr scan;
+        std::shared_ptr<FileScan> scan;
         QString error;
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -218,7 +363,11 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
             consumed = f + 1;
         }
         ready.notify_all();
-        take(f, std::move(scan), error);
+        take(f, ScanPtr(scan), error);
+        if (scan.use_count() == 1) {
+            std::lock_guard<std::mutex> lock(mutex);
+            spare.push_back(std::move(scan));
+        }
     }
     for (std::thread &t : threads)
         t.join();
@@ -242,6 +391,20 @@ struct Assembly {
     // The places added, in the order they were (year by year, category by
     // category, record by record).
     std::vector<RegisterPlace> places;
+    // The earlier years' the same, smaller: each file's year and category
+    // are those of its run (earlierRuns).
+    struct EarlierPlace {
+        int ring;
+        int owner;
+        int record;
+    };
+    std::vector<EarlierPlace> earlierPlaces;
+    struct EarlierRun {
+        std::size_t end; // of its places in earlierPlaces
+        std::int16_t year;
+        std::int8_t category;
+    };
+    std::vector<EarlierRun> earlierRuns;
 
     // A copy of the owners and fields, ready for the working year.
     Assembly copyOwners() const
@@ -261,7 +424,7 @@ struct Assembly {
     // The owner fields met so far, as stored (name and locality side by
     // side), and their owner and spelling: most fields recur in every
     // file, and are decoded and folded once.
-    FlatKeyMap<kOwnerWidth> fields;
+    InlineKeyMap<kOwnerWidth> fields;
     std::vector<std::pair<int, int>> fieldOwner; // owner (-1: none), spelling
 
     std::pair<int, int> ownerOfField(int fieldId)
@@ -311,21 +474,26 @@ struct Assembly {
     std::vector<FieldStats> fieldStats;
     std::vector<std::array<int, categories::kCount>> fieldThisYear; // the working year's
 
-    void add(const FileScan &scan, int year, int category, bool thisYear)
+    // The owner fields of a scan: their owners (-1: none) into *ownerOf,
+    // by spelling, and their entries counted.
+    void addOwners(const FileScan &scan, int year, int category, bool thisYear, std::vector<int> *ownerOf)
     {
-        std::vector<int> ownerOf(scan.spellings.size(), -1);
-        constexpr int kAhead = 8;
+        ownerOf->assign(scan.spellings.size(), -1);
+        // A batch of fields' slots asked for, then the fields looked up:
+        // the map of every year's fields is larger than the caches.
+        constexpr int kBatch = 32;
         const int spellings = int(scan.spellings.size());
-        for (int s = 0; s < std::min(kAhead, spellings); ++s)
-            fields.prefetch(scan.spellingHashes[size_t(s)]);
         for (int s = 0; s < spellings; ++s) {
-            if (s + kAhead < spellings)
-                fields.prefetch(scan.spellingHashes[size_t(s + kAhead)]);
+            if (s % kBatch == 0) {
+                const int end = std::min(spellings, s + kBatch);
+                for (int t = s; t < end; ++t)
+                    fields.prefetch(scan.spellingHashes[size_t(t)]);
+            }
             const int field = fields.insertHashed(scan.spellings.key(s), scan.spellingHashes[size_t(s)]);
             const int id = ownerOfField(field).first;
             if (id < 0)
                 continue;
-            ownerOf[size_t(s)] = id;
+            (*ownerOf)[size_t(s)] = id;
             const int count = scan.counts[size_t(s)];
             if (field >= int(fieldStats.size()))
                 fieldStats.resize(size_t(field) + 1);
@@ -338,40 +506,78 @@ struct Assembly {
                 fieldThisYear[size_t(field)][size_t(category)] += count;
             }
         }
-        // The rings' slots are asked for a few records ahead: the index
-        // of millions of rings is far larger than the caches.
-        constexpr size_t kRingsAhead = 16;
+    }
+
+    // The rings of a scan and their places, the owners of its spellings
+    // given (addOwners). Touches nothing addOwners does: the two can run
+    // on two threads, each taking the files in order.
+    void addRings(const FileScan &scan, const std::vector<int> &ownerOf, int year, int category, bool thisYear)
+    {
+        // The rings are taken a batch at a time: their keys folded and
+        // hashed, the slots of the whole batch asked for, then the keys
+        // those slots name, then the rings looked up. The index of millions
+        // of rings is far larger than the caches; so many reads under way
+        // at once wait on memory far less than one after the other.
+        constexpr size_t kBatch = 32;
+        std::array<std::array<char, 12>, kBatch> keys;
+        std::array<std::size_t, kBatch> hashes;
         const std::vector<FileScan::Record> &records = scan.records;
         const FlatKeyMap<12> &index = thisYear ? earlier->index : table->index;
-        for (size_t i = 0; i < std::min(kRingsAhead, records.size()); ++i)
-            index.prefetch(records[i].hash);
         const int earlierRings = thisYear ? int(earlier->rings.size()) : 0;
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (i + kRingsAhead < records.size())
-                index.prefetch(records[i + kRingsAhead].hash);
-            const FileScan::Record &r = records[i];
-            bool added = false;
-            int ring;
-            if (!thisYear) {
-                ring = table->index.insertHashed(r.key, r.hash, &added);
-                if (added) {
-                    RegisterRing rr;
-                    rr.text = r.ring;
-                    table->rings.push_back(rr);
-                }
-            } else if ((ring = earlier->index.findHashed(r.key, r.hash)) < 0) {
-                ring = earlierRings + snap.newRingIndex.insertHashed(r.key, r.hash, &added);
-                if (added) {
-                    RegisterRing rr;
-                    rr.text = r.ring;
-                    snap.newRings.push_back(rr);
-                }
+        for (size_t from = 0; from < records.size(); from += kBatch) {
+            const size_t n = std::min(kBatch, records.size() - from);
+            for (size_t i = 0; i < n; ++i) {
+                keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
+                hashes[i] = FlatKeyMap<12>::hash(keys[i]);
+                index.prefetch(hashes[i]);
             }
-            places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
-                                           std::int8_t(category), r.record});
+            for (size_t i = 0; i < n; ++i) {
+                const int known = index.prefetchKey(hashes[i]);
+                if (!thisYear && known >= 0)
+                    __builtin_prefetch(table->rings.data() + known);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const FileScan::Record &r = records[from + i];
+                bool added = false;
+                int ring;
+                if (!thisYear) {
+                    // The places of each ring counted as they come, for
+                    // finishEarlier().
+                    ring = table->index.insertHashed(keys[i], hashes[i], &added);
+                    if (added) {
+                        RegisterRing rr;
+                        rr.text = r.ring;
+                        rr.placeCount = 1;
+                        table->rings.push_back(rr);
+                    } else {
+                        ++table->rings[size_t(ring)].placeCount;
+                    }
+                } else if ((ring = earlier->index.findHashed(keys[i], hashes[i])) < 0) {
+                    ring = earlierRings + snap.newRingIndex.insertHashed(keys[i], hashes[i], &added);
+                    if (added) {
+                        RegisterRing rr;
+                        rr.text = r.ring;
+                        snap.newRings.push_back(rr);
+                    }
+                }
+                if (thisYear)
+                    places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
+                                                   std::int8_t(category), r.record});
+                else
+                    earlierPlaces.push_back(EarlierPlace{ring, ownerOf[size_t(r.spelling)], r.record});
+            }
         }
+        if (!thisYear)
+            earlierRuns.push_back(EarlierRun{earlierPlaces.size(), std::int16_t(year), std::int8_t(category)});
         if (thisYear)
             snap.cards[size_t(category)] = scan.cards;
+    }
+
+    void add(const FileScan &scan, int year, int category, bool thisYear)
+    {
+        std::vector<int> ownerOf;
+        addOwners(scan, year, category, thisYear, &ownerOf);
+        addRings(scan, ownerOf, year, category, thisYear);
     }
 
     // Once the earlier years are read: their places sorted by ring into
@@ -382,22 +588,28 @@ struct Assembly {
     {
         RegisterRingTable &t = *table;
         const size_t ringCount = t.rings.size();
-        // Places by ring, a stable counting sort.
+        // Places by ring, a stable counting sort (addRings counted them).
         std::vector<int> start;
-        reserveLarge(start, ringCount + 1);
-        start.assign(ringCount + 1, 0);
-        for (const RegisterPlace &p : places)
-            ++start[size_t(p.ring) + 1];
+        reserveLarge(start, ringCount);
+        start.resize(ringCount);
+        int first = 0;
         for (size_t r = 0; r < ringCount; ++r) {
-            start[r + 1] += start[r];
-            t.rings[r].firstPlace = start[r];
-            t.rings[r].placeCount = start[r + 1] - start[r];
+            t.rings[r].firstPlace = start[r] = first;
+            first += t.rings[r].placeCount;
         }
-        reserveLarge(t.places, places.size());
-        t.places.resize(places.size());
-        for (const RegisterPlace &p : places)
-            t.places[size_t(start[size_t(p.ring)]++)] = p;
-        places = {};
+        reserveLarge(t.places, earlierPlaces.size());
+        t.places.resize(earlierPlaces.size());
+        std::size_t from = 0;
+        for (const EarlierRun &run : earlierRuns) {
+            for (std::size_t i = from; i < run.end; ++i) {
+                const EarlierPlace &p = earlierPlaces[i];
+                t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.ring, p.owner, run.year, run.category,
+                                                                          p.record};
+            }
+            from = run.end;
+        }
+        earlierPlaces = {};
+        earlierRuns = {};
 
         // The (owner, year, ring) of each ring's first place per owner,
         // ordered by owner, then year, then ring: one counting sort on
@@ -475,6 +687,14 @@ struct Assembly {
                                  return a.lastYear > b.lastYear;
                              });
         }
+        // The snapshot's indexes of owners and localities need only the
+        // owners' names and counts, final from here on: they are made on
+        // another thread (when there is a core for it) while the working
+        // year's places are joined to the earlier years', which touches
+        // none of that.
+        std::jthread indexes;
+        if (usableCores() > 1)
+            indexes = std::jthread([this] { snap.finish(); });
         snap.earlierRings = earlier;
         const int earlierCount = int(earlier->rings.size());
         // The working year's places by ring (the same order within a ring).
@@ -515,9 +735,11 @@ struct Assembly {
             i = j;
         }
         places = {};
-        auto out = std::make_shared<RegisterSnapshot>(std::move(snap));
-        out->finish();
-        return out;
+        if (indexes.joinable())
+            indexes.join();
+        else
+            snap.finish();
+        return std::make_shared<RegisterSnapshot>(std::move(snap));
     }
 };
 
@@ -609,7 +831,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         for (const auto &file : stamps)
             bytes += file.second.size;
         const size_t records = size_t(bytes / FICHE::kSize);
-        reserveLarge(base->places, records);
+        reserveLarge(base->earlierPlaces, records);
         base->table = std::make_shared<RegisterRingTable>();
         // Rings recur from year to year: slots for half as many as records
         // spare the index most of its growing; the rings' own room is only
@@ -618,11 +840,17 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         base->table->index.reserveKeys(records);
         reserveLarge(base->table->rings, records);
         d->earlierUnreadable.clear();
-        scanInOrder(stamps, false, [&](size_t f, ScanPtr scan, const QString &error) {
-            if (!error.isEmpty())
-                d->earlierUnreadable << unreadableLine(stamps[f].first, error);
-            base->add(*scan, int(f) / categories::kCount, int(f) % categories::kCount, false);
-        });
+        // The owners on the scanning threads, the rings on this one.
+        const auto yearOf = [](size_t f) { return int(f) / categories::kCount; };
+        const auto categoryOf = [](size_t f) { return int(f) % categories::kCount; };
+        scanInOrder(
+            stamps, false,
+            [&](size_t f, FileScan &scan) { base->addOwners(scan, yearOf(f), categoryOf(f), false, &scan.owners); },
+            [&](size_t f, const ScanPtr &scan, const QString &error) {
+                if (!error.isEmpty())
+                    d->earlierUnreadable << unreadableLine(stamps[f].first, error);
+                base->addRings(*scan, scan->owners, yearOf(f), categoryOf(f), false);
+            });
         base->finishEarlier();
         d->base = std::move(base);
         d->earlierYears = earlier;
@@ -643,9 +871,9 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
             toReadCategory.push_back(c);
         }
     }
-    scanInOrder(toRead, true, [&](size_t f, ScanPtr scan, const QString &error) {
+    scanInOrder(toRead, true, [](size_t, FileScan &) {}, [&](size_t f, const ScanPtr &scan, const QString &error) {
         const size_t c = size_t(toReadCategory[f]);
-        d->scans[c] = std::move(scan);
+        d->scans[c] = scan;
         d->errors[c] = error.isEmpty() ? QString() : unreadableLine(toRead[f].first, error);
         d->stamps[c] = toRead[f].second;
     });
