@@ -47,10 +47,24 @@ winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
 
+# A fresh prefix: a copy of one that wineboot made once for this version of
+# Wine and that nothing ever ran in, kept outside the clone beside Qt for
+# Windows (wineboot takes 10 to 30 s, the copy under a second).
+cache="${MERVANDES_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mervandes}"
+template="$cache/wine-prefix-$("$wine" --version | tr -c 'A-Za-z0-9.~+\n-' _)"
 newprefix() {
   rm -rf "$1"
-  WINEPREFIX="$1" "$wine" wineboot -i >/dev/null 2>&1
-  WINEPREFIX="$1" "$wineserver" -w
+  if [ ! -f "$template/system.reg" ]; then
+    mkdir -p "$cache"
+    local made
+    made="$(mktemp -d "$template.XXXXXX")"
+    WINEPREFIX="$made/prefix" "$wine" wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$made/prefix" "$wineserver" -w
+    # Another run may have put its own there meanwhile: either will do.
+    mv -T "$made/prefix" "$template" 2>/dev/null || true
+    rm -rf "$made"
+  fi
+  cp -a "$template" "$1"
 }
 
 # An X server of the tests' own.
@@ -67,7 +81,7 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-# The prefix of the tests is kept between runs (made in about 10 s).
+# The prefix of the tests is kept between runs.
 export WINEPREFIX="$work/prefix"
 prefixes+=("$WINEPREFIX")
 [ -f "$WINEPREFIX/system.reg" ] || newprefix "$WINEPREFIX"
