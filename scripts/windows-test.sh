@@ -85,6 +85,13 @@ export DISPLAY=":$(cat "$work/display")"
 export WINEPREFIX="$work/prefix"
 prefixes+=("$WINEPREFIX")
 [ -f "$WINEPREFIX/system.reg" ] || newprefix "$WINEPREFIX"
+# Wine's own background programs (services.exe, winedevice.exe, ...) start
+# with the first Windows program of a prefix and keep its output open, which
+# made the first test seem to last until the last one ended. Started here
+# first, for a server that stays until it is stopped (wineserver -k), they
+# keep nothing of the tests open.
+"$wineserver" -p
+"$wine" cmd /c exit >/dev/null 2>&1 || true
 
 # 1. The tests.
 echo "Tests sous Wine (build-windows/)"
