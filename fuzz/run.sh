@@ -46,7 +46,9 @@ run_one() {
 failed=()
 pids=()
 names=()
-jobs_max=$(( $(nproc) < 2 ? 1 : 2 ))
+# Two at a time, or as many as MERVANDES_FUZZ_JOBS says (scripts/test.sh
+# runs them one at a time beside a long sanitizer test on two cores).
+jobs_max="${MERVANDES_FUZZ_JOBS:-$(( $(nproc) < 2 ? 1 : 2 ))}"
 flush() {
   local i
   for i in "${!pids[@]}"; do
