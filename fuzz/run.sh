@@ -25,8 +25,10 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 source "$here/scripts/compiler-cache.sh"
+# No precompiled header: Clang's holds the clone's absolute folders, and
+# ccache would never give back in a new clone what was compiled with it.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_args[@]}" \
-  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON -DMERVANDES_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON -DMERVANDES_FUZZ=ON -DMERVANDES_PCH=OFF >/dev/null
 cmake --build "$build" --target mervandes_fuzzers -j "$(nproc)"
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=1"

@@ -79,9 +79,13 @@ step "Windows : construction et tests sous Wine" bash "$here/scripts/windows-tes
 # are reported at its end. Leak checking stays on and needs no suppressions:
 # Qt frees what it allocates or keeps it reachable until the end, which
 # LeakSanitizer does not count as a leak.
+#
+# Without precompiled headers (as the fuzz targets, fuzz/run.sh): Clang's
+# holds the absolute folders of the clone it was made in, so that in a new
+# clone neither it nor any object compiled with it would come from ccache.
 step "construction ASan/UBSan (build-asan/)" env MERVANDES_TARGET=mervandes_tests \
   bash "$here/scripts/setup.sh" test "$here/build-asan" \
-  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON
+  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON -DMERVANDES_PCH=OFF
 
 # Then the sanitizer tests, and each fuzz target for 30 seconds
 # (build-fuzz/); any finding fails. tst_hostile's million records keep one
