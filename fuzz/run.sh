@@ -25,8 +25,10 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 source "$here/scripts/compiler-cache.sh"
+# No precompiled header: Clang's holds the clone's absolute folders, and
+# ccache would never give back in a new clone what was compiled with it.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_args[@]}" \
-  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON -DMERVANDES_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON -DMERVANDES_FUZZ=ON -DMERVANDES_PCH=OFF >/dev/null
 cmake --build "$build" --target mervandes_fuzzers -j "$(nproc)"
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=1"
@@ -46,7 +48,9 @@ run_one() {
 failed=()
 pids=()
 names=()
-jobs_max=$(( $(nproc) < 2 ? 1 : 2 ))
+# Two at a time, or as many as MERVANDES_FUZZ_JOBS says (scripts/test.sh
+# runs them one at a time beside a long sanitizer test on two cores).
+jobs_max="${MERVANDES_FUZZ_JOBS:-$(( $(nproc) < 2 ? 1 : 2 ))}"
 flush() {
   local i
   for i in "${!pids[@]}"; do

@@ -79,13 +79,39 @@ step "Windows : construction et tests sous Wine" bash "$here/scripts/windows-tes
 # are reported at its end. Leak checking stays on and needs no suppressions:
 # Qt frees what it allocates or keeps it reachable until the end, which
 # LeakSanitizer does not count as a leak.
+#
+# Without precompiled headers (as the fuzz targets, fuzz/run.sh): Clang's
+# holds the absolute folders of the clone it was made in, so that in a new
+# clone neither it nor any object compiled with it would come from ccache.
 step "construction ASan/UBSan (build-asan/)" env MERVANDES_TARGET=mervandes_tests \
   bash "$here/scripts/setup.sh" test "$here/build-asan" \
-  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-step "tests ASan/UBSan" ctest --test-dir "$here/build-asan" --output-on-failure -j "$(nproc)"
-unset ASAN_OPTIONS UBSAN_OPTIONS
+  -DCMAKE_CXX_COMPILER=clang++ -DMERVANDES_SANITIZE=ON -DMERVANDES_PCH=OFF
 
-# Each fuzz target for 30 seconds (build-fuzz/); any finding fails.
-step "fuzzing (build-fuzz/, 5 cibles × 30 s)" bash "$here/fuzz/run.sh" 30
+# Then the sanitizer tests, and each fuzz target for 30 seconds
+# (build-fuzz/); any finding fails. tst_hostile's million records keep one
+# core for most of the sanitizer tests' time (about 5 minutes on two cores)
+# while the other tests end sooner: the fuzz targets are built and run
+# beside it, on the cores it leaves, each still with a core of its own for
+# its 30 seconds (one at a time on two cores).
+sanitizer_tests_and_fuzzing() {
+  local cores hostile_log hostile status=0
+  cores="$(nproc)"
+  hostile_log="$(mktemp)"
+  (
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    ctest --test-dir "$here/build-asan" --output-on-failure -R '^tst_hostile$' >"$hostile_log" 2>&1 &
+    hostile=$!
+    ctest --test-dir "$here/build-asan" --output-on-failure -E '^tst_hostile$' \
+      -j "$((cores > 1 ? cores - 1 : 1))" || status=1
+    unset ASAN_OPTIONS UBSAN_OPTIONS
+    MERVANDES_FUZZ_JOBS="$((cores > 2 ? 2 : 1))" bash "$here/fuzz/run.sh" 30 || status=1
+    wait "$hostile" || status=1
+    echo "tst_hostile (ASan/UBSan) :"
+    cat "$hostile_log"
+    exit "$status"
+  ) || status=1
+  rm -f "$hostile_log"
+  return "$status"
+}
+step "tests ASan/UBSan et fuzzing (5 × 30 s)" sanitizer_tests_and_fuzzing

@@ -19,6 +19,7 @@
 #      palmarès, and on a Wine console its French messages and a folder
 #      named outside the ANSI code page read back right.
 #
+# The installer (3.) is tried while the tests (1.) run, 2. and 4. after them.
 # Builds first with scripts/windows.sh (Qt for Windows from the cache). The
 # Linux half of step 2 uses build/tests/lock_helper (built when missing).
 # Extra arguments go to CTest (for example -R tst_lock).
@@ -47,10 +48,24 @@ winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
 
+# A fresh prefix: a copy of one that wineboot made once for this version of
+# Wine and that nothing ever ran in, kept outside the clone beside Qt for
+# Windows (wineboot takes 10 to 30 s, the copy under a second).
+cache="${MERVANDES_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mervandes}"
+template="$cache/wine-prefix-$("$wine" --version | tr -c 'A-Za-z0-9.~+\n-' _)"
 newprefix() {
   rm -rf "$1"
-  WINEPREFIX="$1" "$wine" wineboot -i >/dev/null 2>&1
-  WINEPREFIX="$1" "$wineserver" -w
+  if [ ! -f "$template/system.reg" ]; then
+    mkdir -p "$cache"
+    local made
+    made="$(mktemp -d "$template.XXXXXX")"
+    WINEPREFIX="$made/prefix" "$wine" wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$made/prefix" "$wineserver" -w
+    # Another run may have put its own there meanwhile: either will do.
+    mv -T "$made/prefix" "$template" 2>/dev/null || true
+    rm -rf "$made"
+  fi
+  cp -a "$template" "$1"
 }
 
 # An X server of the tests' own.
@@ -58,7 +73,9 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/
 xvfb=$!
 prefixes=()
 holder=""
+tests_pid=""
 cleanup() {
+  if [ -n "$tests_pid" ]; then kill "$tests_pid" 2>/dev/null || true; fi
   if [ -n "$holder" ]; then kill -9 "$holder" 2>/dev/null || true; fi
   for p in "${prefixes[@]}"; do WINEPREFIX="$p" "$wineserver" -k 2>/dev/null || true; done
   kill "$xvfb" 2>/dev/null || true
@@ -67,75 +84,25 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-# The prefix of the tests is kept between runs (made in about 10 s).
+# The prefix of the tests is kept between runs.
 export WINEPREFIX="$work/prefix"
 prefixes+=("$WINEPREFIX")
 [ -f "$WINEPREFIX/system.reg" ] || newprefix "$WINEPREFIX"
+# Wine's own background programs (services.exe, winedevice.exe, ...) start
+# with the first Windows program of a prefix and keep its output open, which
+# made the first test seem to last until the last one ended. Started here
+# first, for a server that stays until it is stopped (wineserver -k), they
+# keep nothing of the tests open.
+"$wineserver" -p
+"$wine" cmd /c exit >/dev/null 2>&1 || true
 
-# 1. The tests.
-echo "Tests sous Wine (build-windows/)"
-if ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"; then
-  pass "tests Windows sous Wine"
-else
-  fail "tests Windows sous Wine"
-fi
-
-# 2. One category, a Windows copy and the Linux program.
-linux_helper="$here/build/tests/lock_helper"
-if [ ! -x "$linux_helper" ]; then
-  bash "$here/scripts/setup.sh" test "$here/build" >/dev/null 2>&1 || true
-fi
-share="$work/partage/Année 2026"
-rm -rf "$work/partage"
-mkdir -p "$share"
-category="$share/fpigeons6"
-windows_helper=("$wine" "$build/tests/lock_helper.exe" "$(winpath "$category")")
-# A helper that should be refused; one that takes the lock instead would
-# wait until killed.
-refused_by() { timeout 60 "$@" | head -1 | tr -d '\r' || true; }
-# Starts a holder in the background (its process in $holder) and puts its
-# first line, "locked" when it holds the category, in $said.
-hold() {
-  local out="$work/holder.out"
-  : >"$out"
-  "$@" >"$out" 2>/dev/null &
-  holder=$!
-  for _ in $(seq 300); do grep -q . "$out" && break; sleep 0.1; done
-  said="$(head -1 "$out" | tr -d '\r')"
-}
-stop_holder() { kill -9 "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; }
-hold "$linux_helper" "$category"
-if [ "$said" = locked ]; then
-  said="$(refused_by "${windows_helper[@]}")"
-  case "$said" in refused*) pass "catégorie tenue sous Linux refusée sous Windows" ;;
-                  *) fail "catégorie tenue sous Linux, Windows dit : $said" ;; esac
-else
-  fail "le programme Linux n'a pas pris la catégorie : $said"
-fi
-stop_holder
-# The lock of the killed Linux program: not Windows' to judge.
-said="$(refused_by "${windows_helper[@]}")"
-case "$said" in refused*) pass "verrou d'un programme Linux arrêté laissé par Windows" ;;
-                *) fail "verrou d'un programme Linux arrêté, Windows dit : $said" ;; esac
-rm -f "$category.verrou"
-hold "${windows_helper[@]}"
-if [ "$said" = locked ]; then
-  said="$(refused_by "$linux_helper" "$category")"
-  case "$said" in refused*) pass "catégorie tenue sous Windows refusée sous Linux" ;;
-                  *) fail "catégorie tenue sous Windows, Linux dit : $said" ;; esac
-else
-  fail "le programme Windows n'a pas pris la catégorie : $said"
-fi
-stop_holder
-WINEPREFIX="$WINEPREFIX" "$wineserver" -k 2>/dev/null || true
-said="$(refused_by "$linux_helper" "$category")"
-case "$said" in refused*) pass "verrou d'un programme Windows arrêté laissé par Linux" ;;
-                *) fail "verrou d'un programme Windows arrêté, Linux dit : $said" ;; esac
-hold "${windows_helper[@]}"
-case "$said" in locked) pass "verrou d'un programme Windows arrêté repris par Windows" ;;
-                *) fail "verrou d'un programme Windows arrêté, Windows dit : $said" ;; esac
-stop_holder
-WINEPREFIX="$WINEPREFIX" "$wineserver" -k 2>/dev/null || true
+# 1. The tests, in the background: their longest, tst_hostile (about a
+# minute and a half on two cores), keeps one core long after the others
+# end, and the installer (3.), in a prefix and with a wineserver of its own,
+# mostly waits for windows meanwhile. Their output is shown when they end.
+echo "Tests sous Wine (build-windows/), l'installateur essayé pendant ce temps"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@" >"$work/tests.log" 2>&1 &
+tests_pid=$!
 
 # Waits until a window titled MERVANDES shows on the X server.
 window_shows() {
@@ -243,6 +210,73 @@ newprefix "$install_prefix"
   fi
 ) | tee "$work/installation.log"
 failures=$((failures + $(grep -c '^ÉCHEC' "$work/installation.log" || true)))
+
+# The tests' end (1.).
+tests_status=0
+wait "$tests_pid" || tests_status=$?
+cat "$work/tests.log"
+if [ "$tests_status" -eq 0 ]; then
+  pass "tests Windows sous Wine"
+else
+  fail "tests Windows sous Wine"
+fi
+
+# 2. One category, a Windows copy and the Linux program.
+linux_helper="$here/build/tests/lock_helper"
+if [ ! -x "$linux_helper" ]; then
+  bash "$here/scripts/setup.sh" test "$here/build" >/dev/null 2>&1 || true
+fi
+share="$work/partage/Année 2026"
+rm -rf "$work/partage"
+mkdir -p "$share"
+category="$share/fpigeons6"
+windows_helper=("$wine" "$build/tests/lock_helper.exe" "$(winpath "$category")")
+# A helper that should be refused; one that takes the lock instead would
+# wait until killed.
+refused_by() { timeout 60 "$@" | head -1 | tr -d '\r' || true; }
+# Starts a holder in the background (its process in $holder) and puts its
+# first line, "locked" when it holds the category, in $said.
+hold() {
+  local out="$work/holder.out"
+  : >"$out"
+  "$@" >"$out" 2>/dev/null &
+  holder=$!
+  for _ in $(seq 300); do grep -q . "$out" && break; sleep 0.1; done
+  said="$(head -1 "$out" | tr -d '\r')"
+}
+stop_holder() { kill -9 "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; }
+hold "$linux_helper" "$category"
+if [ "$said" = locked ]; then
+  said="$(refused_by "${windows_helper[@]}")"
+  case "$said" in refused*) pass "catégorie tenue sous Linux refusée sous Windows" ;;
+                  *) fail "catégorie tenue sous Linux, Windows dit : $said" ;; esac
+else
+  fail "le programme Linux n'a pas pris la catégorie : $said"
+fi
+stop_holder
+# The lock of the killed Linux program: not Windows' to judge.
+said="$(refused_by "${windows_helper[@]}")"
+case "$said" in refused*) pass "verrou d'un programme Linux arrêté laissé par Windows" ;;
+                *) fail "verrou d'un programme Linux arrêté, Windows dit : $said" ;; esac
+rm -f "$category.verrou"
+hold "${windows_helper[@]}"
+if [ "$said" = locked ]; then
+  said="$(refused_by "$linux_helper" "$category")"
+  case "$said" in refused*) pass "catégorie tenue sous Windows refusée sous Linux" ;;
+                  *) fail "catégorie tenue sous Windows, Linux dit : $said" ;; esac
+else
+  fail "le programme Windows n'a pas pris la catégorie : $said"
+fi
+stop_holder
+WINEPREFIX="$WINEPREFIX" "$wineserver" -k 2>/dev/null || true
+said="$(refused_by "$linux_helper" "$category")"
+case "$said" in refused*) pass "verrou d'un programme Windows arrêté laissé par Linux" ;;
+                *) fail "verrou d'un programme Windows arrêté, Linux dit : $said" ;; esac
+hold "${windows_helper[@]}"
+case "$said" in locked) pass "verrou d'un programme Windows arrêté repris par Windows" ;;
+                *) fail "verrou d'un programme Windows arrêté, Windows dit : $said" ;; esac
+stop_holder
+WINEPREFIX="$WINEPREFIX" "$wineserver" -k 2>/dev/null || true
 
 # 4. The portable archive, in a folder with spaces and accents.
 portable="$work/clé USB/Résultats du club"

@@ -23,6 +23,7 @@
 #include "core/data/categorylock.h"
 #include "core/palmares/palmares.h"
 #include "entryfixture.h"
+#include "testpath.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -180,7 +181,7 @@ Run TstAccounts::run(const Account &account, const QList<unsigned> &groups, cons
         groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + ids.join(',');
     p.start(m_setpriv, QStringList{QStringLiteral("--reuid=%1").arg(account.uid),
                                    QStringLiteral("--regid=%1").arg(account.gid), groupOption}
-                           + QStringList{QStringLiteral("--"), QStringLiteral(ACCOUNTS_HELPER)}
+                           + QStringList{QStringLiteral("--"), testPath(ACCOUNTS_HELPER)}
                            + (base.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--dans=") + base})
                            + QStringList{folder,
                                          QStringLiteral("6"), card, QStringLiteral("COMPTE ") + account.name,

@@ -12,6 +12,7 @@
 // input context the test is skipped.
 
 #include "core/data/fiche.h"
+#include "testpath.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -229,7 +230,7 @@ void TstDeadKeys::typedName()
 
     QProcess program;
     program.setProcessEnvironment(env);
-    startChild(program, QStringLiteral(DEADKEYS_HELPER), {dir.path()});
+    startChild(program, testPath(DEADKEYS_HELPER), {dir.path()});
     const auto stop = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {
             program.kill();

@@ -16,6 +16,7 @@
 #include "core/register/spellinggroups.h"
 #include "filebytes.h"
 #include "registerfixture.h"
+#include "testpath.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -85,7 +86,7 @@ void TstHarmonise::oneCategoryHeldElsewhere()
 
     // Another program holds category 6.
     auto helper = std::make_unique<QProcess>();
-    helper->start(LOCK_HELPER, {path6});
+    helper->start(testPath(LOCK_HELPER), {path6});
     QVERIFY(helper->waitForReadyRead(10000));
     QCOMPARE(helper->readLine().trimmed(), QByteArray("locked"));
 
@@ -196,7 +197,7 @@ void TstHarmonise::openCategoryRewrittenInItsRows()
     open.setCells(6, {{Column::Numero, "6"}, {Column::Nom, u("Jean Lefèvre")}, {Column::Localite, u("Liège")}});
     const QStringList typed = cellsOf(open);
     auto helper = std::make_unique<QProcess>();
-    helper->start(LOCK_HELPER, {path6});
+    helper->start(testPath(LOCK_HELPER), {path6});
     QVERIFY(helper->waitForReadyRead(10000));
     QCOMPARE(helper->readLine().trimmed(), QByteArray("locked"));
 

@@ -5,6 +5,7 @@
 #include "gui/entry/saisie.h"
 #include "gui/grid/grid.h"
 #include "scripteddialogs.h"
+#include "testpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ void TstHolder::secondProgramRefusedUntilFirstDies()
     f.close();
 
     QProcess first;
-    first.start(QStringLiteral(HOLDER_HELPER), {dir.path()});
+    first.start(testPath(HOLDER_HELPER), {dir.path()});
     QVERIFY(first.waitForStarted());
     // Output on standard error (Qt's warnings) may wake the wait too.
     while (!first.canReadLine() && first.waitForReadyRead(30000)) {

@@ -9,6 +9,7 @@
 
 #include "gui/print/rankingprinter.h"
 #include "core/text/textutil.h"
+#include "testpath.h"
 
 #include <QHeaderView>
 #include <QPrinter>
@@ -341,7 +342,7 @@ void TstHostile::secondMenuChangesNothing_data()
     // The fuzzers' seed files (a separator byte, then the category file) and
     // a few typed points the sort alone would once have ranked otherwise.
     QTest::addColumn<QByteArray>("file");
-    const QDir seeds(QStringLiteral(RECORD_SEEDS));
+    const QDir seeds(testPath(RECORD_SEEDS));
     const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
     for (const QString &name : names) {

@@ -7,6 +7,8 @@
 // save does not trip over. The copy of the old content kept in "sauvegardes"
 // is whole too, and a save killed half-way keeps at most one.
 
+#include "testpath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,7 +61,7 @@ bool runHelper(const QString &folder, const QByteArray &anchor, long long killAf
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const QByteArray helper = KILLSAVE_HELPER;
+    const QByteArray helper = QFile::encodeName(testPath(KILLSAVE_HELPER));
     const QByteArray dir = QFile::encodeName(folder);
     char *argv[] = {const_cast<char *>(helper.constData()), const_cast<char *>(dir.constData()), nullptr};
     pid_t pid = -1;

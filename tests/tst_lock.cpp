@@ -6,6 +6,7 @@
 
 #include "core/data/categorylock.h"
 #include "filebytes.h"
+#include "testpath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ std::unique_ptr<QProcess> startHelper(const QString &path, QByteArray *said = nu
                                       const QStringList &more = {})
 {
     auto p = std::make_unique<QProcess>();
-    p->start(LOCK_HELPER, QStringList{path} + more);
+    p->start(testPath(LOCK_HELPER), QStringList{path} + more);
     if (said) {
         while (!p->canReadLine() && p->waitForReadyRead(10000)) {
         }
@@ -44,7 +45,7 @@ qint64 myPid()
 qint64 deadPid()
 {
     QProcess p;
-    p.start(LOCK_HELPER, {}); // without arguments: ends at once
+    p.start(testPath(LOCK_HELPER), {}); // without arguments: ends at once
     p.waitForStarted();
     const qint64 pid = p.processId();
     p.waitForFinished();

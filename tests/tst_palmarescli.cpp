@@ -4,6 +4,7 @@
 
 #include "core/data/categoryfile.h"
 #include "palmaresfixture.h"
+#include "testpath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ void TestPalmaresCli::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_program = m_dir.filePath(QStringLiteral("mervandes"));
-    QVERIFY(QFile::copy(QStringLiteral(MERVANDES_EXE), m_program));
+    QVERIFY(QFile::copy(testPath(MERVANDES_EXE), m_program));
     QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 

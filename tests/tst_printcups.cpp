@@ -8,6 +8,7 @@
 #include "entryfixture.h"
 #include "gui/print/rankingprinter.h"
 #include "printcheck.h"
+#include "testpath.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -187,7 +188,7 @@ QString TstPrintCups::startScheduler()
                     path(QStringLiteral("bin/") + QLatin1String(sub)));
     }
 
-    const QString files = QStringLiteral(CUPS_TEST_FILES);
+    const QString files = testPath(CUPS_TEST_FILES);
     const QString backend = path(QStringLiteral("bin/backend/capture"));
     if (!QFile::copy(files + QStringLiteral("/capture"), backend)
         || !QFile::copy(files + QStringLiteral("/capture.ppd"),

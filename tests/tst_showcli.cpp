@@ -3,6 +3,7 @@
 // of the test, its year folders beside it as for a portable copy.
 
 #include "palmaresfixture.h"
+#include "testpath.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -59,7 +60,7 @@ void TestShowCli::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_program = m_dir.filePath(QStringLiteral("mervandes"));
-    QVERIFY(QFile::copy(QStringLiteral(MERVANDES_EXE), m_program));
+    QVERIFY(QFile::copy(testPath(MERVANDES_EXE), m_program));
     QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 

@@ -10,6 +10,7 @@
 // Linux, after a deliberate change of the file format).
 
 #include "entryfixture.h"
+#include "testpath.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -25,7 +26,7 @@ namespace {
 
 QList<QStringList> fixtureRows(const QString &name)
 {
-    QFile f(QStringLiteral(STORE_FIXTURE "/") + name);
+    QFile f(testPath(STORE_FIXTURE) + QLatin1Char('/') + name);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QList<QStringList> rows;
@@ -78,7 +79,7 @@ void TstStoreFixture::storedBytesMatchTheSharedFixture()
     QVERIFY(fx.dialogs.messages.isEmpty());
     const QByteArray written = fx.readFile(6);
 
-    const QString expectedPath = QStringLiteral(STORE_FIXTURE "/") + stored;
+    const QString expectedPath = testPath(STORE_FIXTURE) + QLatin1Char('/') + stored;
     if (qEnvironmentVariableIntValue("MERVANDES_WRITE_FIXTURE") == 1) {
         QFile out(expectedPath);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

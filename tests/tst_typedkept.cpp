@@ -5,6 +5,7 @@
 // file is untouched until "Menu".
 
 #include "entryfixture.h"
+#include "testpath.h"
 
 #include <QDate>
 #include <QDir>
@@ -63,7 +64,7 @@ void TstTypedKept::typedRowsComeBack()
 
     QProcess typing;
     typing.setProcessEnvironment(env);
-    typing.start(QStringLiteral(JOURNAL_HELPER), QStringList{"type", program.path(), "6"} + kTyped);
+    typing.start(testPath(JOURNAL_HELPER), QStringList{"type", program.path(), "6"} + kTyped);
     QVERIFY(typing.waitForStarted());
     QVERIFY2(typing.waitForReadyRead(30000), typing.readAllStandardError().constData());
     QCOMPARE(typing.readLine().trimmed(), QByteArray("typed"));
@@ -82,7 +83,7 @@ void TstTypedKept::typedRowsComeBack()
 
     QProcess showing;
     showing.setProcessEnvironment(env);
-    showing.start(QStringLiteral(JOURNAL_HELPER), {"show", program.path(), "6"});
+    showing.start(testPath(JOURNAL_HELPER), {"show", program.path(), "6"});
     QVERIFY(showing.waitForFinished(30000));
     QCOMPARE(showing.exitCode(), 0);
     const QString err = QString::fromUtf8(showing.readAllStandardError());
@@ -116,7 +117,7 @@ void TstTypedKept::otherStationsStoreKept()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", home);
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(JOURNAL_HELPER), args);
+        p.start(testPath(JOURNAL_HELPER), args);
         QVERIFY(p.waitForStarted());
     };
 
