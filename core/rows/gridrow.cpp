@@ -50,25 +50,20 @@ qsizetype writeNumberBytes(double v, char16_t sep, char *out)
 // ',' becomes '.', then number reading.
 double pointsFromBytes(QByteArrayView cell)
 {
-    const char *p = cell.data();
-    qsizetype b = 0;
-    qsizetype e = cell.size();
-    while (b < e && p[b] == ' ')
-        ++b;
-    while (e > b && p[e - 1] == ' ')
-        --e;
-    if (e == b)
+    const QByteArrayView trimmed = trimBlankBytes(cell);
+    const qsizetype n = trimmed.size();
+    if (n == 0)
         return 0.0;
     char small[64];
     QByteArray large;
     char *t = small;
-    if (e - b > qsizetype(sizeof small)) {
-        large.resize(e - b);
+    if (n > qsizetype(sizeof small)) {
+        large.resize(n);
         t = large.data();
     }
-    for (qsizetype i = b; i < e; ++i)
-        t[i - b] = p[i] == ',' ? '.' : p[i];
-    return readNumber(t, e - b);
+    for (qsizetype i = 0; i < n; ++i)
+        t[i] = trimmed[i] == ',' ? '.' : trimmed[i];
+    return readNumber(t, n);
 }
 
 // True when v is the double nearest to a decimal of at most 15 significant

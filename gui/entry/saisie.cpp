@@ -26,6 +26,26 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A mark at the window's foot that says, without a box that would take the
+// keys being typed, that something no longer protects the rows (hidden
+// until then).
+QLabel *footMark(QMainWindow *window, const QString &objectName, const QString &accessibleName)
+{
+    auto *mark = new QLabel(window);
+    mark->setObjectName(objectName);
+    mark->setAccessibleName(accessibleName);
+    mark->setTextFormat(Qt::PlainText);
+    mark->setWordWrap(true);
+    mark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    mark->hide();
+    window->statusBar()->addPermanentWidget(mark, 2);
+    return mark;
+}
+
+} // namespace
+
 saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_numcat(std::clamp(numcat, 0, categories::kCount - 1))
@@ -85,22 +105,8 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     m_statusLine->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_statusLine, 1);
     m_completions = new CompletionList(central);
-    m_journalMark = new QLabel(this);
-    m_journalMark->setObjectName(QStringLiteral("journal"));
-    m_journalMark->setAccessibleName(QStringLiteral("État du journal"));
-    m_journalMark->setTextFormat(Qt::PlainText);
-    m_journalMark->setWordWrap(true);
-    m_journalMark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
-    m_journalMark->hide();
-    statusBar()->addPermanentWidget(m_journalMark, 2);
-    m_lockMark = new QLabel(this);
-    m_lockMark->setObjectName(QStringLiteral("verrou"));
-    m_lockMark->setAccessibleName(QStringLiteral("État du verrou"));
-    m_lockMark->setTextFormat(Qt::PlainText);
-    m_lockMark->setWordWrap(true);
-    m_lockMark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
-    m_lockMark->hide();
-    statusBar()->addPermanentWidget(m_lockMark, 2);
+    m_journalMark = footMark(this, QStringLiteral("journal"), QStringLiteral("État du journal"));
+    m_lockMark = footMark(this, QStringLiteral("verrou"), QStringLiteral("État du verrou"));
     m_lockTimer = new QTimer(this);
     m_lockTimer->setInterval(30 * 1000);
     connect(m_lockTimer, &QTimer::timeout, this, &saisie::checkLock);
