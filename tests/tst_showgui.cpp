@@ -237,10 +237,13 @@ void TestShowGui::importsChosenFile()
     ScriptedDialogs dialogs;
     dialogs.files << sheet;
     depart w;
+    int filesChanged = 0; // the register told to read the year again
+    w.yearFilesChanged = [&filesChanged] { ++filesChanged; };
     bool shown = false;
     answerPreview([](ImportPreviewDialog *d) { d->importButton->click(); }, &shown);
     w.importer->trigger();
     QVERIFY(shown);
+    QCOMPARE(filesChanged, 1);
     QCOMPARE(dialogs.messages.size(), 1);
     const QString text = dialogs.messages.first().text;
     QVERIFY2(text.startsWith(QStringLiteral("1 ligne(s) importée(s) sur 2")), qPrintable(text));
@@ -252,6 +255,7 @@ void TestShowGui::importsChosenFile()
     ScriptedDialogs none;
     w.importer->trigger();
     QVERIFY(none.messages.isEmpty());
+    QCOMPARE(filesChanged, 1);
 }
 
 void TestShowGui::previewChangesMapping()

@@ -158,7 +158,7 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
             runLabels(this, workingYear(), m_yearFolder, dialog.sheet(), dialog.firstLabel());
     });
     connect(importer, &QAction::triggered, this,
-            [this, workingYear] { runImport(this, workingYear(), m_yearFolder); });
+            [this, workingYear] { runImport(this, workingYear(), m_yearFolder, yearFilesChanged); });
     connect(exposants, &QAction::triggered, this, [this, workingYear] {
         runExhibitors(this, workingYear(), m_yearFolder, openCategory, yearFilesChanged);
     });

@@ -85,7 +85,7 @@ public:
     // counts its rows instead of its file, and "Harmoniser" rewrites them
     // there.
     std::function<Category *()> openCategory;
-    // Called when "Harmoniser" rewrote files of the year.
+    // Called when "Harmoniser" or an import wrote files of the year.
     std::function<void()> yearFilesChanged;
     // Ends the program on "Quitter"; by default QCoreApplication::exit(0),
     // which asks no window to close. Tests replace it.

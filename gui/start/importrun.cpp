@@ -26,7 +26,8 @@ QStringList cut(QStringList lines)
 
 } // namespace
 
-bool runImport(QWidget *parent, const QString &year, const QString &yearFolder)
+bool runImport(QWidget *parent, const QString &year, const QString &yearFolder,
+               const std::function<void()> &filesChanged)
 {
     if (yearFolder.isEmpty()) {
         Dialogs::instance().message(parent,
@@ -63,6 +64,8 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ImportResult result = EntryImport::run(bytes, yearFolder, options);
     QApplication::restoreOverrideCursor();
+    if (result.imported > 0 && filesChanged)
+        filesChanged();
 
     QStringList lines;
     lines << QStringLiteral("%1 ligne(s) importée(s) sur %2 dans l'année %3.")
