@@ -1,7 +1,5 @@
 #include "core/category/category.h"
 
-#include "core/category/filecomparison.h"
-
 #include "core/rows/categorybytes.h"
 #include "core/data/categoryfile.h"
 #include "core/data/backups.h"
@@ -353,9 +351,14 @@ std::optional<Question> Category::fewerEntriesQuestion(const QString &caption, q
     return questions::fewerEntries(caption, m_loaded.records, storing);
 }
 
-const FileState &Category::comparisonBase(const DiskFile &disk) const
+FileComparison Category::compareWithDisk(const DiskFile &disk) const
 {
-    return disk.state == DiskState::Unchanged && m_mergeBase ? *m_mergeBase : m_reference;
+    // Against the state the rows were typed over, or, after entries were
+    // added from a file that has not changed since, the state before it.
+    const FileState &base = disk.state == DiskState::Unchanged && m_mergeBase ? *m_mergeBase : m_reference;
+    return compareWithFile(m_rows.dataRows(), disk.recordBytes,
+                           base.hash.isEmpty() ? std::optional<QByteArray>(base.recordBytes) : std::nullopt,
+                           m_rows.decimalSeparator());
 }
 
 std::optional<Question> Category::replaceQuestion(const QString &caption, const DiskFile &disk,
@@ -367,11 +370,7 @@ std::optional<Question> Category::replaceQuestion(const QString &caption, const 
     questions::ChangedFile what;
     what.changed = disk.state == DiskState::Changed;
     if (disk.read && (what.changed || m_mergeBase)) {
-        const FileState &base = comparisonBase(disk);
-        const FileComparison c =
-            compareWithFile(m_rows.dataRows(), disk.recordBytes,
-                            base.hash.isEmpty() ? std::optional<QByteArray>(base.recordBytes) : std::nullopt,
-                            m_rows.decimalSeparator());
+        const FileComparison c = compareWithDisk(disk);
         // The file whose entries were added, unchanged since: asked again
         // only when the grid lost some of them.
         if (!what.changed && !c.missing.empty())
@@ -381,8 +380,7 @@ std::optional<Question> Category::replaceQuestion(const QString &caption, const 
         what.modified = c.modifiedCards;
     }
     if (takenBy) {
-        what.holder = takenBy->known && !takenBy->user.isEmpty() ? CategoryLock::describeHolder(*takenBy)
-                                                                 : QStringLiteral("un autre programme");
+        what.holder = questions::otherHolder(*takenBy);
         what.lockPath = lockFilePath();
     } else if (!what.changed) {
         return std::nullopt;
@@ -395,11 +393,7 @@ Category::Added Category::addFromFile(const DiskFile &disk)
     Added out;
     if (!disk.read)
         return out;
-    const FileState &base = comparisonBase(disk);
-    const FileComparison c =
-        compareWithFile(m_rows.dataRows(), disk.recordBytes,
-                        base.hash.isEmpty() ? std::optional<QByteArray>(base.recordBytes) : std::nullopt,
-                        m_rows.decimalSeparator());
+    const FileComparison c = compareWithDisk(disk);
     out.added = c.missingCards;
     out.modified = c.modifiedCards;
     // That file is now what "Menu" expects, and the journal's base; what

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/category/edithistory.h"
+#include "core/category/filecomparison.h"
 #include "core/rows/gridmodel.h"
 #include "core/category/questions.h"
 #include "core/data/categoryfile.h"
@@ -288,9 +289,10 @@ private:
     // the first question, and again after one is set aside or stored.
     QString foundJournal() const;
 
-    // What the file is compared against: the state the rows were typed over,
-    // or, after addFromFile() over an unchanged file, the state before.
-    const FileState &comparisonBase(const DiskFile &disk) const;
+    // The file's entries against the rows (filecomparison.h), compared with
+    // the state the rows were typed over, or, after addFromFile() over a
+    // file unchanged since, the state before it.
+    FileComparison compareWithDisk(const DiskFile &disk) const;
 
     QString m_path;
     CategoryLock m_lock;

@@ -71,10 +71,15 @@ QString cardList(const QStringList &cards)
     return QStringLiteral("N° ") + shown.join(QStringLiteral(", "));
 }
 
+QString otherHolder(const CategoryLock::Holder &holder)
+{
+    return holder.known && !holder.user.isEmpty() ? CategoryLock::describeHolder(holder)
+                                                  : QStringLiteral("un autre programme");
+}
+
 QString lockLostMark(const CategoryLock::Holder &holder)
 {
-    const QString who = holder.known && !holder.user.isEmpty() ? CategoryLock::describeHolder(holder)
-                                                               : QStringLiteral("un autre programme");
+    const QString who = otherHolder(holder);
     return QStringLiteral("Verrou perdu : la catégorie est maintenant ouverte aussi par %1. Ne saisissez pas "
                           "sur les deux postes à la fois ; « Menu » demandera avant de remplacer le fichier.")
         .arg(who);

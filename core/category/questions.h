@@ -43,6 +43,9 @@ QString theirsAdded(const QStringList &added, const QStringList &modified);
 // The mark of the entry window while another program holds the category's
 // lock: who, and that "Menu" will ask before replacing the file.
 QString lockLostMark(const CategoryLock::Holder &holder);
+// Who holds a lock that is not this program's, as the texts above name it:
+// «un autre programme» when its lock file does not tell.
+QString otherHolder(const CategoryLock::Holder &holder);
 // "N° 12, 15, 18": at most ten card numbers, then "…".
 QString cardList(const QStringList &cards);
 

@@ -8,7 +8,6 @@
 
 class Category;
 
-
 // A message the program gives without asking anything.
 struct Notice {
     QString title; // the category's caption

@@ -18,10 +18,9 @@ QList<Completion> RegisterTypingHelp::complete(const GridModel &rows, int row, i
         return out;
     const QString typed = trimBlanks(rows.TextMatrix(row, column));
     switch (column) {
-    case Column::Nom:
+    case Column::Nom: {
         if (typed.size() < 2)
             break;
-    {
         // Owners typed into other rows of this sitting are offered too; the
         // row being typed is not one of them.
         const RegisterOverlay &open = overlay(rows);

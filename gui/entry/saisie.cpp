@@ -44,6 +44,19 @@ QLabel *footMark(QMainWindow *window, const QString &objectName, const QString &
     return mark;
 }
 
+// Shows text in a foot mark, read out by a screen reader as an alert; an
+// empty text hides it.
+void setFootMark(QLabel *mark, const QString &text)
+{
+    mark->setText(text);
+    mark->setAccessibleDescription(text);
+    mark->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        QAccessibleEvent alert(mark, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
 } // namespace
 
 saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget *parent)
@@ -201,19 +214,12 @@ void saisie::showJournalFailure(const QString &error)
     // grid (a question now would catch the keys being typed); it stays
     // until a journal is written again.
     const JournalKeeper *keeper = m_category ? m_category->journal() : nullptr;
-    const QString text = journal::notProtectedText(error, keeper ? keeper->lastGoodWrite() : QDateTime());
-    m_journalMark->setText(text);
-    m_journalMark->setAccessibleDescription(text);
-    m_journalMark->show();
-    QAccessibleEvent alert(m_journalMark, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    setFootMark(m_journalMark, journal::notProtectedText(error, keeper ? keeper->lastGoodWrite() : QDateTime()));
 }
 
 void saisie::hideJournalFailure()
 {
-    m_journalMark->hide();
-    m_journalMark->clear();
-    m_journalMark->setAccessibleDescription(QString());
+    setFootMark(m_journalMark, QString());
 }
 
 void saisie::checkLock()
@@ -223,15 +229,8 @@ void saisie::checkLock()
     // Said in the foot, never by a box that would catch the keys being
     // typed; "Menu" asks before storing over the other program's work.
     const QString text = m_session->checkLock();
-    if (text == m_lockMark->text())
-        return;
-    m_lockMark->setText(text);
-    m_lockMark->setAccessibleDescription(text);
-    m_lockMark->setVisible(!text.isEmpty());
-    if (!text.isEmpty()) {
-        QAccessibleEvent alert(m_lockMark, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+    if (text != m_lockMark->text())
+        setFootMark(m_lockMark, text);
 }
 
 saisie::~saisie()
