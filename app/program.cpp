@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QDir>
 #include <QEvent>
 
@@ -29,7 +30,11 @@ Program::Program()
     connect(m_start, &depart::categoryChosen, this, [this](int index) { openCategory(index); });
     connect(m_start, &depart::entryRaiseRequested, this, &Program::raiseEntry);
     m_start->installEventFilter(this);
-    m_register = new YearRegister(this);
+    // The earlier years' register is kept in the person's own cache folder
+    // (never beside the shared year folders), so that a later start reads
+    // only the working year's files.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    m_register = new YearRegister(cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("registre")), this);
     // Another station's store is noticed by the size and time of its file.
     m_register->setPolling(15000);
     // A newer register: the open grid's marks and status line asked again.

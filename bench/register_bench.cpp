@@ -194,6 +194,19 @@ void BM_RegisterBuild(benchmark::State &state)
     state.counters["rings"] = double(g_snapshot->ringCount());
 }
 
+// The register at a later start of the program: the earlier years taken
+// from the cache the first build wrote, the working year's files read.
+QString g_cacheFolder;
+
+void BM_RegisterStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RegisterBuilder builder(g_cacheFolder);
+        g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
+        benchmark::DoNotOptimize(g_snapshot.get());
+    }
+}
+
 void BM_RegisterRefresh(benchmark::State &state)
 {
     RegisterBuilder builder;
@@ -440,9 +453,18 @@ int main(int argc, char **argv)
     }
     readOpenRows();
     const long before = peakKilobytes();
+    QTemporaryDir cache;
+    if (!cache.isValid())
+        qFatal("no temporary folder");
+    g_cacheFolder = cache.path();
     {
-        RegisterBuilder builder;
+        RegisterBuilder builder(g_cacheFolder);
         g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
+        QElapsedTimer saving;
+        saving.start();
+        if (!builder.saveCache())
+            qFatal("the cache of earlier years was not written");
+        std::printf("Cache of earlier years written in %lld ms\n", saving.elapsed());
     }
     std::printf("Register: %zu owners, %zu rings, %zu places; peak memory %ld MB (%ld MB before)\n",
                 g_snapshot->owners.size(), g_snapshot->ringCount(), g_snapshot->placeCount(),
@@ -454,6 +476,10 @@ int main(int argc, char **argv)
     // The build reads its files on a few threads: the processor time of
     // them all.
     benchmark::RegisterBenchmark("register_build", BM_RegisterBuild)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("register_start", BM_RegisterStart)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime();

@@ -122,6 +122,8 @@ private slots:
     void readsAgainWhatChanged();
     void refreshedAsBuiltAnew_data();
     void refreshedAsBuiltAnew();
+    void earlierYearsFromTheCache_data();
+    void earlierYearsFromTheCache();
     void workerThread();
     void completeOwners_data();
     void completeOwners();
@@ -447,6 +449,77 @@ void TstRegister::refreshedAsBuiltAnew()
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
     file.close();
     QCOMPARE(wholeRegister(*kept.build("2026", y2026)), before);
+}
+
+// The earlier years are kept in the person's cache folder once read, so
+// that a later start reads only the working year: the register made from
+// the cache is the one the files give; a cache of other files, damaged or
+// of another format is never taken; a snapshot outlives its builder (its
+// tables lie in the mapped cache); one cache a data folder.
+void TstRegister::earlierYearsFromTheCache_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the same files") << QString() << true;
+    QTest::newRow("an earlier year stored again") << "earlier file" << false;
+    QTest::newRow("a byte of the rings' tables changed") << "byte" << false;
+    QTest::newRow("cut short") << "cut" << false;
+    QTest::newRow("written by another format") << "format" << false;
+    QTest::newRow("not there") << "removed" << false;
+}
+
+void TstRegister::earlierYearsFromTheCache()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    {
+        RegisterBuilder first(cache.path());
+        first.build("2026", y2026);
+        QVERIFY(!first.earlierFromCache());
+        QVERIFY(first.saveCache());
+        QVERIFY(!first.saveCache()); // once
+    }
+    const QStringList caches = QDir(cache.path()).entryList(QDir::Files);
+    QCOMPARE(caches.size(), 1);
+    const QString file = QDir(cache.path()).filePath(caches.first());
+
+    if (change == "earlier file") {
+        const QString y2025 = QDir(dir.path()).filePath("2025");
+        QVERIFY(writeAll(QDir(y2025).filePath("fpigeons6"),
+                         palmaresfixture::records({{"1", "Ancien Paul", "Huy", "BE-2025-77", "1", "1"}})));
+    } else if (change == "removed") {
+        QVERIFY(QFile::remove(file));
+    } else if (!change.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        if (change == "byte")
+            bytes[bytes.size() - 70] = char(bytes[bytes.size() - 70] ^ 0x10); // among the places
+        else if (change == "cut")
+            bytes.chop(64);
+        else
+            bytes[16] = char(bytes[16] + 1); // the format's number
+        QVERIFY(f.resize(0) && f.write(bytes) == bytes.size());
+    }
+
+    RegisterSnapshotPtr fromCache;
+    {
+        RegisterBuilder later(cache.path());
+        fromCache = later.build("2026", y2026);
+        QCOMPARE(later.earlierFromCache(), taken);
+        QVERIFY(later.unreadable().isEmpty());
+        // Read from the files, it is written again for the next start,
+        // over the old one.
+        QCOMPARE(later.saveCache(), !taken);
+    }
+    RegisterBuilder anew;
+    QCOMPARE(wholeRegister(*fromCache), wholeRegister(*anew.build("2026", y2026)));
+    QCOMPARE(fromCache->ownerOf("Ancien Paul", "Huy") >= 0, change == "earlier file");
+    QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 1);
 }
 
 // The register is built on its own thread; the snapshot is empty until it

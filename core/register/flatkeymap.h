@@ -6,7 +6,77 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
+
+template <std::size_t N>
+class FlatKeyMap;
+
+// A FlatKeyMap read only, over its two arrays wherever they lie: in a map
+// (FlatKeyMap::view) or in a file mapped into memory (the register's cache
+// of earlier years). Finding a key reads the same slots as the map would.
+template <std::size_t N>
+class FlatKeyView {
+public:
+    using Key = std::array<char, N>;
+
+    FlatKeyView() = default;
+    // slotArray.size() is a power of two (or zero); every id a slot names
+    // is below keyArray.size().
+    FlatKeyView(std::span<const std::uint64_t> slotArray, std::span<const Key> keyArray)
+        : m_slots(slotArray), m_keys(keyArray)
+    {
+    }
+
+    int find(const Key &key) const { return findHashed(key, FlatKeyMap<N>::hash(key)); }
+
+    int findHashed(const Key &key, std::size_t h) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == kEmpty)
+                return -1;
+            const int id = int(std::uint32_t(slot));
+            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0)
+                return id;
+        }
+    }
+
+    // As FlatKeyMap::prefetch and prefetchKey.
+    void prefetch(std::size_t h) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
+                                                          + (h & mask) * sizeof(std::uint64_t)));
+    }
+    int prefetchKey(std::size_t h) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::uint64_t slot = m_slots[h & (m_slots.size() - 1)];
+        if (slot == kEmpty || (slot & kTagMask) != (std::uint64_t(h >> 32) << 32))
+            return -1;
+        const int id = int(std::uint32_t(slot));
+        __builtin_prefetch(m_keys.data() + id);
+        return id;
+    }
+
+    std::size_t size() const { return m_keys.size(); }
+    const Key &key(int id) const { return m_keys[std::size_t(id)]; }
+    std::span<const std::uint64_t> slotArray() const { return m_slots; }
+    std::span<const Key> keyArray() const { return m_keys; }
+
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t(0) << 32;
+
+private:
+    std::span<const std::uint64_t> m_slots;
+    std::span<const Key> m_keys;
+};
 
 // A hash table from fixed-size byte keys (record fields) to dense ids 0, 1,
 // 2... in the order the keys were first added: open addressing over one
@@ -76,52 +146,26 @@ public:
     int find(const Key &key) const { return findHashed(key, hash(key)); }
 
     // The same with the key's hash() computed beforehand.
-    int findHashed(const Key &key, std::size_t h) const
-    {
-        if (m_slots.empty())
-            return -1;
-        const std::size_t mask = m_slots.size() - 1;
-        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            const std::uint64_t slot = m_slots[i];
-            if (slot == kEmpty)
-                return -1;
-            const int id = int(std::uint32_t(slot));
-            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0)
-                return id;
-        }
-    }
+    int findHashed(const Key &key, std::size_t h) const { return view().findHashed(key, h); }
 
     std::size_t size() const { return m_keys.size(); }
     const Key &key(int id) const { return m_keys[std::size_t(id)]; }
+
+    // The map read only, valid while the map is neither changed nor gone.
+    FlatKeyView<N> view() const { return FlatKeyView<N>(m_slots, m_keys); }
 
     // Asks the processor for the slot a hash starts from, ahead of its use:
     // inserting millions of keys into a table far larger than the caches
     // waits on memory, and several such reads can be under way at once.
     // (The address is reckoned as an integer: a prefetch never faults, even
     // on an empty table, and GCC drops one whose pointer it finds guarded.)
-    void prefetch(std::size_t h) const
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
-                                                          + (h & mask) * sizeof(std::uint64_t)));
-    }
+    void prefetch(std::size_t h) const { view().prefetch(h); }
 
     // The same for the key its slot names, once the slot is in (a few
     // keys after prefetch()): the key is read when the tags agree. Gives
     // the id of that key (-1: none), most likely the one looked for, so
     // that what goes with it can be asked for too.
-    int prefetchKey(std::size_t h) const
-    {
-        if (m_slots.empty())
-            return -1;
-        const std::uint64_t slot = m_slots[h & (m_slots.size() - 1)];
-        if (slot == kEmpty || (slot & kTagMask) != (std::uint64_t(h >> 32) << 32))
-            return -1;
-        const int id = int(std::uint32_t(slot));
-        __builtin_prefetch(m_keys.data() + id);
-        return id;
-    }
+    int prefetchKey(std::size_t h) const { return view().prefetchKey(h); }
 
     static std::size_t hash(const Key &key)
     {
@@ -209,6 +253,8 @@ public:
 
     std::size_t size() const { return m_keys.size(); }
     const Key &key(int id) const { return m_keys[std::size_t(id)]; }
+    // Every key, in id order.
+    const std::vector<Key> &keys() const { return m_keys; }
 
 private:
     struct alignas(64) Slot {

@@ -4,6 +4,7 @@
 #include "core/data/fiche.h"
 #include "core/data/largepages.h"
 #include "core/register/ownerkey.h"
+#include "core/register/registercache.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
@@ -373,6 +374,29 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
         t.join();
 }
 
+static_assert(kOwnerWidth == int(EarlierYears::kFieldWidth), "the owner fields the cache keeps");
+
+// The earlier years as every build of the working year starts from them,
+// with the lookups of their owners and owner fields.
+struct EarlierBase {
+    std::shared_ptr<const EarlierYears> years;
+    QHash<QString, int> ownerIds;
+    InlineKeyMap<kOwnerWidth> fields;
+
+    // The lookups made again from the years (taken from the cache).
+    static std::shared_ptr<const EarlierBase> of(std::shared_ptr<const EarlierYears> years)
+    {
+        auto base = std::make_shared<EarlierBase>();
+        base->ownerIds.reserve(qsizetype(years->owners.size()));
+        for (int id = 0; id < int(years->owners.size()); ++id)
+            base->ownerIds.insert(years->owners[size_t(id)].key, id);
+        for (const EarlierYears::Field &field : years->fields)
+            base->fields.insertHashed(field, FlatKeyMap<kOwnerWidth>::hash(field));
+        base->years = std::move(years);
+        return base;
+    }
+};
+
 // A register being put together: the snapshot's tables before finish().
 //
 // The earlier years are put together once (their owners, and a ring table
@@ -384,8 +408,13 @@ struct Assembly {
     RegisterSnapshot snap; // owners, years, cards; the rings below
     QHash<QString, int> ownerIds;
 
-    // The earlier years being read: every ring goes into this table.
-    std::shared_ptr<RegisterRingTable> table;
+    // The earlier years being read: every ring goes into these tables.
+    struct RingStore {
+        FlatKeyMap<12> index;
+        std::vector<RegisterRing> rings;
+        std::vector<RegisterPlace> places;
+    };
+    std::shared_ptr<RingStore> store;
     // The working year: the earlier years' table, read only.
     std::shared_ptr<const RegisterRingTable> earlier;
     // The places added, in the order they were (year by year, category by
@@ -406,19 +435,38 @@ struct Assembly {
     };
     std::vector<EarlierRun> earlierRuns;
 
-    // A copy of the owners and fields, ready for the working year.
-    Assembly copyOwners() const
+    // A copy of the earlier years' owners and fields, ready for the
+    // working year.
+    static Assembly startFrom(const EarlierBase &base)
     {
+        const EarlierYears &e = *base.years;
         Assembly a;
-        a.snap.years = snap.years;
-        a.snap.owners = snap.owners;
-        a.ownerIds = ownerIds;
-        a.fields = fields;
-        a.fieldOwner = fieldOwner;
-        a.fieldStats = fieldStats;
-        a.fieldThisYear = fieldThisYear;
-        a.earlier = earlier;
+        a.snap.years = e.years;
+        a.snap.owners = e.owners;
+        a.ownerIds = base.ownerIds;
+        a.fields = base.fields;
+        a.fieldOwner = e.fieldOwner;
+        a.fieldStats = e.fieldStats;
+        a.earlier = e.rings;
         return a;
+    }
+
+    // The earlier years once put together (finishEarlier()), for every
+    // build of the working year and for the cache.
+    EarlierBase toBase() &&
+    {
+        auto years = std::make_shared<EarlierYears>();
+        years->years = snap.years;
+        years->owners = std::move(snap.owners);
+        years->fields.assign(fields.keys().begin(), fields.keys().end());
+        years->fieldOwner = std::move(fieldOwner);
+        years->fieldStats = std::move(fieldStats);
+        years->rings = std::move(earlier);
+        EarlierBase base;
+        base.ownerIds = std::move(ownerIds);
+        base.fields = std::move(fields);
+        base.years = std::move(years);
+        return base;
     }
 
     // The owner fields met so far, as stored (name and locality side by
@@ -467,10 +515,7 @@ struct Assembly {
 
     // The entries of each owner field: counted here, where the table stays
     // small, and handed to the owners and spellings by finish().
-    struct FieldStats {
-        int count = 0;
-        int lastYear = -1;
-    };
+    using FieldStats = EarlierYears::FieldStats;
     std::vector<FieldStats> fieldStats;
     std::vector<std::array<int, categories::kCount>> fieldThisYear; // the working year's
 
@@ -522,10 +567,11 @@ struct Assembly {
         std::array<std::array<char, 12>, kBatch> keys;
         std::array<std::size_t, kBatch> hashes;
         const std::vector<FileScan::Record> &records = scan.records;
-        const FlatKeyMap<12> &index = thisYear ? earlier->index : table->index;
         const int earlierRings = thisYear ? int(earlier->rings.size()) : 0;
         for (size_t from = 0; from < records.size(); from += kBatch) {
             const size_t n = std::min(kBatch, records.size() - from);
+            // Taken again for each batch: the earlier years' index grows.
+            const FlatKeyView<12> index = thisYear ? earlier->index : store->index.view();
             for (size_t i = 0; i < n; ++i) {
                 keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
                 hashes[i] = FlatKeyMap<12>::hash(keys[i]);
@@ -534,7 +580,7 @@ struct Assembly {
             for (size_t i = 0; i < n; ++i) {
                 const int known = index.prefetchKey(hashes[i]);
                 if (!thisYear && known >= 0)
-                    __builtin_prefetch(table->rings.data() + known);
+                    __builtin_prefetch(store->rings.data() + known);
             }
             for (size_t i = 0; i < n; ++i) {
                 const FileScan::Record &r = records[from + i];
@@ -543,14 +589,14 @@ struct Assembly {
                 if (!thisYear) {
                     // The places of each ring counted as they come, for
                     // finishEarlier().
-                    ring = table->index.insertHashed(keys[i], hashes[i], &added);
+                    ring = store->index.insertHashed(keys[i], hashes[i], &added);
                     if (added) {
                         RegisterRing rr;
                         rr.text = r.ring;
                         rr.placeCount = 1;
-                        table->rings.push_back(rr);
+                        store->rings.push_back(rr);
                     } else {
-                        ++table->rings[size_t(ring)].placeCount;
+                        ++store->rings[size_t(ring)].placeCount;
                     }
                 } else if ((ring = earlier->index.findHashed(keys[i], hashes[i])) < 0) {
                     ring = earlierRings + snap.newRingIndex.insertHashed(keys[i], hashes[i], &added);
@@ -586,7 +632,7 @@ struct Assembly {
     // owner, then in the order rings were first met).
     void finishEarlier()
     {
-        RegisterRingTable &t = *table;
+        RingStore &t = *store;
         const size_t ringCount = t.rings.size();
         // Places by ring, a stable counting sort (addRings counted them).
         std::vector<int> start;
@@ -651,6 +697,11 @@ struct Assembly {
             const int to = at[(o + 1) * years - 1];
             snap.owners[o].rings.assign(sorted.begin() + from, sorted.begin() + to);
         }
+        auto table = std::make_shared<RegisterRingTable>();
+        table->index = t.index.view();
+        table->rings = t.rings;
+        table->places = t.places;
+        table->storage = std::move(store);
         earlier = std::move(table);
     }
 
@@ -750,8 +801,18 @@ struct RegisterBuilder::State {
     // were read from.
     QStringList earlierYears;
     std::vector<std::pair<QString, FileStamp>> earlierStamps;
-    std::shared_ptr<const Assembly> base;
+    std::shared_ptr<const EarlierBase> base;
     QStringList earlierUnreadable;
+
+    // The cache of earlier years (registercache.h): its folder (empty:
+    // none), the file for the earlier years as last looked at and their
+    // stamps, and whether they were read from the category files and not
+    // yet written to it.
+    QString cacheFolder;
+    QString cachePath;
+    QByteArray cacheStamps;
+    bool unsaved = false;
+    bool fromCache = false;
 
     // The working year's files as last read.
     QString year;
@@ -777,6 +838,20 @@ struct RegisterBuilder::State {
         return out;
     }
 
+    // The earlier years and their files' stamps as the cache is keyed.
+    static QByteArray stampBytes(const QStringList &years, const std::vector<std::pair<QString, FileStamp>> &stamps)
+    {
+        QByteArray out = years.join(QLatin1Char('/')).toUtf8();
+        out.append('\0');
+        for (const auto &file : stamps) {
+            const FileStamp &s = file.second;
+            out.append(char(s.exists ? 1 : 0));
+            out.append(reinterpret_cast<const char *>(&s.size), sizeof s.size);
+            out.append(reinterpret_cast<const char *>(&s.modified), sizeof s.modified);
+        }
+        return out;
+    }
+
     static std::vector<std::pair<QString, FileStamp>> stampsOf(const QString &parent,
                                                                 const QStringList &years)
     {
@@ -793,7 +868,10 @@ struct RegisterBuilder::State {
     }
 };
 
-RegisterBuilder::RegisterBuilder() : d(std::make_unique<State>()) {}
+RegisterBuilder::RegisterBuilder(const QString &cacheFolder) : d(std::make_unique<State>())
+{
+    d->cacheFolder = cacheFolder;
+}
 RegisterBuilder::~RegisterBuilder() = default;
 
 static QString unreadableLine(const QString &path, const QString &error)
@@ -825,6 +903,22 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     const QStringList earlier = State::earlierOf(year, yearFolder);
     auto stamps = State::stampsOf(State::parentOf(yearFolder), earlier);
     if (!d->base || earlier != d->earlierYears || stamps != d->earlierStamps) {
+        d->base = nullptr;
+        d->unsaved = false;
+        d->earlierUnreadable.clear();
+        d->cacheStamps = State::stampBytes(earlier, stamps);
+        d->cachePath = d->cacheFolder.isEmpty() || earlier.isEmpty()
+            ? QString()
+            : registercache::path(d->cacheFolder, State::parentOf(yearFolder), d->cacheStamps);
+        if (!d->cachePath.isEmpty()) {
+            if (auto years = registercache::load(d->cachePath, d->cacheStamps))
+                d->base = EarlierBase::of(std::move(years));
+        }
+        d->fromCache = d->base != nullptr;
+        d->earlierYears = earlier;
+        again = true;
+    }
+    if (!d->base) {
         auto base = std::make_shared<Assembly>();
         base->snap.years = earlier;
         qint64 bytes = 0;
@@ -832,14 +926,13 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
             bytes += file.second.size;
         const size_t records = size_t(bytes / FICHE::kSize);
         reserveLarge(base->earlierPlaces, records);
-        base->table = std::make_shared<RegisterRingTable>();
+        base->store = std::make_shared<Assembly::RingStore>();
         // Rings recur from year to year: slots for half as many as records
         // spare the index most of its growing; the rings' own room is only
         // reserved (untouched, it costs no memory).
-        base->table->index.reserve(records / 2);
-        base->table->index.reserveKeys(records);
-        reserveLarge(base->table->rings, records);
-        d->earlierUnreadable.clear();
+        base->store->index.reserve(records / 2);
+        base->store->index.reserveKeys(records);
+        reserveLarge(base->store->rings, records);
         // The owners on the scanning threads, the rings on this one.
         const auto yearOf = [](size_t f) { return int(f) / categories::kCount; };
         const auto categoryOf = [](size_t f) { return int(f) % categories::kCount; };
@@ -852,11 +945,11 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
                 base->addRings(*scan, scan->owners, yearOf(f), categoryOf(f), false);
             });
         base->finishEarlier();
-        d->base = std::move(base);
-        d->earlierYears = earlier;
-        d->earlierStamps = std::move(stamps);
-        again = true;
+        d->base = std::make_shared<const EarlierBase>(std::move(*base).toBase());
+        // A year that could not be read wholly is not kept for later.
+        d->unsaved = !d->cachePath.isEmpty() && d->earlierUnreadable.isEmpty();
     }
+    d->earlierStamps = std::move(stamps);
 
     // The working year: the files whose size or time changed.
     const bool otherYear = year != d->year || yearFolder != d->yearFolder;
@@ -889,7 +982,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     qint64 bytes = 0;
     for (const FileStamp &stamp : d->stamps)
         bytes += stamp.size;
-    Assembly assembly = d->base->copyOwners();
+    Assembly assembly = Assembly::startFrom(*d->base);
     assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
@@ -897,6 +990,19 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         assembly.add(*d->scans[size_t(c)], thisYear, c, true);
     d->last = std::move(assembly).finish();
     return d->last;
+}
+
+bool RegisterBuilder::saveCache()
+{
+    if (!d->unsaved || !d->base)
+        return false;
+    d->unsaved = false;
+    return registercache::save(d->cachePath, d->cacheStamps, *d->base->years);
+}
+
+bool RegisterBuilder::earlierFromCache() const
+{
+    return d->fromCache;
 }
 
 QStringList RegisterBuilder::unreadable() const

@@ -21,7 +21,10 @@
 // Not thread-safe: one builder belongs to one thread at a time.
 class RegisterBuilder {
 public:
-    RegisterBuilder();
+    // cacheFolder: where the earlier years are kept once read
+    // (registercache.h), so that a builder of a later start of the program
+    // reads only the working year's files; empty: no cache.
+    explicit RegisterBuilder(const QString &cacheFolder = QString());
     ~RegisterBuilder();
     RegisterBuilder(const RegisterBuilder &) = delete;
     RegisterBuilder &operator=(const RegisterBuilder &) = delete;
@@ -35,6 +38,15 @@ public:
     // Whether a build would read anything again (one look at the size and
     // time of each file).
     bool outdated(const QString &year, const QString &yearFolder) const;
+
+    // Writes the earlier years into the cache when the last build read them
+    // from their category files (every one of them read), once; for the
+    // builder's thread to do after the snapshot is handed on, as it takes a
+    // moment for twenty years of full categories. True when written.
+    bool saveCache();
+    // Whether the last build that read the earlier years took them from
+    // the cache.
+    bool earlierFromCache() const;
 
     // French lines naming the files that could not be read at the last
     // build (they count as empty).

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class RegisterOverlay;
@@ -80,12 +81,15 @@ struct RegisterRing {
 // The rings of the earlier years and where they were entered: read once,
 // then shared by every snapshot built over the same earlier years (a
 // refresh after a store in the working year reads and copies none of it).
+// Read only: the tables lie in what storage keeps, the arrays a build made
+// or the register's cache of earlier years mapped from the disk.
 struct RegisterRingTable {
     // Case folded ring text (ringKey) -> index into rings.
-    FlatKeyMap<12> index;
-    std::vector<RegisterRing> rings;
+    FlatKeyView<12> index;
+    std::span<const RegisterRing> rings;
     // Sorted by ring, then year, category and record.
-    std::vector<RegisterPlace> places;
+    std::span<const RegisterPlace> places;
+    std::shared_ptr<const void> storage;
 };
 
 // A known locality: its folded text, the spelling most often typed.

@@ -21,12 +21,14 @@ struct YearRegister::Worker {
     bool stop = false;
     RegisterSnapshotPtr snapshot = std::make_shared<const RegisterSnapshot>();
     QStringList unreadable;
-    RegisterBuilder builder; // used by the thread alone
+    std::unique_ptr<RegisterBuilder> builder; // used by the thread alone
     std::thread thread;
 };
 
-YearRegister::YearRegister(QObject *parent) : QObject(parent), m_worker(std::make_unique<Worker>())
+YearRegister::YearRegister(const QString &cacheFolder, QObject *parent)
+    : QObject(parent), m_worker(std::make_unique<Worker>())
 {
+    m_worker->builder = std::make_unique<RegisterBuilder>(cacheFolder);
     Worker *w = m_worker.get();
     w->thread = std::thread([this, w] {
         std::unique_lock<std::mutex> lock(w->mutex);
@@ -42,10 +44,9 @@ YearRegister::YearRegister(QObject *parent) : QObject(parent), m_worker(std::mak
             bool changed = false;
             RegisterSnapshotPtr made;
             if (!year.isEmpty())
-                made = w->builder.build(year, folder, &changed);
-            const QStringList unreadable = w->builder.unreadable();
+                made = w->builder->build(year, folder, &changed);
+            const QStringList unreadable = w->builder->unreadable();
             lock.lock();
-            w->busy = false;
             // A snapshot of another year asked for since is left out: the
             // next build brings the right one. One of the same year is taken
             // even when a refresh was asked meanwhile (the builder has moved
@@ -55,6 +56,12 @@ YearRegister::YearRegister(QObject *parent) : QObject(parent), m_worker(std::mak
                 w->unreadable = unreadable;
                 QMetaObject::invokeMethod(this, &YearRegister::snapshotReady, Qt::QueuedConnection);
             }
+            // The earlier years kept for the next start, once the snapshot
+            // is out.
+            lock.unlock();
+            w->builder->saveCache();
+            lock.lock();
+            w->busy = false;
             if (!w->asked)
                 w->idle.notify_all();
         }

@@ -21,7 +21,9 @@ class QTimer;
 class YearRegister : public QObject {
     Q_OBJECT
 public:
-    explicit YearRegister(QObject *parent = nullptr);
+    // cacheFolder: where the earlier years are kept once read, for the next
+    // start (registercache.h); empty: they are read at every start.
+    explicit YearRegister(const QString &cacheFolder = QString(), QObject *parent = nullptr);
     // Waits for a build under way to end.
     ~YearRegister() override;
 

@@ -1,0 +1,477 @@
+#include "core/register/registercache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// Raised whenever what is written changes, so that a file of another
+// version is never taken for this one's.
+constexpr std::uint32_t kFormat = 1;
+constexpr char kMagic[16] = {'M', 'E', 'R', 'V', 'A', 'N', 'D', 'E', 'S', ' ', 'r', 'e', 'g', 'i', 's', '\n'};
+constexpr std::uint32_t kByteOrder = 0x01020304u;
+constexpr std::size_t kAlign = 64;
+
+static_assert(std::is_trivially_copyable_v<RegisterRing> && std::is_trivially_copyable_v<RegisterPlace>,
+              "the rings and places are kept as their bytes");
+
+// The file: this header, a table of sections (offset and size each), then
+// the sections, each from a multiple of 64 bytes, so that the tables used
+// where they lie are aligned as in memory.
+struct Header {
+    char magic[16];
+    std::uint32_t format;
+    std::uint32_t byteOrder;
+    std::uint32_t layout; // the sizes of a ring and a place
+    std::uint32_t sections;
+    std::uint64_t fileSize;
+    std::uint64_t checksum; // of every byte after the header
+    char unused[16];
+};
+static_assert(sizeof(Header) == kAlign, "the header fills the first 64 bytes");
+
+enum Section : std::uint32_t {
+    Stamps,
+    Meta, // the years, the owners but their rings, the fields' owners and counts
+    OwnerRings,
+    Fields,
+    IndexSlots,
+    IndexKeys,
+    Rings,
+    Places,
+    kSectionCount
+};
+
+struct SectionEntry {
+    std::uint64_t offset;
+    std::uint64_t size;
+};
+
+constexpr std::uint32_t kLayout = std::uint32_t(sizeof(RegisterRing) << 16 | sizeof(RegisterPlace));
+
+std::size_t aligned(std::size_t n)
+{
+    return (n + kAlign - 1) / kAlign * kAlign;
+}
+
+// A checksum of a stream of bytes, four words at a time in four lanes (so
+// that hundreds of megabytes are checked about as fast as they are read).
+class Checksum {
+public:
+    void add(const char *data, std::size_t size)
+    {
+        while (size > 0) {
+            if (m_held == 0 && size >= sizeof m_block) {
+                const std::size_t whole = size / sizeof m_block * sizeof m_block;
+                blocks(data, whole);
+                data += whole;
+                size -= whole;
+                continue;
+            }
+            const std::size_t n = std::min(size, sizeof m_block - m_held);
+            std::memcpy(m_block + m_held, data, n);
+            m_held += n;
+            data += n;
+            size -= n;
+            if (m_held == sizeof m_block) {
+                blocks(m_block, sizeof m_block);
+                m_held = 0;
+            }
+        }
+    }
+
+    std::uint64_t value() const
+    {
+        std::uint64_t lanes[4];
+        std::memcpy(lanes, m_lanes, sizeof lanes);
+        char tail[sizeof m_block] = {};
+        std::memcpy(tail, m_block, m_held);
+        for (int w = 0; w < 4; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, tail + 8 * w, 8);
+            lanes[w] = mix(lanes[w], word);
+        }
+        std::uint64_t h = m_total;
+        for (std::uint64_t lane : lanes)
+            h = mix(h, lane);
+        return h ^ (h >> 31);
+    }
+
+private:
+    static std::uint64_t mix(std::uint64_t lane, std::uint64_t word)
+    {
+        lane = (lane ^ word) * 0x9E3779B97F4A7C15ull;
+        return lane ^ (lane >> 29);
+    }
+
+    void blocks(const char *data, std::size_t size)
+    {
+        m_total += size;
+        for (std::size_t at = 0; at < size; at += sizeof m_block) {
+            for (int w = 0; w < 4; ++w) {
+                std::uint64_t word;
+                std::memcpy(&word, data + at + 8 * w, 8);
+                m_lanes[w] = mix(m_lanes[w], word);
+            }
+        }
+    }
+
+    std::uint64_t m_lanes[4] = {1, 2, 3, 4};
+    std::uint64_t m_total = 0;
+    char m_block[32];
+    std::size_t m_held = 0;
+};
+
+// The small things written one after the other.
+class Writer {
+public:
+    void i32(std::int32_t v) { m_out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    void text(const QString &s)
+    {
+        i32(std::int32_t(s.size()));
+        m_out.append(reinterpret_cast<const char *>(s.utf16()), s.size() * qsizetype(sizeof(char16_t)));
+    }
+    void counts(const std::array<int, categories::kCount> &a)
+    {
+        m_out.append(reinterpret_cast<const char *>(a.data()), qsizetype(sizeof a));
+    }
+    const QByteArray &bytes() const { return m_out; }
+
+private:
+    QByteArray m_out;
+};
+
+// And read back, every length checked against what is left.
+class Reader {
+public:
+    Reader(const char *data, std::size_t size) : m_at(data), m_end(data + size) {}
+    bool ok() const { return m_ok; }
+    std::int32_t i32()
+    {
+        std::int32_t v = 0;
+        take(&v, sizeof v);
+        return v;
+    }
+    QString text()
+    {
+        const std::int32_t n = i32();
+        if (n < 0 || std::size_t(m_end - m_at) < std::size_t(n) * sizeof(char16_t)) {
+            m_ok = false;
+            return QString();
+        }
+        QString s(reinterpret_cast<const QChar *>(m_at), n);
+        m_at += std::size_t(n) * sizeof(char16_t);
+        return s;
+    }
+    void counts(std::array<int, categories::kCount> *a) { take(a->data(), sizeof *a); }
+    // A count of items to come, each at least minSize bytes.
+    int count(std::size_t minSize)
+    {
+        const std::int32_t n = i32();
+        if (n < 0 || std::size_t(m_end - m_at) / std::max<std::size_t>(1, minSize) < std::size_t(n)) {
+            m_ok = false;
+            return 0;
+        }
+        return n;
+    }
+
+private:
+    void take(void *out, std::size_t n)
+    {
+        if (!m_ok || std::size_t(m_end - m_at) < n) {
+            m_ok = false;
+            return;
+        }
+        std::memcpy(out, m_at, n);
+        m_at += n;
+    }
+    const char *m_at;
+    const char *m_end;
+    bool m_ok = true;
+};
+
+QByteArray metaOf(const EarlierYears &e)
+{
+    Writer w;
+    w.i32(std::int32_t(e.years.size()));
+    for (const QString &y : e.years)
+        w.text(y);
+    w.i32(std::int32_t(e.owners.size()));
+    for (const RegisterOwner &o : e.owners) {
+        w.text(o.key);
+        w.text(o.foldedName);
+        w.text(o.foldedLocality);
+        w.i32(o.entries);
+        w.i32(o.entriesThisYear);
+        w.i32(o.lastYear);
+        w.counts(o.perCategory);
+        w.i32(std::int32_t(o.rings.size()));
+        w.i32(std::int32_t(o.spellings.size()));
+        for (const RegisterSpelling &sp : o.spellings) {
+            w.text(sp.name);
+            w.text(sp.locality);
+            w.i32(sp.count);
+            w.i32(sp.lastYear);
+            w.counts(sp.perCategory);
+        }
+    }
+    w.i32(std::int32_t(e.fieldOwner.size()));
+    for (const auto &[owner, spelling] : e.fieldOwner) {
+        w.i32(owner);
+        w.i32(spelling);
+    }
+    w.i32(std::int32_t(e.fieldStats.size()));
+    for (const EarlierYears::FieldStats &f : e.fieldStats) {
+        w.i32(f.count);
+        w.i32(f.lastYear);
+    }
+    return w.bytes();
+}
+
+// The meta section read into e, the owners' rings from ownerRings (count
+// of them); false when it does not hold together.
+bool readMeta(const char *data, std::size_t size, const std::int32_t *ownerRings, std::size_t ringIds,
+              std::size_t ringCount, EarlierYears *e)
+{
+    Reader r(data, size);
+    const int years = r.count(4);
+    for (int i = 0; i < years && r.ok(); ++i)
+        e->years << r.text();
+    const int owners = r.count(4);
+    e->owners.resize(size_t(owners));
+    std::size_t ringAt = 0;
+    for (RegisterOwner &o : e->owners) {
+        o.key = r.text();
+        o.foldedName = r.text();
+        o.foldedLocality = r.text();
+        o.entries = r.i32();
+        o.entriesThisYear = r.i32();
+        o.lastYear = r.i32();
+        r.counts(&o.perCategory);
+        const std::int32_t rings = r.i32();
+        if (!r.ok() || rings < 0 || ringIds - ringAt < std::size_t(rings))
+            return false;
+        o.rings.assign(ownerRings + ringAt, ownerRings + ringAt + rings);
+        ringAt += std::size_t(rings);
+        for (int id : o.rings) {
+            if (id < 0 || std::size_t(id) >= ringCount)
+                return false;
+        }
+        o.spellings.resize(size_t(r.count(4)));
+        if (o.spellings.empty())
+            return false; // an owner has a spelling
+        for (RegisterSpelling &sp : o.spellings) {
+            sp.name = r.text();
+            sp.locality = r.text();
+            sp.count = r.i32();
+            sp.lastYear = r.i32();
+            r.counts(&sp.perCategory);
+        }
+        if (!r.ok())
+            return false;
+    }
+    const int fields = r.count(8);
+    e->fieldOwner.resize(size_t(fields));
+    for (auto &[owner, spelling] : e->fieldOwner) {
+        owner = r.i32();
+        spelling = r.i32();
+        if (owner >= owners || (owner >= 0 && (spelling < 0 || size_t(spelling) >= e->owners[size_t(owner)].spellings.size())))
+            return false;
+    }
+    e->fieldStats.resize(size_t(r.count(8)));
+    for (EarlierYears::FieldStats &f : e->fieldStats) {
+        f.count = r.i32();
+        f.lastYear = r.i32();
+    }
+    return r.ok() && ringAt == ringIds && e->fieldStats.size() <= e->fieldOwner.size();
+}
+
+// A cache file mapped into memory, for as long as a table lies in it.
+struct MappedCache {
+    QFile file;
+    uchar *data = nullptr;
+    ~MappedCache()
+    {
+        if (data)
+            file.unmap(data);
+    }
+};
+
+QString folderKey(const QString &dataFolder)
+{
+    QString path = QFileInfo(dataFolder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(QDir(dataFolder).absolutePath());
+#if defined(Q_OS_WIN)
+    path = path.toLower(); // one folder, however its name is cased
+#endif
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString prefixOf(const QString &dataFolder)
+{
+    return QStringLiteral("registre-") + folderKey(dataFolder) + QLatin1Char('-');
+}
+
+} // namespace
+
+namespace registercache {
+
+QString path(const QString &cacheFolder, const QString &dataFolder, const QByteArray &stamps)
+{
+    QByteArray key = stamps;
+    key.append(reinterpret_cast<const char *>(&kFormat), sizeof kFormat);
+    const QString stampKey
+        = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+    return QDir(cacheFolder).filePath(prefixOf(dataFolder) + stampKey + QStringLiteral(".cache"));
+}
+
+bool save(const QString &path, const QByteArray &stamps, const EarlierYears &earlier)
+{
+    if (!earlier.rings)
+        return false;
+    const RegisterRingTable &table = *earlier.rings;
+    std::vector<std::int32_t> ownerRings;
+    for (const RegisterOwner &o : earlier.owners)
+        ownerRings.insert(ownerRings.end(), o.rings.begin(), o.rings.end());
+    const QByteArray meta = metaOf(earlier);
+    struct Piece {
+        const void *data;
+        std::size_t size;
+    };
+    const std::array<Piece, kSectionCount> pieces{{
+        {stamps.constData(), std::size_t(stamps.size())},
+        {meta.constData(), std::size_t(meta.size())},
+        {ownerRings.data(), ownerRings.size() * sizeof(std::int32_t)},
+        {earlier.fields.data(), earlier.fields.size() * sizeof(EarlierYears::Field)},
+        {table.index.slotArray().data(), table.index.slotArray().size_bytes()},
+        {table.index.keyArray().data(), table.index.keyArray().size_bytes()},
+        {table.rings.data(), table.rings.size_bytes()},
+        {table.places.data(), table.places.size_bytes()},
+    }};
+    std::array<SectionEntry, kSectionCount> entries{};
+    std::size_t at = aligned(sizeof(Header) + sizeof entries);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        entries[i] = {at, pieces[i].size};
+        at = aligned(at + pieces[i].size);
+    }
+    Header header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.format = kFormat;
+    header.byteOrder = kByteOrder;
+    header.layout = kLayout;
+    header.sections = kSectionCount;
+    header.fileSize = at;
+
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    Checksum sum;
+    std::size_t written = sizeof(Header);
+    const char zeros[kAlign] = {};
+    const auto put = [&](const void *data, std::size_t size) {
+        const char *bytes = static_cast<const char *>(data);
+        sum.add(bytes, size);
+        written += size;
+        return size == 0 || file.write(bytes, qint64(size)) == qint64(size);
+    };
+    bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header)
+        && put(entries.data(), sizeof entries);
+    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
+        ok = put(zeros, entries[i].offset - written) && put(pieces[i].data, pieces[i].size);
+    }
+    ok = ok && put(zeros, header.fileSize - written);
+    header.checksum = sum.value();
+    ok = ok && file.seek(0) && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
+    if (!ok || !file.commit()) {
+        file.cancelWriting();
+        return false;
+    }
+    // The caches of this folder's earlier years as they were before.
+    const QFileInfo made(path);
+    const QString prefix = made.fileName().left(made.fileName().lastIndexOf(QLatin1Char('-')) + 1);
+    const QDir folder = made.absoluteDir();
+    for (const QString &name : folder.entryList({prefix + QStringLiteral("*.cache")}, QDir::Files)) {
+        if (name != made.fileName())
+            QFile::remove(folder.filePath(name)); // one still open elsewhere goes next time
+    }
+    return true;
+}
+
+std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &stamps)
+{
+    auto mapped = std::make_shared<MappedCache>();
+    mapped->file.setFileName(path);
+    if (!mapped->file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 size = mapped->file.size();
+    if (size < qint64(sizeof(Header) + sizeof(SectionEntry) * kSectionCount))
+        return nullptr;
+    mapped->data = mapped->file.map(0, size);
+    if (!mapped->data)
+        return nullptr;
+    const char *bytes = reinterpret_cast<const char *>(mapped->data);
+    Header header;
+    std::memcpy(&header, bytes, sizeof header);
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.format != kFormat
+        || header.byteOrder != kByteOrder || header.layout != kLayout || header.sections != kSectionCount
+        || header.fileSize != std::uint64_t(size))
+        return nullptr;
+    Checksum sum;
+    sum.add(bytes + sizeof header, std::size_t(size) - sizeof header);
+    if (sum.value() != header.checksum)
+        return nullptr;
+    std::array<SectionEntry, kSectionCount> entries;
+    std::memcpy(entries.data(), bytes + sizeof header, sizeof entries);
+    for (const SectionEntry &e : entries) {
+        if (e.offset % kAlign != 0 || e.offset > std::uint64_t(size) || e.size > std::uint64_t(size) - e.offset)
+            return nullptr;
+    }
+    const auto section = [&](Section s) { return bytes + entries[s].offset; };
+    const auto count = [&](Section s, std::size_t itemSize) -> std::size_t {
+        return entries[s].size % itemSize == 0 ? entries[s].size / itemSize : std::size_t(-1);
+    };
+    if (QByteArray::fromRawData(section(Stamps), qsizetype(entries[Stamps].size)) != stamps)
+        return nullptr;
+
+    const std::size_t ringIds = count(OwnerRings, sizeof(std::int32_t));
+    const std::size_t fields = count(Fields, sizeof(EarlierYears::Field));
+    const std::size_t slotCount = count(IndexSlots, sizeof(std::uint64_t));
+    const std::size_t keys = count(IndexKeys, sizeof(FlatKeyView<12>::Key));
+    const std::size_t rings = count(Rings, sizeof(RegisterRing));
+    const std::size_t places = count(Places, sizeof(RegisterPlace));
+    for (std::size_t n : {ringIds, fields, slotCount, keys, rings, places}) {
+        if (n == std::size_t(-1))
+            return nullptr;
+    }
+    if (keys != rings || (slotCount & (slotCount - 1)) != 0 || slotCount < rings)
+        return nullptr;
+
+    auto earlier = std::make_shared<EarlierYears>();
+    if (!readMeta(section(Meta), entries[Meta].size, reinterpret_cast<const std::int32_t *>(section(OwnerRings)),
+                  ringIds, rings, earlier.get())
+        || earlier->fieldOwner.size() != fields)
+        return nullptr;
+    const auto *fieldData = reinterpret_cast<const EarlierYears::Field *>(section(Fields));
+    earlier->fields.assign(fieldData, fieldData + fields);
+    auto table = std::make_shared<RegisterRingTable>();
+    table->index = FlatKeyView<12>(
+        {reinterpret_cast<const std::uint64_t *>(section(IndexSlots)), slotCount},
+        {reinterpret_cast<const FlatKeyView<12>::Key *>(section(IndexKeys)), keys});
+    table->rings = {reinterpret_cast<const RegisterRing *>(section(Rings)), rings};
+    table->places = {reinterpret_cast<const RegisterPlace *>(section(Places)), places};
+    table->storage = std::move(mapped);
+    earlier->rings = std::move(table);
+    return earlier;
+}
+
+} // namespace registercache
