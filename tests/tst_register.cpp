@@ -124,6 +124,7 @@ private slots:
     void refreshedAsBuiltAnew();
     void earlierYearsFromTheCache_data();
     void earlierYearsFromTheCache();
+    void cachesKeptAndCleared();
     void workerThread();
     void completeOwners_data();
     void completeOwners();
@@ -522,11 +523,52 @@ void TstRegister::earlierYearsFromTheCache()
     QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 1);
 }
 
+// A change of working year and back takes each year's cache again; a
+// cache neither made nor taken for two months goes when another is made.
+void TstRegister::cachesKeptAndCleared()
+{
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    const QString y2027 = QDir(dir.path()).filePath("2027");
+    {
+        RegisterBuilder builder(cache.path());
+        builder.build("2026", y2026);
+        QVERIFY(builder.saveCache());
+        builder.build("2027", y2027); // 2025 and 2026 as earlier years
+        QVERIFY(builder.saveCache());
+    }
+    QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 2);
+    for (const auto &[year, folder] : {std::pair{"2026", y2026}, std::pair{"2027", y2027}}) {
+        RegisterBuilder later(cache.path());
+        later.build(year, folder);
+        QVERIFY2(later.earlierFromCache(), year);
+    }
+
+    // Another data folder's cache, untouched since long ago.
+    const QString old = QDir(cache.path()).filePath("registre-0123456789abcdef-0-0.cache");
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3 && f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-61), QFileDevice::FileModificationTime));
+    }
+    const QString y2025 = QDir(dir.path()).filePath("2025");
+    QVERIFY(writeAll(QDir(y2025).filePath("fpigeons6"), palmaresfixture::records({{"1", "Ancien Paul", "Huy", "", "1", "1"}})));
+    RegisterBuilder builder(cache.path());
+    builder.build("2026", y2026);
+    QVERIFY(!builder.earlierFromCache());
+    QVERIFY(builder.saveCache());
+    QVERIFY(!QFile::exists(old));
+    QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 2); // 2026's anew, 2027's (stale, unused yet)
+}
+
 // The register is built on its own thread; the snapshot is empty until it
 // is ready, and snapshotReady comes in this thread.
 void TstRegister::workerThread()
 {
-    YearRegister reg;
+    QTemporaryDir cache;
+    YearRegister reg(cache.path());
     QVERIFY(reg.snapshot());
     QVERIFY(reg.snapshot()->empty());
     QSignalSpy ready(&reg, &YearRegister::snapshotReady);
@@ -541,6 +583,15 @@ void TstRegister::workerThread()
     QCoreApplication::processEvents();
     QCOMPARE(ready.count(), 1);
     QCOMPARE(reg.snapshot(), before);
+
+    // The earlier years were kept, after the snapshot was out, for the
+    // next start, which takes them.
+    QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 1);
+    YearRegister next(cache.path());
+    QSignalSpy nextReady(&next, &YearRegister::snapshotReady);
+    next.setYear("2026", m_year);
+    QVERIFY(nextReady.wait(10000));
+    QCOMPARE(wholeRegister(*next.snapshot()), wholeRegister(*before));
 }
 
 void TstRegister::completeOwners_data()

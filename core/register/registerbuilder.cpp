@@ -909,7 +909,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         d->cacheStamps = State::stampBytes(earlier, stamps);
         d->cachePath = d->cacheFolder.isEmpty() || earlier.isEmpty()
             ? QString()
-            : registercache::path(d->cacheFolder, State::parentOf(yearFolder), d->cacheStamps);
+            : registercache::path(d->cacheFolder, State::parentOf(yearFolder), earlier, d->cacheStamps);
         if (!d->cachePath.isEmpty()) {
             if (auto years = registercache::load(d->cachePath, d->cacheStamps))
                 d->base = EarlierBase::of(std::move(years));

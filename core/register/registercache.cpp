@@ -1,6 +1,7 @@
 #include "core/register/registercache.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -304,6 +305,11 @@ struct MappedCache {
     }
 };
 
+QString shortHash(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+}
+
 QString folderKey(const QString &dataFolder)
 {
     QString path = QFileInfo(dataFolder).canonicalFilePath();
@@ -312,25 +318,23 @@ QString folderKey(const QString &dataFolder)
 #if defined(Q_OS_WIN)
     path = path.toLower(); // one folder, however its name is cased
 #endif
-    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return shortHash(path.toUtf8());
 }
 
-QString prefixOf(const QString &dataFolder)
-{
-    return QStringLiteral("registre-") + folderKey(dataFolder) + QLatin1Char('-');
-}
+constexpr int kUnusedDays = 60;
 
 } // namespace
 
 namespace registercache {
 
-QString path(const QString &cacheFolder, const QString &dataFolder, const QByteArray &stamps)
+QString path(const QString &cacheFolder, const QString &dataFolder, const QStringList &years,
+             const QByteArray &stamps)
 {
     QByteArray key = stamps;
     key.append(reinterpret_cast<const char *>(&kFormat), sizeof kFormat);
-    const QString stampKey
-        = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
-    return QDir(cacheFolder).filePath(prefixOf(dataFolder) + stampKey + QStringLiteral(".cache"));
+    return QDir(cacheFolder)
+        .filePath(QStringLiteral("registre-%1-%2-%3.cache")
+                      .arg(folderKey(dataFolder), shortHash(years.join(QLatin1Char('/')).toUtf8()), shortHash(key)));
 }
 
 bool save(const QString &path, const QByteArray &stamps, const EarlierYears &earlier)
@@ -375,6 +379,9 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The exhibitors' names are the person's to read, as the rest of the
+    // cache folder.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Checksum sum;
     std::size_t written = sizeof(Header);
     const char zeros[kAlign] = {};
@@ -396,13 +403,19 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
         file.cancelWriting();
         return false;
     }
-    // The caches of this folder's earlier years as they were before.
+    // The caches of the same earlier years of this folder as their files
+    // were before (never taken again), and those neither made nor taken
+    // for two months. Those of other earlier years of this folder stay (a
+    // change of working year back and forth). One still open by another
+    // start of the program goes next time.
     const QFileInfo made(path);
-    const QString prefix = made.fileName().left(made.fileName().lastIndexOf(QLatin1Char('-')) + 1);
+    const QString stale = made.fileName().left(made.fileName().lastIndexOf(QLatin1Char('-')) + 1);
     const QDir folder = made.absoluteDir();
-    for (const QString &name : folder.entryList({prefix + QStringLiteral("*.cache")}, QDir::Files)) {
-        if (name != made.fileName())
-            QFile::remove(folder.filePath(name)); // one still open elsewhere goes next time
+    const QDateTime unused = QDateTime::currentDateTime().addDays(-kUnusedDays);
+    for (const QFileInfo &other : folder.entryInfoList({QStringLiteral("registre-*.cache")}, QDir::Files)) {
+        if (other.fileName() != made.fileName()
+            && (other.fileName().startsWith(stale) || other.lastModified() < unused))
+            QFile::remove(other.filePath());
     }
     return true;
 }
@@ -471,6 +484,10 @@ std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &
     table->places = {reinterpret_cast<const RegisterPlace *>(section(Places)), places};
     table->storage = std::move(mapped);
     earlier->rings = std::move(table);
+    // Used: not among those that saving another cache clears away.
+    QFile used(path);
+    if (used.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        used.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     return earlier;
 }
 

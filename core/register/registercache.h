@@ -48,17 +48,20 @@ struct EarlierYears {
 // checking it.
 namespace registercache {
 
-// The cache file in cacheFolder for the earlier years of dataFolder (the
-// folder of the year folders) as stamped.
-QString path(const QString &cacheFolder, const QString &dataFolder, const QByteArray &stamps);
+// The cache file in cacheFolder for the earlier years (years) of
+// dataFolder (the folder of the year folders) as stamped.
+QString path(const QString &cacheFolder, const QString &dataFolder, const QStringList &years,
+             const QByteArray &stamps);
 
 // Writes the cache at path whole or not at all (written aside, then put in
-// place) and removes the other caches of the same data folder, which no
-// build will take again. False when it could not be written.
+// place), readable by its owner alone, and removes the caches no build will
+// take again: of the same earlier years of the same data folder with other
+// stamps, and any neither made nor taken for two months. False when it could not be written.
 bool save(const QString &path, const QByteArray &stamps, const EarlierYears &earlier);
 
 // The earlier years in the cache at path; null when there is none, or it
-// is of other stamps, of another format, or damaged.
+// is of other stamps, of another format, or damaged. A cache taken is
+// marked as used (its time of change).
 std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &stamps);
 
 } // namespace registercache
