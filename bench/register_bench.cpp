@@ -183,13 +183,27 @@ void readOpenRows()
     }
 }
 
-void BM_RegisterBuild(benchmark::State &state)
+// A build by a new builder (of cacheFolder; empty: none), timed up to the
+// snapshot made: the register of the run before and its builder go
+// untimed, as a start has none.
+void buildAtStart(benchmark::State &state, const QString &cacheFolder)
 {
     for (auto _ : state) {
-        RegisterBuilder builder;
-        g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
-        benchmark::DoNotOptimize(g_snapshot.get());
+        auto builder = std::make_unique<RegisterBuilder>(cacheFolder);
+        RegisterSnapshotPtr made = builder->build(g_workingYear.right(4), g_workingYear);
+        benchmark::DoNotOptimize(made.get());
+        state.PauseTiming();
+        if (!cacheFolder.isEmpty() && !builder->earlierFromCache())
+            state.SkipWithError("the cache was not taken");
+        g_snapshot = std::move(made);
+        builder.reset();
+        state.ResumeTiming();
     }
+}
+
+void BM_RegisterBuild(benchmark::State &state)
+{
+    buildAtStart(state, QString());
     state.counters["owners"] = double(g_snapshot->owners.size());
     state.counters["rings"] = double(g_snapshot->ringCount());
 }
@@ -200,11 +214,7 @@ QString g_cacheFolder;
 
 void BM_RegisterStart(benchmark::State &state)
 {
-    for (auto _ : state) {
-        RegisterBuilder builder(g_cacheFolder);
-        g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
-        benchmark::DoNotOptimize(g_snapshot.get());
-    }
+    buildAtStart(state, g_cacheFolder);
 }
 
 void BM_RegisterRefresh(benchmark::State &state)

@@ -125,6 +125,7 @@ private slots:
     void earlierYearsFromTheCache_data();
     void earlierYearsFromTheCache();
     void cachesKeptAndCleared();
+    void namesExtendedAsMadeWhole();
     void workerThread();
     void completeOwners_data();
     void completeOwners();
@@ -561,6 +562,62 @@ void TstRegister::cachesKeptAndCleared()
     QVERIFY(builder.saveCache());
     QVERIFY(!QFile::exists(old));
     QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 2); // 2026's anew, 2027's (stale, unused yet)
+}
+
+// Everything the queries answer from a register's indexes of names, for
+// every owner and locality it holds.
+QStringList queried(const RegisterSnapshot &s)
+{
+    QStringList out;
+    const auto ids = [](const std::vector<int> &v) {
+        QStringList l;
+        for (int id : v)
+            l << QString::number(id);
+        return l.join(QLatin1Char(','));
+    };
+    for (const RegisterOwner &o : s.owners) {
+        out << QStringLiteral("%1 -> %2").arg(o.key).arg(s.ownerByKey(o.key));
+        out << QStringLiteral("near %1: %2").arg(o.key, ids(s.nearOwners(nearspelling::nearKey(o.foldedName, o.foldedLocality))));
+        for (const QString &w : ownerkey::words(o.foldedName)) {
+            for (const QString &typed : {w.left(2), w})
+                out << QStringLiteral("owners %1: %2").arg(typed, ids(s.completeOwners(typed)));
+        }
+    }
+    for (const RegisterLocality &l : s.localities) {
+        out << QStringLiteral("%1 %2 %3/%4 -> %5")
+                   .arg(l.folded, l.shown)
+                   .arg(l.entries)
+                   .arg(l.entriesThisYear)
+                   .arg(s.locality(l.shown));
+        out << QStringLiteral("localities %1: %2").arg(l.folded.left(2), ids(s.completeLocalities(l.folded.left(2))));
+    }
+    return out;
+}
+
+// A snapshot takes the indexes of the earlier owners' names made once and
+// adds its own owners: it must answer as one whose indexes are made whole
+// (new owners of the working year, a locality typed otherwise this year
+// under an earlier owner).
+void TstRegister::namesExtendedAsMadeWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(fx::write(dir.path()));
+    const QDir parent(dir.path());
+    QVERIFY(writeAll(QDir(parent.filePath("2025")).filePath(categoryfile::fileName(3)),
+                     palmaresfixture::records({{"1", "Dupont Luc", "Liege", "", "1", "1"}})));
+    QVERIFY(writeAll(QDir(parent.filePath("2026")).filePath(categoryfile::fileName(3)),
+                     palmaresfixture::records({{"1", "Dupont Luc", "Liège", "", "1", "1"},
+                                               {"2", "Dupont Luc", "Liège", "", "1", "1"},
+                                               {"3", "Neuf Arsène", "Waremme", "", "1", "1"}})));
+    RegisterBuilder builder;
+    const RegisterSnapshotPtr built = builder.build("2026", parent.filePath("2026"));
+    RegisterSnapshot whole = *built;
+    whole.finish();
+    QCOMPARE(queried(*built), queried(whole));
+    const int liege = built->locality("liege");
+    QVERIFY(liege >= 0);
+    QCOMPARE(built->localities[size_t(liege)].shown, u("Liège")); // typed so more often
+    QVERIFY(built->ownerOf(u("Neuf Arsène"), "Waremme") >= 0);
 }
 
 // The register is built on its own thread; the snapshot is empty until it

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -382,17 +383,33 @@ struct EarlierBase {
     std::shared_ptr<const EarlierYears> years;
     QHash<QString, int> ownerIds;
     InlineKeyMap<kOwnerWidth> fields;
+    // The indexes of the earlier owners' names, which every snapshot over
+    // these years extends with its own: made once, on a thread of their
+    // own from the moment the years are there (startNames()), while the
+    // working year is read.
+    using NamesPtr = std::shared_ptr<const RegisterSnapshot::Names>;
+    std::shared_future<NamesPtr> names;
+
+    void startNames()
+    {
+        std::shared_ptr<const EarlierYears> of = years;
+        names = std::async(usableCores() > 1 ? std::launch::async : std::launch::deferred,
+                           [of] { return RegisterSnapshot::namesOf(of->owners); })
+                    .share();
+    }
 
     // The lookups made again from the years (taken from the cache).
     static std::shared_ptr<const EarlierBase> of(std::shared_ptr<const EarlierYears> years)
     {
         auto base = std::make_shared<EarlierBase>();
-        base->ownerIds.reserve(qsizetype(years->owners.size()));
-        for (int id = 0; id < int(years->owners.size()); ++id)
-            base->ownerIds.insert(years->owners[size_t(id)].key, id);
-        for (const EarlierYears::Field &field : years->fields)
-            base->fields.insertHashed(field, FlatKeyMap<kOwnerWidth>::hash(field));
         base->years = std::move(years);
+        base->startNames();
+        const EarlierYears &e = *base->years;
+        base->ownerIds.reserve(qsizetype(e.owners.size()));
+        for (int id = 0; id < int(e.owners.size()); ++id)
+            base->ownerIds.insert(e.owners[size_t(id)].key, id);
+        for (const EarlierYears::Field &field : e.fields)
+            base->fields.insertHashed(field, FlatKeyMap<kOwnerWidth>::hash(field));
         return base;
     }
 };
@@ -448,8 +465,12 @@ struct Assembly {
         a.fieldOwner = e.fieldOwner;
         a.fieldStats = e.fieldStats;
         a.earlier = e.rings;
+        a.names = base.names;
         return a;
     }
+
+    // The earlier owners' names indexed (the working year).
+    std::shared_future<EarlierBase::NamesPtr> names;
 
     // The earlier years once put together (finishEarlier()), for every
     // build of the working year and for the cache.
@@ -466,6 +487,7 @@ struct Assembly {
         base.ownerIds = std::move(ownerIds);
         base.fields = std::move(fields);
         base.years = std::move(years);
+        base.startNames();
         return base;
     }
 
@@ -730,13 +752,16 @@ struct Assembly {
                 }
             }
         }
+        // A stable sort of a few spellings each: by insertion, as a
+        // library sort would ask for memory for every owner.
         for (RegisterOwner &o : snap.owners) {
-            std::stable_sort(o.spellings.begin(), o.spellings.end(),
-                             [](const RegisterSpelling &a, const RegisterSpelling &b) {
-                                 if (a.count != b.count)
-                                     return a.count > b.count;
-                                 return a.lastYear > b.lastYear;
-                             });
+            std::vector<RegisterSpelling> &sp = o.spellings;
+            for (size_t i = 1; i < sp.size(); ++i) {
+                for (size_t j = i; j > 0 && (sp[j].count > sp[j - 1].count
+                                             || (sp[j].count == sp[j - 1].count && sp[j].lastYear > sp[j - 1].lastYear));
+                     --j)
+                    std::swap(sp[j], sp[j - 1]);
+            }
         }
         // The snapshot's indexes of owners and localities need only the
         // owners' names and counts, final from here on: they are made on
@@ -745,7 +770,7 @@ struct Assembly {
         // none of that.
         std::jthread indexes;
         if (usableCores() > 1)
-            indexes = std::jthread([this] { snap.finish(); });
+            indexes = std::jthread([this] { snap.finish(names.valid() ? names.get().get() : nullptr); });
         snap.earlierRings = earlier;
         const int earlierCount = int(earlier->rings.size());
         // The working year's places by ring (the same order within a ring).
@@ -789,7 +814,7 @@ struct Assembly {
         if (indexes.joinable())
             indexes.join();
         else
-            snap.finish();
+            snap.finish(names.valid() ? names.get().get() : nullptr);
         return std::make_shared<RegisterSnapshot>(std::move(snap));
     }
 };

@@ -9,13 +9,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <type_traits>
 
 namespace {
 
 // Raised whenever what is written changes, so that a file of another
 // version is never taken for this one's.
-constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormat = 2;
 constexpr char kMagic[16] = {'M', 'E', 'R', 'V', 'A', 'N', 'D', 'E', 'S', ' ', 'r', 'e', 'g', 'i', 's', '\n'};
 constexpr std::uint32_t kByteOrder = 0x01020304u;
 constexpr std::size_t kAlign = 64;
@@ -33,8 +34,11 @@ struct Header {
     std::uint32_t layout; // the sizes of a ring and a place
     std::uint32_t sections;
     std::uint64_t fileSize;
-    std::uint64_t checksum; // of every byte after the header
-    char unused[16];
+    // Of every byte after the header up to the tables of rings, and of
+    // those tables to the end: checked side by side.
+    std::uint64_t checksum;
+    std::uint64_t tablesChecksum;
+    char unused[8];
 };
 static_assert(sizeof(Header) == kAlign, "the header fills the first 64 bytes");
 
@@ -394,10 +398,15 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
     bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header)
         && put(entries.data(), sizeof entries);
     for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
-        ok = put(zeros, entries[i].offset - written) && put(pieces[i].data, pieces[i].size);
+        ok = put(zeros, entries[i].offset - written);
+        if (i == IndexSlots) {
+            header.checksum = sum.value();
+            sum = Checksum();
+        }
+        ok = ok && put(pieces[i].data, pieces[i].size);
     }
     ok = ok && put(zeros, header.fileSize - written);
-    header.checksum = sum.value();
+    header.tablesChecksum = sum.value();
     ok = ok && file.seek(0) && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
     if (!ok || !file.commit()) {
         file.cancelWriting();
@@ -439,16 +448,26 @@ std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &
         || header.byteOrder != kByteOrder || header.layout != kLayout || header.sections != kSectionCount
         || header.fileSize != std::uint64_t(size))
         return nullptr;
-    Checksum sum;
-    sum.add(bytes + sizeof header, std::size_t(size) - sizeof header);
-    if (sum.value() != header.checksum)
-        return nullptr;
     std::array<SectionEntry, kSectionCount> entries;
     std::memcpy(entries.data(), bytes + sizeof header, sizeof entries);
     for (const SectionEntry &e : entries) {
         if (e.offset % kAlign != 0 || e.offset > std::uint64_t(size) || e.size > std::uint64_t(size) - e.offset)
             return nullptr;
     }
+    const std::size_t tablesAt = std::size_t(entries[IndexSlots].offset);
+    if (tablesAt < sizeof header + sizeof entries)
+        return nullptr;
+    // The tables of rings (nearly all the bytes) are checked on another
+    // core while the rest is read; nothing of them is used before.
+    std::future<bool> tablesSound = std::async(std::launch::async, [bytes, tablesAt, size, &header] {
+        Checksum tables;
+        tables.add(bytes + tablesAt, std::size_t(size) - tablesAt);
+        return tables.value() == header.tablesChecksum;
+    });
+    Checksum sum;
+    sum.add(bytes + sizeof header, tablesAt - sizeof header);
+    if (sum.value() != header.checksum)
+        return nullptr;
     const auto section = [&](Section s) { return bytes + entries[s].offset; };
     const auto count = [&](Section s, std::size_t itemSize) -> std::size_t {
         return entries[s].size % itemSize == 0 ? entries[s].size / itemSize : std::size_t(-1);
@@ -473,6 +492,8 @@ std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &
     if (!readMeta(section(Meta), entries[Meta].size, reinterpret_cast<const std::int32_t *>(section(OwnerRings)),
                   ringIds, rings, earlier.get())
         || earlier->fieldOwner.size() != fields)
+        return nullptr;
+    if (!tablesSound.get())
         return nullptr;
     const auto *fieldData = reinterpret_cast<const EarlierYears::Field *>(section(Fields));
     earlier->fields.assign(fieldData, fieldData + fields);

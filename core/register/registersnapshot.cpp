@@ -148,7 +148,7 @@ QString RegisterSnapshot::card(const RegisterPlace &place) const
 
 int RegisterSnapshot::ownerByKey(const QString &key) const
 {
-    return m_ownerByKey.value(key, -1);
+    return m_names.ownerByKey.value(key, -1);
 }
 
 int RegisterSnapshot::ownerOf(const QString &name, const QString &locality) const
@@ -194,76 +194,128 @@ std::size_t RegisterSnapshot::placeCount() const
 
 int RegisterSnapshot::locality(const QString &text) const
 {
-    return m_localityByFolded.value(ownerkey::fold(trimBlanks(text)), -1);
+    return m_names.localityByFolded.value(ownerkey::fold(trimBlanks(text)), -1);
 }
 
-void RegisterSnapshot::finish()
-{
-    m_ownerByKey.clear();
-    m_ownerByKey.reserve(qsizetype(owners.size()));
-    m_ownerWords.clear();
-    m_localityWords.clear();
-    m_localityByFolded.clear();
-    m_byWordSet.clear();
-    m_byLocality.clear();
-    m_nearKeys.clear();
-    m_nearKeys.reserve(owners.size());
-    localities.clear();
+namespace {
 
+// Sorted words and new ones, sorted as a whole.
+void mergeWords(std::vector<std::pair<QString, int>> &words, std::vector<std::pair<QString, int>> &&added)
+{
+    if (added.empty())
+        return;
+    std::sort(added.begin(), added.end());
+    const size_t had = words.size();
+    words.insert(words.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    std::inplace_merge(words.begin(), words.begin() + std::ptrdiff_t(had), words.end());
+}
+
+} // namespace
+
+void RegisterSnapshot::Names::add(const std::vector<RegisterOwner> &all)
+{
+    std::vector<std::pair<QString, int>> words;
+    std::vector<std::pair<QString, int>> placeWords;
+    nearKeys.reserve(all.size());
+    ownerLocality.reserve(all.size());
+    for (int id = owners; id < int(all.size()); ++id) {
+        const RegisterOwner &o = all[size_t(id)];
+        ownerByKey.insert(o.key, id);
+        nearKeys.push_back(nearspelling::nearKey(o.foldedName, o.foldedLocality));
+        const nearspelling::NearKey &k = nearKeys.back();
+        if (!k.words.isEmpty()) {
+            byWordSet[k.wordSet].push_back(id);
+            byLocality[k.locality].push_back(id);
+        }
+        for (const QString &w : ownerkey::words(o.foldedName))
+            words.emplace_back(w, id);
+        int l = -1;
+        if (!o.foldedLocality.isEmpty()) {
+            const auto it = localityByFolded.constFind(o.foldedLocality);
+            if (it == localityByFolded.cend()) {
+                l = int(localityFolded.size());
+                localityByFolded.insert(o.foldedLocality, l);
+                localityFolded << o.foldedLocality;
+                for (const QString &w : ownerkey::words(o.foldedLocality))
+                    placeWords.emplace_back(w, l);
+            } else {
+                l = *it;
+            }
+            for (const RegisterSpelling &sp : o.spellings) {
+                if (!localitySpellingIds.contains(sp.locality)) {
+                    localitySpellingIds.insert(sp.locality, int(localitySpellings.size()));
+                    localitySpellings << sp.locality;
+                    localityOfSpelling.push_back(l);
+                }
+            }
+        }
+        ownerLocality.push_back(l);
+    }
+    owners = int(all.size());
+    mergeWords(ownerWords, std::move(words));
+    mergeWords(localityWords, std::move(placeWords));
+}
+
+std::shared_ptr<const RegisterSnapshot::Names> RegisterSnapshot::namesOf(const std::vector<RegisterOwner> &owners)
+{
+    auto names = std::make_shared<Names>();
+    names->add(owners);
+    return names;
+}
+
+void RegisterSnapshot::finish(const Names *earlier)
+{
+    if (earlier && earlier->owners <= int(owners.size()))
+        m_names = *earlier;
+    else
+        m_names = Names();
+    m_names.add(owners);
+
+    // What each locality counts, and the spelling most often typed (of
+    // equal counts, the one of the later year, then the first in
+    // alphabetical order).
+    localities.assign(size_t(m_names.localityFolded.size()), RegisterLocality{});
+    for (int l = 0; l < int(localities.size()); ++l)
+        localities[size_t(l)].folded = m_names.localityFolded.at(l);
     struct LocalitySpelling {
         int count = 0;
         int lastYear = -1;
     };
-    QHash<QString, QHash<QString, LocalitySpelling>> localitySpellings;
+    std::vector<LocalitySpelling> typed(size_t(m_names.localitySpellings.size()));
+    // (A spelling given to an earlier owner in the working year comes in
+    // here.)
     for (int id = 0; id < int(owners.size()); ++id) {
-        const RegisterOwner &o = owners[size_t(id)];
-        m_ownerByKey.insert(o.key, id);
-        m_nearKeys.push_back(nearspelling::nearKey(o.foldedName, o.foldedLocality));
-        const nearspelling::NearKey &k = m_nearKeys.back();
-        if (!k.words.isEmpty()) {
-            m_byWordSet[k.wordSet].push_back(id);
-            m_byLocality[k.locality].push_back(id);
-        }
-        for (const QString &w : ownerkey::words(o.foldedName))
-            m_ownerWords.emplace_back(w, id);
-        if (o.foldedLocality.isEmpty())
+        const int l = m_names.ownerLocality[size_t(id)];
+        if (l < 0)
             continue;
-        auto it = m_localityByFolded.constFind(o.foldedLocality);
-        int l;
-        if (it == m_localityByFolded.cend()) {
-            l = int(localities.size());
-            m_localityByFolded.insert(o.foldedLocality, l);
-            localities.push_back(RegisterLocality{o.foldedLocality, QString(), 0, 0});
-        } else {
-            l = *it;
-        }
+        const RegisterOwner &o = owners[size_t(id)];
         localities[size_t(l)].entries += o.entries;
         localities[size_t(l)].entriesThisYear += o.entriesThisYear;
-        QHash<QString, LocalitySpelling> &spellings = localitySpellings[o.foldedLocality];
-        for (const RegisterSpelling &s : o.spellings) {
-            LocalitySpelling &ls = spellings[s.locality];
-            ls.count += s.count;
-            ls.lastYear = std::max(ls.lastYear, s.lastYear);
-        }
-    }
-    for (int l = 0; l < int(localities.size()); ++l) {
-        RegisterLocality &loc = localities[size_t(l)];
-        const QHash<QString, LocalitySpelling> &spellings = localitySpellings[loc.folded];
-        LocalitySpelling best;
-        for (auto it = spellings.cbegin(); it != spellings.cend(); ++it) {
-            const LocalitySpelling &s = it.value();
-            if (loc.shown.isEmpty() || s.count > best.count
-                || (s.count == best.count && (s.lastYear > best.lastYear
-                                              || (s.lastYear == best.lastYear && it.key() < loc.shown)))) {
-                best = s;
-                loc.shown = it.key();
+        for (const RegisterSpelling &sp : o.spellings) {
+            auto it = m_names.localitySpellingIds.constFind(sp.locality);
+            if (it == m_names.localitySpellingIds.cend()) {
+                it = m_names.localitySpellingIds.insert(sp.locality, int(m_names.localitySpellings.size()));
+                m_names.localitySpellings << sp.locality;
+                m_names.localityOfSpelling.push_back(l);
+                typed.emplace_back();
             }
+            LocalitySpelling &ls = typed[size_t(*it)];
+            ls.count += sp.count;
+            ls.lastYear = std::max(ls.lastYear, sp.lastYear);
         }
-        for (const QString &w : ownerkey::words(loc.folded))
-            m_localityWords.emplace_back(w, l);
     }
-    std::sort(m_ownerWords.begin(), m_ownerWords.end());
-    std::sort(m_localityWords.begin(), m_localityWords.end());
+    std::vector<LocalitySpelling> best(localities.size());
+    for (int t = 0; t < int(typed.size()); ++t) {
+        const LocalitySpelling &s = typed[size_t(t)];
+        const QString &text = m_names.localitySpellings.at(t);
+        RegisterLocality &loc = localities[size_t(m_names.localityOfSpelling[size_t(t)])];
+        LocalitySpelling &b = best[size_t(m_names.localityOfSpelling[size_t(t)])];
+        if (loc.shown.isEmpty() || s.count > b.count
+            || (s.count == b.count && (s.lastYear > b.lastYear || (s.lastYear == b.lastYear && text < loc.shown)))) {
+            b = s;
+            loc.shown = text;
+        }
+    }
 }
 
 std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const RegisterOverlay *overlay,
@@ -283,7 +335,7 @@ std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const Re
         const QString *name;
     };
     std::vector<Candidate> found;
-    for (int id : matching(m_ownerWords, words, [this](int id) {
+    for (int id : matching(m_names.ownerWords, words, [this](int id) {
              return ownerkey::words(owners[size_t(id)].foldedName);
          })) {
         const RegisterOwner &o = owners[size_t(id)];
@@ -301,7 +353,7 @@ std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const Re
         for (int i : overlay->ownersWithWordStarting(words.front())) {
             const RegisterOverlay::Owner &o = typedOwners[size_t(i)];
             const int count = o.count - (i == typing ? 1 : 0);
-            if (count <= 0 || !wordsMatch(words, o.words) || m_ownerByKey.contains(o.key))
+            if (count <= 0 || !wordsMatch(words, o.words) || m_names.ownerByKey.contains(o.key))
                 continue; // no row left, another name, or counted above
             found.push_back({-1 - i, count, 0, &o.name});
         }
@@ -331,7 +383,7 @@ std::vector<int> RegisterSnapshot::completeLocalities(const QString &typed, int 
     const QStringList words = typedWords(typed);
     if (words.isEmpty() || limit <= 0)
         return {};
-    std::vector<int> found = matching(m_localityWords, words, [this](int l) {
+    std::vector<int> found = matching(m_names.localityWords, words, [this](int l) {
         return ownerkey::words(localities[size_t(l)].folded);
     });
     const size_t n = std::min(found.size(), size_t(limit));
@@ -389,15 +441,15 @@ std::vector<int> RegisterSnapshot::nearOwners(const nearspelling::NearKey &owner
 {
     std::vector<int> out;
     const QString key = owner.name + QLatin1Char('\n') + owner.locality;
-    for (int id : m_byWordSet.value(owner.wordSet)) {
+    for (int id : m_names.byWordSet.value(owner.wordSet)) {
         if (owners[size_t(id)].key != key)
             out.push_back(id);
     }
-    for (int id : m_byLocality.value(owner.locality)) {
+    for (int id : m_names.byLocality.value(owner.locality)) {
         const RegisterOwner &o = owners[size_t(id)];
         if (o.key == key || std::find(out.begin(), out.end(), id) != out.end())
             continue;
-        if (nearspelling::near(owner, m_nearKeys[size_t(id)]))
+        if (nearspelling::near(owner, m_names.nearKeys[size_t(id)]))
             out.push_back(id);
     }
     return out;

@@ -188,24 +188,48 @@ public:
     // The owners near an owner (nearspelling.h), its own key left out.
     std::vector<int> nearOwners(const nearspelling::NearKey &owner) const;
 
+    // The indexes of the owners' names and localities, which depend on
+    // the names alone, not on what they count: made once for the earlier
+    // years' owners (who keep their ids in every snapshot over them), then
+    // taken by each snapshot and extended with its own owners.
+    struct Names {
+        int owners = 0; // those it covers: ids 0 to owners - 1
+        QHash<QString, int> ownerByKey;
+        // (word, owner) sorted by word: the words of every owner's folded
+        // name.
+        std::vector<std::pair<QString, int>> ownerWords;
+        // Owners by the sorted words of their folded name, and by folded
+        // locality: where near owners are looked for.
+        QHash<QString, std::vector<int>> byWordSet;
+        QHash<QString, std::vector<int>> byLocality;
+        std::vector<nearspelling::NearKey> nearKeys; // by owner
+        // The localities (ids as in RegisterSnapshot::localities), in the
+        // order of their first owner.
+        QHash<QString, int> localityByFolded;
+        QStringList localityFolded;
+        std::vector<std::pair<QString, int>> localityWords; // sorted
+        std::vector<int> ownerLocality; // by owner; -1: none
+        // Each locality as typed (owners' spellings) and its locality.
+        QHash<QString, int> localitySpellingIds;
+        QStringList localitySpellings;
+        std::vector<int> localityOfSpelling;
+
+        // Extends the indexes to owners[0] to owners[owners.size() - 1].
+        void add(const std::vector<RegisterOwner> &owners);
+    };
+    // The indexes of the names of owners (their names only are read).
+    static std::shared_ptr<const Names> namesOf(const std::vector<RegisterOwner> &owners);
+
     // Makes the indexes of the queries once the tables are filled (the
-    // builder, tests).
-    void finish();
+    // builder, tests). earlier: the indexes of the names of owners[0] to
+    // owners[earlier->owners - 1], taken instead of made again.
+    void finish(const Names *earlier = nullptr);
 
 private:
     // A ring's entry and the places its firstPlace counts in.
     std::pair<const RegisterRing *, const RegisterPlace *> located(int id) const;
 
-    QHash<QString, int> m_ownerByKey;
-    QHash<QString, int> m_localityByFolded;
-    // (word, owner) sorted by word: the words of every owner's folded name.
-    std::vector<std::pair<QString, int>> m_ownerWords;
-    std::vector<std::pair<QString, int>> m_localityWords;
-    // Owners by the sorted words of their folded name, and by folded
-    // locality: where near owners are looked for.
-    QHash<QString, std::vector<int>> m_byWordSet;
-    QHash<QString, std::vector<int>> m_byLocality;
-    std::vector<nearspelling::NearKey> m_nearKeys; // by owner
+    Names m_names;
 };
 
 using RegisterSnapshotPtr = std::shared_ptr<const RegisterSnapshot>;
