@@ -1,16 +1,22 @@
 // The register of a working year at the size of a club that kept twenty
 // years of full categories.
 //
-//   mervandes_bench_register [--data-dir=DIR] [benchmark options]
+//   mervandes_bench_register [--data-dir=DIR] [--cache-dir=DIR] [benchmark options]
 //
 // Twenty year folders (2007 to 2026) of 24 categories of 10,000 records
 // each (4.8 million records, 384 MB) are written once into a temporary
 // folder (or into DIR, where they are kept and used again by later runs):
 // about 20,000 owners (one in five typed in capitals some years),
 // 300 localities, rings carried over from year to year for about a third of
-// the birds. Then:
-//   register_build    a first build of the 2026 register, every file read
-//                     (what the worker thread does after the start);
+// the birds. The first build writes the register's cache of earlier years
+// into a temporary folder (or into the --cache-dir, kept: the first build
+// of a later run, whose peak memory is printed, is then a start from it).
+// Then:
+//   register_build    a first build of the 2026 register, every file read,
+//                     no cache (the first start, or one after an earlier
+//                     year's file changed);
+//   register_start    the build at a later start: the earlier years from
+//                     the cache, the working year's files read;
 //   register_refresh  one category of 2026 stored again by another station
 //                     (its time changed): the build that follows;
 //   complete_owners   a keystroke in the name column: the completion query
@@ -35,7 +41,9 @@
 //   year_exhibitors   what the "Exposants" window shows: the 24 files of
 //                     the working year read, the open category's rows
 //                     counting instead of its file, and the near groups.
-// The summary checks the targets: the build under 0.5 s, a keystroke with
+// The builds are timed until the snapshot is made (the register of the
+// repetition before is let go untimed: a start has none).
+// The summary checks the targets: the build at a start under 0.5 s, a keystroke with
 // the list open under 16 ms. The build and the refresh count the processor
 // time of all their threads (the files are read on a few).
 
@@ -437,10 +445,13 @@ int main(int argc, char **argv)
 {
     // Our own option, taken out before the benchmark library sees the rest.
     QString dataDir;
+    QString cacheDir;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--data-dir=", 11) == 0)
             dataDir = QFile::decodeName(argv[i] + 11);
+        else if (std::strncmp(argv[i], "--cache-dir=", 12) == 0)
+            cacheDir = QFile::decodeName(argv[i] + 12);
         else
             args.push_back(argv[i]);
     }
@@ -466,15 +477,19 @@ int main(int argc, char **argv)
     QTemporaryDir cache;
     if (!cache.isValid())
         qFatal("no temporary folder");
-    g_cacheFolder = cache.path();
+    g_cacheFolder = cacheDir.isEmpty() ? cache.path() : cacheDir;
     {
         RegisterBuilder builder(g_cacheFolder);
         g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
-        QElapsedTimer saving;
-        saving.start();
-        if (!builder.saveCache())
-            qFatal("the cache of earlier years was not written");
-        std::printf("Cache of earlier years written in %lld ms\n", saving.elapsed());
+        if (builder.earlierFromCache()) {
+            std::printf("Earlier years taken from the cache in %s\n", qPrintable(g_cacheFolder));
+        } else {
+            QElapsedTimer saving;
+            saving.start();
+            if (!builder.saveCache())
+                qFatal("the cache of earlier years was not written");
+            std::printf("Cache of earlier years written in %lld ms\n", saving.elapsed());
+        }
     }
     std::printf("Register: %zu owners, %zu rings, %zu places; peak memory %ld MB (%ld MB before)\n",
                 g_snapshot->owners.size(), g_snapshot->ringCount(), g_snapshot->placeCount(),
@@ -511,10 +526,12 @@ int main(int argc, char **argv)
     SummaryReporter summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
 
-    const double build = summary.get("register_build");
+    const double build = summary.get("register_start");
+    const double first = summary.get("register_build");
     const double keystroke = summary.get("keystroke_completion");
-    std::printf("\nTargets\n  register built under 0.5 s          %.0f ms   %s\n", build * 1000,
+    std::printf("\nTargets\n  register built at a start under 0.5 s   %.0f ms   %s\n", build * 1000,
                 build > 0 && build < 0.5 ? "met" : "MISSED");
+    std::printf("  (the first start, no cache: %.0f ms)\n", first * 1000);
     std::printf("  keystroke, list open, under 16 ms   %.3f ms  %s\n", keystroke * 1000,
                 keystroke > 0 && keystroke < 0.016 ? "met" : "MISSED");
     benchmark::Shutdown();
