@@ -24,7 +24,9 @@
 #include <sched.h>
 #endif
 
-namespace {
+// The builder's own pieces. A named namespace, not an anonymous one: the
+// builder's state (RegisterBuilder::State) holds them.
+namespace registerbuild {
 
 constexpr int kNameAt = kFields[Column::Nom].offset;
 constexpr int kOwnerWidth = kFields[Column::Nom].width + kFields[Column::Localite].width;
@@ -819,14 +821,14 @@ struct Assembly {
     }
 };
 
-} // namespace
+} // namespace registerbuild
 
 struct RegisterBuilder::State {
     // The earlier years as last read, and the folders and stamps they
     // were read from.
     QStringList earlierYears;
-    std::vector<std::pair<QString, FileStamp>> earlierStamps;
-    std::shared_ptr<const EarlierBase> base;
+    std::vector<std::pair<QString, registerbuild::FileStamp>> earlierStamps;
+    std::shared_ptr<const registerbuild::EarlierBase> base;
     QStringList earlierUnreadable;
 
     // The cache of earlier years (registercache.h): its folder (empty:
@@ -842,8 +844,8 @@ struct RegisterBuilder::State {
     // The working year's files as last read.
     QString year;
     QString yearFolder;
-    std::array<FileStamp, categories::kCount> stamps{};
-    std::array<ScanPtr, categories::kCount> scans{};
+    std::array<registerbuild::FileStamp, categories::kCount> stamps{};
+    std::array<registerbuild::ScanPtr, categories::kCount> scans{};
     std::array<QString, categories::kCount> errors{};
 
     RegisterSnapshotPtr last;
@@ -864,12 +866,12 @@ struct RegisterBuilder::State {
     }
 
     // The earlier years and their files' stamps as the cache is keyed.
-    static QByteArray stampBytes(const QStringList &years, const std::vector<std::pair<QString, FileStamp>> &stamps)
+    static QByteArray stampBytes(const QStringList &years, const std::vector<std::pair<QString, registerbuild::FileStamp>> &stamps)
     {
         QByteArray out = years.join(QLatin1Char('/')).toUtf8();
         out.append('\0');
         for (const auto &file : stamps) {
-            const FileStamp &s = file.second;
+            const registerbuild::FileStamp &s = file.second;
             out.append(char(s.exists ? 1 : 0));
             out.append(reinterpret_cast<const char *>(&s.size), sizeof s.size);
             out.append(reinterpret_cast<const char *>(&s.modified), sizeof s.modified);
@@ -877,16 +879,16 @@ struct RegisterBuilder::State {
         return out;
     }
 
-    static std::vector<std::pair<QString, FileStamp>> stampsOf(const QString &parent,
+    static std::vector<std::pair<QString, registerbuild::FileStamp>> stampsOf(const QString &parent,
                                                                 const QStringList &years)
     {
-        std::vector<std::pair<QString, FileStamp>> out;
+        std::vector<std::pair<QString, registerbuild::FileStamp>> out;
         const QDir dir(parent);
         for (const QString &y : years) {
             const QDir yearDir(dir.filePath(y));
             for (int c = 0; c < categories::kCount; ++c) {
                 const QString path = yearDir.filePath(categoryfile::fileName(c));
-                out.emplace_back(path, stampOf(path));
+                out.emplace_back(path, registerbuild::stampOf(path));
             }
         }
         return out;
@@ -907,6 +909,7 @@ static QString unreadableLine(const QString &path, const QString &error)
 
 bool RegisterBuilder::outdated(const QString &year, const QString &yearFolder) const
 {
+    using namespace registerbuild;
     if (!d->last || year != d->year || yearFolder != d->yearFolder)
         return true;
     const QDir dir(yearFolder);
@@ -922,6 +925,7 @@ bool RegisterBuilder::outdated(const QString &year, const QString &yearFolder) c
 
 RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &yearFolder, bool *changed)
 {
+    using namespace registerbuild;
     bool again = !d->last || year != d->year || yearFolder != d->yearFolder;
 
     // The earlier years: read again whole when any of their files changed.
