@@ -420,11 +420,17 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
     const QFileInfo made(path);
     const QString stale = made.fileName().left(made.fileName().lastIndexOf(QLatin1Char('-')) + 1);
     const QDir folder = made.absoluteDir();
-    const QDateTime unused = QDateTime::currentDateTime().addDays(-kUnusedDays);
-    for (const QFileInfo &other : folder.entryInfoList({QStringLiteral("registre-*.cache")}, QDir::Files)) {
-        if (other.fileName() != made.fileName()
-            && (other.fileName().startsWith(stale) || other.lastModified() < unused))
-            QFile::remove(other.filePath());
+    // (The names are matched here, not by a filter of the listing: that
+    // would use a regular expression, whose per-thread state a thread of
+    // the Windows program may not let go cleanly when it ends.)
+    const qint64 unused = QDateTime::currentMSecsSinceEpoch() - qint64(kUnusedDays) * 24 * 3600 * 1000;
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        if (!name.startsWith(QLatin1String("registre-")) || !name.endsWith(QLatin1String(".cache"))
+            || name == made.fileName())
+            continue;
+        const QString other = folder.filePath(name);
+        if (name.startsWith(stale) || QFileInfo(other).lastModified().toMSecsSinceEpoch() < unused)
+            QFile::remove(other);
     }
     return true;
 }
@@ -432,6 +438,10 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
 std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &stamps)
 {
     auto mapped = std::make_shared<MappedCache>();
+    // The mapping outlives this thread's work: the snapshots that use it
+    // are let go in any thread, possibly after this one ended. The file
+    // (an object of this thread otherwise) belongs to none.
+    mapped->file.moveToThread(nullptr);
     mapped->file.setFileName(path);
     if (!mapped->file.open(QIODevice::ReadOnly))
         return nullptr;
