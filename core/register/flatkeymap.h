@@ -65,8 +65,6 @@ public:
         return id;
     }
 
-    std::size_t size() const { return m_keys.size(); }
-    const Key &key(int id) const { return m_keys[std::size_t(id)]; }
     std::span<const std::uint64_t> slotArray() const { return m_slots; }
     std::span<const Key> keyArray() const { return m_keys; }
 
@@ -205,8 +203,8 @@ private:
         }
     }
 
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
-    static constexpr std::uint64_t kTagMask = ~std::uint64_t(0) << 32;
+    static constexpr std::uint64_t kEmpty = FlatKeyView<N>::kEmpty;
+    static constexpr std::uint64_t kTagMask = FlatKeyView<N>::kTagMask;
 
     std::vector<Key> m_keys;
     // Per slot: the key's id in the low 32 bits, the high 32 bits of its

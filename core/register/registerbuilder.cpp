@@ -770,9 +770,10 @@ struct Assembly {
         // another thread (when there is a core for it) while the working
         // year's places are joined to the earlier years', which touches
         // none of that.
+        const auto makeIndexes = [this] { snap.finish(names.valid() ? names.get().get() : nullptr); };
         std::jthread indexes;
         if (usableCores() > 1)
-            indexes = std::jthread([this] { snap.finish(names.valid() ? names.get().get() : nullptr); });
+            indexes = std::jthread(makeIndexes);
         snap.earlierRings = earlier;
         const int earlierCount = int(earlier->rings.size());
         // The working year's places by ring (the same order within a ring).
@@ -816,7 +817,7 @@ struct Assembly {
         if (indexes.joinable())
             indexes.join();
         else
-            snap.finish(names.valid() ? names.get().get() : nullptr);
+            makeIndexes();
         return std::make_shared<RegisterSnapshot>(std::move(snap));
     }
 };

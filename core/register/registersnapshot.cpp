@@ -241,19 +241,26 @@ void RegisterSnapshot::Names::add(const std::vector<RegisterOwner> &all)
             } else {
                 l = *it;
             }
-            for (const RegisterSpelling &sp : o.spellings) {
-                if (!localitySpellingIds.contains(sp.locality)) {
-                    localitySpellingIds.insert(sp.locality, int(localitySpellings.size()));
-                    localitySpellings << sp.locality;
-                    localityOfSpelling.push_back(l);
-                }
-            }
+            for (const RegisterSpelling &sp : o.spellings)
+                localitySpelling(sp.locality, l);
         }
         ownerLocality.push_back(l);
     }
     owners = int(all.size());
     mergeWords(ownerWords, std::move(words));
     mergeWords(localityWords, std::move(placeWords));
+}
+
+int RegisterSnapshot::Names::localitySpelling(const QString &text, int locality)
+{
+    const auto it = localitySpellingIds.constFind(text);
+    if (it != localitySpellingIds.cend())
+        return *it;
+    const int id = int(localitySpellings.size());
+    localitySpellingIds.insert(text, id);
+    localitySpellings << text;
+    localityOfSpelling.push_back(locality);
+    return id;
 }
 
 std::shared_ptr<const RegisterSnapshot::Names> RegisterSnapshot::namesOf(const std::vector<RegisterOwner> &owners)
@@ -292,14 +299,10 @@ void RegisterSnapshot::finish(const Names *earlier)
         localities[size_t(l)].entries += o.entries;
         localities[size_t(l)].entriesThisYear += o.entriesThisYear;
         for (const RegisterSpelling &sp : o.spellings) {
-            auto it = m_names.localitySpellingIds.constFind(sp.locality);
-            if (it == m_names.localitySpellingIds.cend()) {
-                it = m_names.localitySpellingIds.insert(sp.locality, int(m_names.localitySpellings.size()));
-                m_names.localitySpellings << sp.locality;
-                m_names.localityOfSpelling.push_back(l);
-                typed.emplace_back();
-            }
-            LocalitySpelling &ls = typed[size_t(*it)];
+            const int t = m_names.localitySpelling(sp.locality, l);
+            if (t >= int(typed.size()))
+                typed.resize(size_t(t) + 1);
+            LocalitySpelling &ls = typed[size_t(t)];
             ls.count += sp.count;
             ls.lastYear = std::max(ls.lastYear, sp.lastYear);
         }

@@ -216,6 +216,8 @@ public:
 
         // Extends the indexes to owners[0] to owners[owners.size() - 1].
         void add(const std::vector<RegisterOwner> &owners);
+        // The id of a locality as typed, of the locality given when new.
+        int localitySpelling(const QString &text, int locality);
     };
     // The indexes of the names of owners (their names only are read).
     static std::shared_ptr<const Names> namesOf(const std::vector<RegisterOwner> &owners);
