@@ -222,7 +222,18 @@ void TstOddFiles::oddCache()
     }
     const QStringList caches = QDir(cache.path()).entryList(QDir::Files);
     QCOMPARE(caches.size(), 1);
-    QVERIFY(makeOdd(kind, QDir(cache.path()).filePath(caches.first())));
+    const QString cacheFile = QDir(cache.path()).filePath(caches.first());
+    if (kind == "sparse") {
+        // The cache's own beginning, its size said to be 100 GB, and so
+        // long: only its tables would be left to check, through 100 GB.
+        QFile f(cacheFile);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const quint64 size = quint64(100) << 30;
+        QVERIFY(f.seek(32) && f.write(reinterpret_cast<const char *>(&size), sizeof size) == sizeof size);
+        QVERIFY(f.resize(qint64(size)));
+    } else {
+        QVERIFY(makeOdd(kind, cacheFile));
+    }
     RegisterSnapshotPtr snapshot;
     bool fromCache = true;
     finishes([&] {

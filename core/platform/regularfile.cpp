@@ -81,10 +81,20 @@ bool openRegularFile(QFile &file, QIODevice::OpenMode mode, FileKind *kind, int 
             *kind = FileKind::Regular;
         return false;
     }
-    // A regular file: reads from here on are ordinary ones.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        *code = EIO;
+    // A regular file: the QFile opens it by its name (which it keeps for
+    // what it tells), and it must still be one.
+    ::close(fd);
+    errno = 0;
+    const bool opened = file.open(mode);
+    const int openCode = errno;
+    struct stat now;
+    if (!opened || ::fstat(file.handle(), &now) != 0 || !S_ISREG(now.st_mode)) {
+        if (opened) {
+            file.close();
+            *kind = FileKind::NotRegular; // put in its place in between
+        } else {
+            *code = openCode ? openCode : EACCES;
+        }
         return false;
     }
     return true;

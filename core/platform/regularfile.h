@@ -24,9 +24,11 @@ enum class FileKind {
 // waiting and left as it is. Returns false with *kind telling what is there
 // and *code an errno-like code (0 for a folder or another kind of file).
 //
-// POSIX: open() with O_NONBLOCK (a FIFO or a device then answers at once),
-// fstat() on the descriptor for its type, then the descriptor back to
-// blocking reads and handed to the QFile. Windows: the QFile opens the
+// POSIX: open() with O_NONBLOCK (a FIFO or a device then answers at once)
+// and fstat() on that descriptor for its type; a regular file is then
+// opened by the QFile (which keeps its name) and looked at again (only a
+// named pipe put in its place in that very instant could still be waited
+// on). Windows: the QFile opens the
 // file (a folder is refused before), then GetFileType() on its handle must
 // say a disk file.
 bool openRegularFile(QFile &file, QIODevice::OpenMode mode, FileKind *kind, int *code);
