@@ -888,13 +888,13 @@ void TstRegister::rowNotes_data()
     const QString olympique = categories::name(0);
     QTest::newRow("ring in another category, near owners")
         << 0
-        << QStringList{u("Pigeon déjà engagé : %1, fiche 1").arg(sport),
+        << QStringList{u("Pigeon déjà engagé : %1, N° 7").arg(sport),
                        u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
     QTest::newRow("an old bird of last year is no repeat") << 1 << QStringList{u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
     QTest::newRow("Paul is no near owner of Pauline") << 3 << QStringList{};
     QTest::newRow("ring and card of another row of the grid")
         << 5
-        << QStringList{u("Pigeon déjà engagé : %1, fiche 3").arg(olympique),
+        << QStringList{u("Pigeon déjà engagé : %1, N° 3").arg(olympique),
                        u("Numéro de carte déjà utilisé : fiche 3")};
     QTest::newRow("near an owner of an earlier year")
         << 6 << QStringList{u("Exposant proche : Marchal Luc — Huy (3 fiches en 2025)")};
@@ -938,7 +938,8 @@ void TstRegister::notesFollowTheRows()
     const RegisterSnapshotPtr snap = m_snap;
     const RegisterTypingHelp help([snap] { return snap; }, 3);
     bool mark = false;
-    const QString twice = u("Pigeon déjà engagé : %1, fiche %2");
+    // The entry named by its card number, whatever its place in the grid.
+    const QString twice = u("Pigeon déjà engagé : %1, N° %2");
     QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
     QCOMPARE(help.remark(rows, 2, &mark), twice.arg(categories::name(3)).arg(1));
     QCOMPARE(help.remark(rows, 3, &mark), QString());
@@ -946,13 +947,13 @@ void TstRegister::notesFollowTheRows()
     // The third row now has the ring too: each row names the first other.
     rows.setTextMatrix(3, Column::Pigeon, "BE-2026-900");
     QCOMPARE(help.remark(rows, 3, &mark), twice.arg(categories::name(3)).arg(1));
-    // The order changes: the fiche numbers follow.
+    // The order changes: the card numbers follow their entries.
     rows.permute({2, 0, 1, 3});
-    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
+    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(1));
     // A card number typed twice.
     rows.setTextMatrix(1, Column::Numero, "2");
     QCOMPARE(help.remark(rows, 1, &mark),
-             twice.arg(categories::name(3)).arg(2) + u(" · Numéro de carte déjà utilisé : fiche 3"));
+             twice.arg(categories::name(3)).arg(1) + u(" · Numéro de carte déjà utilisé : fiche 3"));
     // Rows taken off: the ring is left once.
     rows.RemoveItems(2, 2);
     QCOMPARE(help.remark(rows, 1, &mark), QString());

@@ -1,0 +1,322 @@
+#include "core/ring/ring.h"
+
+#include "core/text/cp1252.h"
+
+
+namespace {
+
+// One group of a notation: letters or digits, and whether a separator came
+// before it.
+struct Group {
+    bool letters = false;
+    std::string_view text;
+};
+
+constexpr int kMostGroups = 6;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isSeparator(char c) { return c == ' ' || c == '-' || c == '.' || c == '/'; }
+
+// The groups of letters and digits; false on any other character, on more
+// groups than a ring has, and on a separator at either end.
+bool splitGroups(std::string_view s, Group *groups, int *count)
+{
+    *count = 0;
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    size_t end = s.size();
+    while (end > i && s[end - 1] == ' ')
+        --end;
+    if (i == end || isSeparator(s[i]) || isSeparator(s[end - 1]))
+        return false;
+    while (i < end) {
+        const char c = s[i];
+        if (isSeparator(c)) {
+            ++i;
+            continue;
+        }
+        if (!isDigit(c) && !isLetter(c))
+            return false;
+        const bool letters = isLetter(c);
+        size_t j = i;
+        while (j < end && (letters ? isLetter(s[j]) : isDigit(s[j])))
+            ++j;
+        if (*count == kMostGroups)
+            return false;
+        groups[(*count)++] = Group{letters, s.substr(i, j - i)};
+        i = j;
+    }
+    return true;
+}
+
+QString upper(std::string_view letters)
+{
+    QString out;
+    out.reserve(qsizetype(letters.size()));
+    for (char c : letters)
+        out.append(QChar(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c));
+    return out;
+}
+
+QString digits(std::string_view d) { return QString::fromLatin1(d.data(), qsizetype(d.size())); }
+
+// The country of a group of letters: two or three letters as they are, the
+// federations' one-letter forms, nothing for any other.
+QString countryOf(std::string_view letters)
+{
+    if (letters.size() == 1) {
+        switch (letters[0]) {
+        case 'B': case 'b': return QStringLiteral("BE");
+        case 'F': case 'f': return QStringLiteral("FR");
+        case 'N': case 'n': return QStringLiteral("NL");
+        case 'D': case 'd': return QStringLiteral("DV");
+        default: return QString();
+        }
+    }
+    if (letters.size() <= 3)
+        return upper(letters);
+    return QString();
+}
+
+// A year group: two digits, or four from 1900 to 2099.
+bool readYear(std::string_view d, int *year)
+{
+    if (d.size() == 2) {
+        *year = (d[0] - '0') * 10 + (d[1] - '0');
+        return true;
+    }
+    if (d.size() == 4 && (d.substr(0, 2) == "19" || d.substr(0, 2) == "20")) {
+        *year = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+        return true;
+    }
+    return false;
+}
+
+bool serialOk(std::string_view d) { return d.size() >= 3 && d.size() <= 8; }
+bool clubOk(std::string_view d) { return d.size() >= 3 && d.size() <= 5; }
+
+// Leading zeros off, then at least `least` digits again.
+QString normalDigits(const QString &d, int least)
+{
+    qsizetype i = 0;
+    while (i + 1 < d.size() && d.at(i) == QLatin1Char('0'))
+        ++i;
+    QString out = d.mid(i);
+    return out.rightJustified(least, QLatin1Char('0'));
+}
+
+QString twoDigits(int year) { return QString::number(year % 100).rightJustified(2, QLatin1Char('0')); }
+
+// The identity as text, or empty when it needs more than 12 characters.
+QString identityText(const Ring &r)
+{
+    QString out;
+    if (!r.club.isEmpty()) {
+        out = QStringLiteral("D") + normalDigits(r.club, 5) + twoDigits(r.year) + normalDigits(r.serial, 4);
+    } else {
+        const QString c = r.country == QLatin1String("DV") ? QStringLiteral("D") : r.country;
+        out = c + twoDigits(r.year) + normalDigits(r.serial, 3);
+    }
+    return out.size() <= rings::kFieldWidth ? out : QString();
+}
+
+const std::array<char, 256> &foldTable()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QChar folded = QChar(cp1252::toUnicode(static_cast<unsigned char>(b))).toCaseFolded();
+            const int code = cp1252::code(folded.unicode());
+            t[size_t(b)] = char(code >= 0 ? code : b);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+int Ring::fullYear(int season) const
+{
+    if (year >= 100)
+        return year;
+    if (season <= 0)
+        return 2000 + year;
+    int full = (season / 100) * 100 + year;
+    if (full > season + 1)
+        full -= 100;
+    return full;
+}
+
+QString Ring::compact() const
+{
+    if (!club.isEmpty()) {
+        // The one-letter form leaves room for the club, the year and a
+        // serial of four digits, all digits read back in that order.
+        if (serial.size() > 4 || normalDigits(serial, 1).size() > 4)
+            return QString();
+        return QStringLiteral("D") + normalDigits(club, 5) + twoDigits(year) + serial.rightJustified(4, QLatin1Char('0'));
+    }
+    const QString withHyphen = country + twoDigits(year) + QLatin1Char('-') + serial;
+    if (withHyphen.size() <= rings::kFieldWidth)
+        return withHyphen;
+    const QString packed = country + twoDigits(year) + serial;
+    return packed.size() <= rings::kFieldWidth ? packed : QString();
+}
+
+bool Ring::sameRing(const Ring &other) const
+{
+    const auto normalCountry = [](const Ring &r) {
+        return r.country == QLatin1String("DV") ? QStringLiteral("D") : r.country;
+    };
+    return normalCountry(*this) == normalCountry(other) && twoDigitYear() == other.twoDigitYear()
+        && normalDigits(club, 5) == normalDigits(other.club, 5) && club.isEmpty() == other.club.isEmpty()
+        && normalDigits(serial, 3) == normalDigits(other.serial, 3);
+}
+
+std::optional<Ring> Ring::parse(std::string_view s)
+{
+    Group g[kMostGroups];
+    int n = 0;
+    if (!splitGroups(s, g, &n))
+        return std::nullopt;
+    Ring r;
+    // Country first.
+    if (n >= 2 && g[0].letters) {
+        r.country = countryOf(g[0].text);
+        if (r.country.isEmpty())
+            return std::nullopt;
+        for (int i = 1; i < n; ++i) {
+            if (g[i].letters)
+                return std::nullopt;
+        }
+        const bool dv = r.country == QLatin1String("DV");
+        if (n == 2) {
+            // Year and serial run together: two digits of year (a DV ring of
+            // eleven digits or more starts with its club of five).
+            const std::string_view d = g[1].text;
+            size_t at = 0;
+            if (dv && d.size() >= 11) {
+                r.club = digits(d.substr(0, 5));
+                at = 5;
+            }
+            if (d.size() < at + 2 || !readYear(d.substr(at, 2), &r.year) || !serialOk(d.substr(at + 2)))
+                return std::nullopt;
+            r.serial = digits(d.substr(at + 2));
+            return r;
+        }
+        if (n == 3) {
+            if (!readYear(g[1].text, &r.year) || !serialOk(g[2].text))
+                return std::nullopt;
+            r.serial = digits(g[2].text);
+            return r;
+        }
+        if (n == 4) {
+            if (dv) {
+                // DV-06543-26-1234: the club, the year, the serial.
+                if (!clubOk(g[1].text) || !readYear(g[2].text, &r.year) || !serialOk(g[3].text))
+                    return std::nullopt;
+                r.club = digits(g[1].text);
+                r.serial = digits(g[3].text);
+                return r;
+            }
+            // SK-2022-01002-783: the year, then a region part before the
+            // serial, which is read as part of the serial.
+            if (!readYear(g[1].text, &r.year) || g[2].text.size() > 6 || !serialOk(g[3].text))
+                return std::nullopt;
+            r.serial = digits(g[2].text) + digits(g[3].text);
+            return r;
+        }
+        return std::nullopt;
+    }
+    // The old French order: serial, year, country (166548-98 F).
+    if (n == 3 && !g[0].letters && !g[1].letters && g[2].letters) {
+        r.country = countryOf(g[2].text);
+        if (r.country.isEmpty() || !serialOk(g[0].text) || !readYear(g[1].text, &r.year))
+            return std::nullopt;
+        r.serial = digits(g[0].text);
+        return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<Ring> Ring::parse(QStringView text)
+{
+    if (text.size() > 64)
+        return std::nullopt;
+    char buf[64];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        buf[i] = char(c);
+    }
+    return parse(std::string_view(buf, size_t(text.size())));
+}
+
+namespace rings {
+
+Fitted fitToField(const QString &typed)
+{
+    if (typed.size() <= kFieldWidth)
+        return Fitted{Fitted::How::AsTyped, typed};
+    if (const std::optional<Ring> r = Ring::parse(typed)) {
+        const QString c = r->compact();
+        if (!c.isEmpty())
+            return Fitted{Fitted::How::Compact, c};
+    }
+    return Fitted{Fitted::How::Cut, typed.left(kFieldWidth)};
+}
+
+Key identity(std::string_view bytes)
+{
+    size_t b = 0;
+    size_t e = bytes.size();
+    while (b < e && bytes[b] == ' ')
+        ++b;
+    while (e > b && bytes[e - 1] == ' ')
+        --e;
+    const std::string_view trimmed = bytes.substr(b, e - b);
+    Key key;
+    key.fill(' ');
+    // A ring holds digits: a text without one is free text at once.
+    bool digit = false;
+    for (char c : trimmed) {
+        if (isDigit(c)) {
+            digit = true;
+            break;
+        }
+    }
+    if (digit) {
+        if (const std::optional<Ring> r = Ring::parse(trimmed)) {
+            const QString id = identityText(*r);
+            if (!id.isEmpty()) {
+                for (qsizetype i = 0; i < id.size(); ++i)
+                    key[size_t(i)] = char(id.at(i).unicode());
+                return key;
+            }
+        }
+    }
+    const std::array<char, 256> &fold = foldTable();
+    for (size_t i = 0; i < trimmed.size() && i < key.size(); ++i)
+        key[i] = fold[static_cast<unsigned char>(trimmed[i])];
+    return key;
+}
+
+Key identity(const QString &text)
+{
+    const QByteArray bytes = cp1252::encode(text);
+    return identity(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+QString keyText(const Key &key)
+{
+    qsizetype n = qsizetype(key.size());
+    while (n > 0 && key[size_t(n - 1)] == ' ')
+        --n;
+    return cp1252::decode(key.data(), n);
+}
+
+} // namespace rings
