@@ -144,8 +144,9 @@ int Ring::fullYear(int season) const
         return year;
     if (season <= 0)
         return 2000 + year;
-    int full = (season / 100) * 100 + year;
-    if (full > season + 1)
+    // The latest year of those two digits no later than the season after.
+    int full = (season / 100) * 100 + year + 100;
+    while (full > season + 1)
         full -= 100;
     return full;
 }
