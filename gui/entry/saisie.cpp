@@ -54,8 +54,9 @@ void setFootText(QLabel *label, const QString &text, const QString &name)
 {
     label->setText(text);
     label->setAccessibleDescription(name);
-    // Setting the name announces it (NameChanged).
     label->setAccessibleName(text.isEmpty() ? name : text);
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 // Shows text in a foot mark, read out by a screen reader as an alert; an
