@@ -138,6 +138,8 @@ private slots:
     void palmaresChecks();
     void rowNotes_data();
     void rowNotes();
+    void ringsAcrossNotations_data();
+    void ringsAcrossNotations();
     void notesFollowTheRows();
     void overlayFollowsAsReadAnew_data();
     void overlayFollowsAsReadAnew();
@@ -915,6 +917,40 @@ void TstRegister::rowNotes()
     // An empty register (still building): the grid's own rows still count.
     if (row == 5)
         QCOMPARE(checkRow(RegisterSnapshot(), open, row).lines().size(), 2);
+}
+
+// The register and the open rows compare rings by their identity: one
+// pigeon whatever the notation, another serial or year another pigeon.
+void TstRegister::ringsAcrossNotations_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    const QString known = u("Pigeon déjà engagé : %1, N° 1").arg(categories::name(0));
+    const QString open = u("Pigeon déjà engagé : %1, N° 21").arg(categories::name(3));
+    QTest::newRow("as stored") << "BE26-1234567" << known;
+    QTest::newRow("the federation's form") << "B-26-1234567" << known;
+    QTest::newRow("a blank after the country") << "BE 26-1234567" << known;
+    QTest::newRow("typed in full") << "BE-2026-1234567" << known;
+    QTest::newRow("small letters, blanks") << "be 26 1234567" << known;
+    QTest::newRow("another serial") << "BE26-1234568" << QString();
+    QTest::newRow("another year") << "BE25-1234567" << QString();
+    QTest::newRow("another country") << "NL26-1234567" << QString();
+    QTest::newRow("in the grid, another notation") << "BE-2026-7777777" << open;
+    QTest::newRow("the old French order, in the grid") << "166548-98 F" << u("Pigeon déjà engagé : %1, N° 22").arg(categories::name(3));
+}
+
+void TstRegister::ringsAcrossNotations()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    const QList<fx::Row> rows = {{"21", "Dubois Marie", "Namur", "B-26-7777777", "", ""},
+                                 {"22", "Dubois Marie", "Namur", "FR-98-166548", "", ""},
+                                 {"23", "Petit Luc", "Spa", "", "", ""}};
+    QList<fx::Row> withTyped = rows;
+    const QByteArray keep = typed.toUtf8(); // the row holds a pointer to it
+    withTyped[2].pigeon = keep.constData();
+    const RegisterOverlay overlay = overlayOf(3, withTyped);
+    QCOMPARE(checkRow(*m_snap, overlay, 2).ring, note);
 }
 
 // The status line's notes as the entry window asks for them, row after

@@ -88,7 +88,7 @@ RegisterOverlay::RegisterOverlay(int category, const std::vector<Row> &rows)
         std::array<char, kOverlayCardWidth> card;
         std::array<char, kOverlayNameWidth> name;
         std::array<char, kOverlayLocalityWidth> locality;
-        std::array<char, kOverlayRingWidth> ring;
+        std::array<char, kPigeonTypingWidth> ring; // a ring typed in full is known by its identity
         const int slot = newSlot();
         m_slots[size_t(slot)].pos = int(m_slotAt.size());
         m_slotAt.push_back(slot);
