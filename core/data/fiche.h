@@ -56,6 +56,7 @@ constexpr int typingWidth(int column)
     return column == Column::Pigeon ? kPigeonTypingWidth : textWidth(column);
 }
 
+// Format: docs/formats.md#the-category-record
 // The 80-byte record of one entry, as stored in a category file (see
 // kFields). In memory the text fields always hold exactly their width in
 // characters: storing a text fills it with spaces or cuts it.
