@@ -20,6 +20,7 @@ class TstRingEntry : public QObject {
     Q_OBJECT
 private slots:
     void typedInFullWrittenCompact();
+    void knownRingInAnotherNotation();
     void noFormFits();
     void ageClassMarked();
 };
@@ -41,10 +42,6 @@ void waitForRegister(EntryFixture &fx)
 void TstRingEntry::typedInFullWrittenCompact()
 {
     EntryFixture fx;
-    // The pigeon is already entered in another category, card number 11,
-    // the first record of its file, in the federation's own notation.
-    fx.writeFile(0, record("11", "DUBOIS Marie", "Namur", "B-26-1234567", "1", "90"));
-    waitForRegister(fx);
 
     saisie *w = fx.open(6); // SPORT VIEUX MÄLES
     QVERIFY(w);
@@ -67,8 +64,6 @@ void TstRingEntry::typedInFullWrittenCompact()
     QCOMPARE(g->TextMatrix(1, Column::Pigeon), QString("BE26-1234567"));
     const QString said = status->text();
     QVERIFY2(said.contains(u("Bague « BE-2026-1234567 » écrite « BE26-1234567 »")), qPrintable(said));
-    // One pigeon whatever the notation, named by its card number.
-    QVERIFY2(said.contains(u("Pigeon déjà engagé : %1, N° 11").arg(categories::name(0))), qPrintable(said));
     QCOMPARE(accessibleText(status), said);
 
     // Ctrl+Z: the typed text back, the cursor in its cell.
@@ -102,6 +97,40 @@ void TstRingEntry::typedInFullWrittenCompact()
     QCOMPARE(stored.size(), 2 * 80);
     QCOMPARE(stored.mid(60, 12), QByteArray("BE26-1234567"));
     QCOMPARE(stored.mid(80 + 60, 12), QByteArray("BE26-1234999"));
+}
+
+// The pigeon already entered in another category in another notation: one
+// pigeon, named by its card number (11), not by its place in the file (1).
+void TstRingEntry::knownRingInAnotherNotation()
+{
+    SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
+    EntryFixture fx;
+    fx.writeFile(0, record("11", "DUBOIS Marie", "Namur", "B-26-1234567", "1", "90"));
+    waitForRegister(fx);
+    saisie *w = fx.open(6);
+    QVERIFY(w);
+    Grid *g = w->current();
+    g->setRow(1);
+    g->setCol(0);
+    typeRow(g, {"7", "LEFEVRE Jean", "Huy", "BE 26-1234567"});
+    const QString said = w->statusLine()->text();
+    QVERIFY2(said.contains(u("Pigeon déjà engagé : %1, N° 11").arg(categories::name(0))), qPrintable(said));
+    QCOMPARE(accessibleText(w->statusLine()), said);
+    // Typed in full, compacted: the same pigeon still.
+    g->setCol(Column::Pigeon);
+    for (int i = 0; i < 13; ++i)
+        QTest::keyClick(g, Qt::Key_Backspace);
+    QCOMPARE(g->TextMatrix(1, Column::Pigeon), QString());
+    typeRow(g, {"BE-2026-1234567"});
+    QCOMPARE(g->TextMatrix(1, Column::Pigeon), QString("BE26-1234567"));
+    QVERIFY2(w->statusLine()->text().contains(u("Pigeon déjà engagé : %1, N° 11").arg(categories::name(0))),
+             qPrintable(w->statusLine()->text()));
+    // Another serial: another pigeon.
+    g->setCol(Column::Pigeon);
+    QTest::keyClick(g, Qt::Key_Backspace);
+    typeRow(g, {"8"});
+    QCOMPARE(g->TextMatrix(1, Column::Pigeon), QString("BE26-1234568"));
+    QVERIFY2(!w->statusLine()->text().contains(u("déjà engagé")), qPrintable(w->statusLine()->text()));
 }
 
 // A German ring of a five-digit serial fits no 12 characters: told while it

@@ -2,6 +2,8 @@
 
 #include "core/text/cp1252.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -51,33 +53,46 @@ bool splitGroups(std::string_view s, Group *groups, int *count)
     return true;
 }
 
-QString upper(std::string_view letters)
-{
-    QString out;
-    out.reserve(qsizetype(letters.size()));
-    for (char c : letters)
-        out.append(QChar(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c));
-    return out;
-}
-
 QString digits(std::string_view d) { return QString::fromLatin1(d.data(), qsizetype(d.size())); }
 
+// A ring as read, its parts still in the text (no allocation): what the
+// register's key is made from for every record.
+struct Raw {
+    char country[3] = {};
+    int countryLength = 0; // two or three capitals
+    int year = 0;
+    std::string_view club;       // DV only
+    std::string_view serialHead; // a region part before the serial
+    std::string_view serial;
+    bool dv() const { return countryLength == 2 && country[0] == 'D' && country[1] == 'V'; }
+};
+
+char capital(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
 // The country of a group of letters: two or three letters as they are, the
-// federations' one-letter forms, nothing for any other.
-QString countryOf(std::string_view letters)
+// federations' one-letter forms, none for any other.
+bool readCountry(std::string_view letters, Raw *r)
 {
     if (letters.size() == 1) {
-        switch (letters[0]) {
-        case 'B': case 'b': return QStringLiteral("BE");
-        case 'F': case 'f': return QStringLiteral("FR");
-        case 'N': case 'n': return QStringLiteral("NL");
-        case 'D': case 'd': return QStringLiteral("DV");
-        default: return QString();
+        const char *two = nullptr;
+        switch (capital(letters[0])) {
+        case 'B': two = "BE"; break;
+        case 'F': two = "FR"; break;
+        case 'N': two = "NL"; break;
+        case 'D': two = "DV"; break;
+        default: return false;
         }
+        r->country[0] = two[0];
+        r->country[1] = two[1];
+        r->countryLength = 2;
+        return true;
     }
-    if (letters.size() <= 3)
-        return upper(letters);
-    return QString();
+    if (letters.size() > 3)
+        return false;
+    for (size_t i = 0; i < letters.size(); ++i)
+        r->country[i] = capital(letters[i]);
+    r->countryLength = int(letters.size());
+    return true;
 }
 
 // A year group: two digits, or four from 1900 to 2099.
@@ -97,6 +112,130 @@ bool readYear(std::string_view d, int *year)
 bool serialOk(std::string_view d) { return d.size() >= 3 && d.size() <= 8; }
 bool clubOk(std::string_view d) { return d.size() >= 3 && d.size() <= 5; }
 
+bool readRaw(std::string_view s, Raw *r)
+{
+    Group g[kMostGroups];
+    int n = 0;
+    if (!splitGroups(s, g, &n))
+        return false;
+    // Country first.
+    if (n >= 2 && g[0].letters) {
+        if (!readCountry(g[0].text, r))
+            return false;
+        for (int i = 1; i < n; ++i) {
+            if (g[i].letters)
+                return false;
+        }
+        if (n == 2) {
+            // Year and serial run together: two digits of year (a DV ring of
+            // eleven digits or more starts with its club of five).
+            const std::string_view d = g[1].text;
+            size_t at = 0;
+            if (r->dv() && d.size() >= 11) {
+                r->club = d.substr(0, 5);
+                at = 5;
+            }
+            if (d.size() < at + 2 || !readYear(d.substr(at, 2), &r->year) || !serialOk(d.substr(at + 2)))
+                return false;
+            r->serial = d.substr(at + 2);
+            return true;
+        }
+        if (n == 3) {
+            if (!readYear(g[1].text, &r->year) || !serialOk(g[2].text))
+                return false;
+            r->serial = g[2].text;
+            return true;
+        }
+        if (n == 4) {
+            if (r->dv()) {
+                // DV-06543-26-1234: the club, the year, the serial.
+                if (!clubOk(g[1].text) || !readYear(g[2].text, &r->year) || !serialOk(g[3].text))
+                    return false;
+                r->club = g[1].text;
+                r->serial = g[3].text;
+                return true;
+            }
+            // SK-2022-01002-783: the year, then a region part before the
+            // serial, which is read as part of the serial.
+            if (!readYear(g[1].text, &r->year) || g[2].text.size() > 6 || !serialOk(g[3].text))
+                return false;
+            r->serialHead = g[2].text;
+            r->serial = g[3].text;
+            return true;
+        }
+        return false;
+    }
+    // The old French order: serial, year, country (166548-98 F).
+    if (n == 3 && !g[0].letters && !g[1].letters && g[2].letters) {
+        if (!readCountry(g[2].text, r) || !serialOk(g[0].text) || !readYear(g[1].text, &r->year))
+            return false;
+        r->serial = g[0].text;
+        return true;
+    }
+    return false;
+}
+
+// Appends digits without their leading zeros, then at least `least` digits
+// again (zeros in front); false past `most`.
+bool putNormal(std::string_view head, std::string_view tail, size_t least, size_t most, char *out, size_t *at)
+{
+    char all[16];
+    size_t n = 0;
+    for (std::string_view part : {head, tail}) {
+        for (char c : part) {
+            if (n == sizeof all)
+                return false;
+            all[n++] = c;
+        }
+    }
+    size_t first = 0;
+    while (first + 1 < n && all[first] == '0')
+        ++first;
+    const size_t kept = n - first;
+    const size_t width = std::max(kept, least);
+    if (width > most)
+        return false;
+    for (size_t i = kept; i < width; ++i)
+        out[(*at)++] = '0';
+    for (size_t i = first; i < n; ++i)
+        out[(*at)++] = all[i];
+    return true;
+}
+
+// The identity of a ring read, in at most 12 characters; false when it
+// needs more.
+bool identityOf(const Raw &r, rings::Key *key)
+{
+    char out[32];
+    size_t at = 0;
+    const int yy = r.year % 100;
+    if (!r.club.empty()) {
+        out[at++] = 'D';
+        if (!putNormal(r.club, {}, 5, 5, out, &at))
+            return false;
+        out[at++] = char('0' + yy / 10);
+        out[at++] = char('0' + yy % 10);
+        if (!putNormal(r.serial, {}, 4, 4, out, &at))
+            return false;
+    } else {
+        if (r.dv()) {
+            out[at++] = 'D';
+        } else {
+            for (int i = 0; i < r.countryLength; ++i)
+                out[at++] = r.country[i];
+        }
+        out[at++] = char('0' + yy / 10);
+        out[at++] = char('0' + yy % 10);
+        if (!putNormal(r.serialHead, r.serial, 3, 16, out, &at))
+            return false;
+    }
+    if (at > key->size())
+        return false;
+    key->fill(' ');
+    std::copy(out, out + at, key->begin());
+    return true;
+}
+
 // Leading zeros off, then at least `least` digits again.
 QString normalDigits(const QString &d, int least)
 {
@@ -108,19 +247,6 @@ QString normalDigits(const QString &d, int least)
 }
 
 QString twoDigits(int year) { return QString::number(year % 100).rightJustified(2, QLatin1Char('0')); }
-
-// The identity as text, or empty when it needs more than 12 characters.
-QString identityText(const Ring &r)
-{
-    QString out;
-    if (!r.club.isEmpty()) {
-        out = QStringLiteral("D") + normalDigits(r.club, 5) + twoDigits(r.year) + normalDigits(r.serial, 4);
-    } else {
-        const QString c = r.country == QLatin1String("DV") ? QStringLiteral("D") : r.country;
-        out = c + twoDigits(r.year) + normalDigits(r.serial, 3);
-    }
-    return out.size() <= rings::kFieldWidth ? out : QString();
-}
 
 const std::array<char, 256> &foldTable()
 {
@@ -179,68 +305,15 @@ bool Ring::sameRing(const Ring &other) const
 
 std::optional<Ring> Ring::parse(std::string_view s)
 {
-    Group g[kMostGroups];
-    int n = 0;
-    if (!splitGroups(s, g, &n))
+    Raw raw;
+    if (!readRaw(s, &raw))
         return std::nullopt;
     Ring r;
-    // Country first.
-    if (n >= 2 && g[0].letters) {
-        r.country = countryOf(g[0].text);
-        if (r.country.isEmpty())
-            return std::nullopt;
-        for (int i = 1; i < n; ++i) {
-            if (g[i].letters)
-                return std::nullopt;
-        }
-        const bool dv = r.country == QLatin1String("DV");
-        if (n == 2) {
-            // Year and serial run together: two digits of year (a DV ring of
-            // eleven digits or more starts with its club of five).
-            const std::string_view d = g[1].text;
-            size_t at = 0;
-            if (dv && d.size() >= 11) {
-                r.club = digits(d.substr(0, 5));
-                at = 5;
-            }
-            if (d.size() < at + 2 || !readYear(d.substr(at, 2), &r.year) || !serialOk(d.substr(at + 2)))
-                return std::nullopt;
-            r.serial = digits(d.substr(at + 2));
-            return r;
-        }
-        if (n == 3) {
-            if (!readYear(g[1].text, &r.year) || !serialOk(g[2].text))
-                return std::nullopt;
-            r.serial = digits(g[2].text);
-            return r;
-        }
-        if (n == 4) {
-            if (dv) {
-                // DV-06543-26-1234: the club, the year, the serial.
-                if (!clubOk(g[1].text) || !readYear(g[2].text, &r.year) || !serialOk(g[3].text))
-                    return std::nullopt;
-                r.club = digits(g[1].text);
-                r.serial = digits(g[3].text);
-                return r;
-            }
-            // SK-2022-01002-783: the year, then a region part before the
-            // serial, which is read as part of the serial.
-            if (!readYear(g[1].text, &r.year) || g[2].text.size() > 6 || !serialOk(g[3].text))
-                return std::nullopt;
-            r.serial = digits(g[2].text) + digits(g[3].text);
-            return r;
-        }
-        return std::nullopt;
-    }
-    // The old French order: serial, year, country (166548-98 F).
-    if (n == 3 && !g[0].letters && !g[1].letters && g[2].letters) {
-        r.country = countryOf(g[2].text);
-        if (r.country.isEmpty() || !serialOk(g[0].text) || !readYear(g[1].text, &r.year))
-            return std::nullopt;
-        r.serial = digits(g[0].text);
-        return r;
-    }
-    return std::nullopt;
+    r.country = QString::fromLatin1(raw.country, raw.countryLength);
+    r.year = raw.year;
+    r.club = digits(raw.club);
+    r.serial = digits(raw.serialHead) + digits(raw.serial);
+    return r;
 }
 
 std::optional<Ring> Ring::parse(QStringView text)
@@ -290,16 +363,9 @@ Key identity(std::string_view bytes)
             break;
         }
     }
-    if (digit) {
-        if (const std::optional<Ring> r = Ring::parse(trimmed)) {
-            const QString id = identityText(*r);
-            if (!id.isEmpty()) {
-                for (qsizetype i = 0; i < id.size(); ++i)
-                    key[size_t(i)] = char(id.at(i).unicode());
-                return key;
-            }
-        }
-    }
+    Raw raw;
+    if (digit && readRaw(trimmed, &raw) && identityOf(raw, &key))
+        return key;
     const std::array<char, 256> &fold = foldTable();
     for (size_t i = 0; i < trimmed.size() && i < key.size(); ++i)
         key[i] = fold[static_cast<unsigned char>(trimmed[i])];

@@ -322,6 +322,9 @@ bool saisie::load()
     // size (resizeEvent): under a desktop panel the last rows and the lower
     // scroll arrow stay in sight.
     fitGrid();
+    // A journal taken back may hold a ring typed in full, its cell not yet
+    // left: the cursor goes there, so that leaving it writes its form.
+    showOverlongPigeon();
     return true;
 }
 
