@@ -413,6 +413,10 @@ void saisie::KeyDown(short &k, short)
     // selection was drawn upwards.
     Grid *g = current();
     m_category->clearCells(g->Row(), g->RowSel(), g->Col());
+    if (!m_typingNote.isEmpty()) {
+        m_typingNote.clear(); // nothing left to cut
+        updateStatus();
+    }
 }
 
 bool saisie::fitPigeon(int row)
@@ -449,10 +453,11 @@ void saisie::showOverlongPigeon()
 
 void saisie::Click()
 {
-    leavePigeonCell();
     Grid *g = current();
-    if (g->RowSel() == g->Rows() - 1 && g->Row() == 1)
+    if (g->RowSel() == g->Rows() - 1 && g->Row() == 1) {
+        leavePigeonCell();
         TRIER();
+    }
 }
 
 void saisie::TRIER()
