@@ -356,7 +356,7 @@ int runImport(const Request &r)
     for (const QString &line : result.written)
         say(stdout, line);
     std::fflush(stdout);
-    for (const QString &line : result.respelled + result.skipped + result.held + result.errors)
+    for (const QString &line : result.respelled + result.ringNotes + result.skipped + result.held + result.errors)
         say(stderr, QStringLiteral("mervandes : ") + line);
     say(stderr, QStringLiteral("mervandes : %1 ligne(s) importée(s) sur %2.").arg(result.imported).arg(result.lines));
     return result.complete() ? 0 : 1;

@@ -41,11 +41,54 @@ private slots:
     void ownerSpelling_data();
     void ownerSpelling();
     void importWritesRegisteredSpelling();
+    void importReadsRings();
 
 private:
     static QByteArray record(const RowCells &cells);
     static QList<RowCells> rows(const QString &path);
 };
+
+// Rings read as the entry window reads them: a ring typed in full written
+// in its compact form, the same pigeon in another notation refused, a ring
+// of another age class imported and named, a ring no form of which fits
+// left out as any text too long.
+void TestImport::importReadsRings()
+{
+    QTemporaryDir dir;
+    const QString year = dir.filePath("2026");
+    QVERIFY(QDir().mkpath(year));
+    QVERIFY(writeAll(QDir(year).filePath(categoryfile::fileName(6)),
+                     record({"10", "Petit Luc", "Spa", "B 24 7777777", "4", "120"})));
+    const QByteArray sheet = QString::fromUtf8(
+        "Catégorie;N° de carte;Nom;Localité;Pigeon;Région\r\n"
+        "SPORT JEUNES MALES;1;Martin;Spa;BE-2026-1234567;1\r\n"     // 2: compact form
+        "SPORT JEUNES MALES;2;Martin;Spa;B-26-1234567;1\r\n"        // 3: the same pigeon
+        "SPORT JEUNES MALES;3;Martin;Spa;BE24-7654321;1\r\n"        // 4: two seasons old
+        "SPORT JEUNES MALES;4;Martin;Spa;DV-06543-26-12345;1\r\n"   // 5: no form fits
+        "OLYMPIQUE MÄLES STANDARD;5;Martin;Spa;BE24-7654322;1\r\n"  // 6: any age
+        "OLYMPIQUE MÄLES STANDARD;6;Martin;Spa;BE-2024-7777777;1\r\n") // 7: in another file
+                                .toUtf8();
+    const ImportResult r = EntryImport::run(sheet, year, ImportOptions{{}, {}, "2026"});
+    QCOMPARE(r.imported, 3);
+    QStringList skipped;
+    for (const QString &line : r.skipped)
+        skipped << line.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(skipped, QStringList({"3", "5", "7"}));
+    QVERIFY2(r.skipped.at(0).contains(QString::fromUtf8("le pigeon « B-26-1234567 » est déjà inscrit")),
+             qPrintable(r.skipped.at(0)));
+    QVERIFY2(r.skipped.at(1).contains(QString::fromUtf8("a 17 caractères, 12 au plus")), qPrintable(r.skipped.at(1)));
+    QVERIFY2(r.skipped.at(2).contains(QString::fromUtf8("déjà inscrit")), qPrintable(r.skipped.at(2)));
+    const QStringList notes = {
+        QString::fromUtf8("Ligne 2 : la bague « BE-2026-1234567 » est écrite « BE26-1234567 » (12 caractères au plus)."),
+        QString::fromUtf8("Ligne 4 : Classe d'âge : bague de 2024, la catégorie prend les bagues de 2026 (jeunes), "
+                          "le pigeon « BE24-7654321 » (N° 3) est inscrit en SPORT JEUNES MALES tout de même."),
+    };
+    QCOMPARE(r.ringNotes, notes);
+    const QList<RowCells> young = rows(QDir(year).filePath(categoryfile::fileName(10)));
+    QCOMPARE(young.size(), 2);
+    QCOMPARE(young.at(0)[Column::Pigeon], QStringLiteral("BE26-1234567"));
+    QCOMPARE(young.at(1)[Column::Pigeon], QStringLiteral("BE24-7654321"));
+}
 
 QByteArray TestImport::record(const RowCells &cells)
 {

@@ -140,6 +140,8 @@ private slots:
     void palmaresChecks();
     void rowNotes_data();
     void rowNotes();
+    void ringsAcrossNotations_data();
+    void ringsAcrossNotations();
     void notesFollowTheRows();
     void overlayFollowsAsReadAnew_data();
     void overlayFollowsAsReadAnew();
@@ -890,13 +892,13 @@ void TstRegister::rowNotes_data()
     const QString olympique = categories::name(0);
     QTest::newRow("ring in another category, near owners")
         << 0
-        << QStringList{u("Pigeon déjà engagé : %1, fiche 1").arg(sport),
+        << QStringList{u("Pigeon déjà engagé : %1, N° 7").arg(sport),
                        u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
     QTest::newRow("an old bird of last year is no repeat") << 1 << QStringList{u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
     QTest::newRow("Paul is no near owner of Pauline") << 3 << QStringList{};
     QTest::newRow("ring and card of another row of the grid")
         << 5
-        << QStringList{u("Pigeon déjà engagé : %1, fiche 3").arg(olympique),
+        << QStringList{u("Pigeon déjà engagé : %1, N° 3").arg(olympique),
                        u("Numéro de carte déjà utilisé : fiche 3")};
     QTest::newRow("near an owner of an earlier year")
         << 6 << QStringList{u("Exposant proche : Marchal Luc — Huy (3 fiches en 2025)")};
@@ -917,6 +919,40 @@ void TstRegister::rowNotes()
     // An empty register (still building): the grid's own rows still count.
     if (row == 5)
         QCOMPARE(checkRow(RegisterSnapshot(), open, row).lines().size(), 2);
+}
+
+// The register and the open rows compare rings by their identity: one
+// pigeon whatever the notation, another serial or year another pigeon.
+void TstRegister::ringsAcrossNotations_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    const QString known = u("Pigeon déjà engagé : %1, N° 1").arg(categories::name(0));
+    const QString open = u("Pigeon déjà engagé : %1, N° 21").arg(categories::name(3));
+    QTest::newRow("as stored") << "BE26-1234567" << known;
+    QTest::newRow("the federation's form") << "B-26-1234567" << known;
+    QTest::newRow("a blank after the country") << "BE 26-1234567" << known;
+    QTest::newRow("typed in full") << "BE-2026-1234567" << known;
+    QTest::newRow("small letters, blanks") << "be 26 1234567" << known;
+    QTest::newRow("another serial") << "BE26-1234568" << QString();
+    QTest::newRow("another year") << "BE25-1234567" << QString();
+    QTest::newRow("another country") << "NL26-1234567" << QString();
+    QTest::newRow("in the grid, another notation") << "BE-2026-7777777" << open;
+    QTest::newRow("the old French order, in the grid") << "166548-98 F" << u("Pigeon déjà engagé : %1, N° 22").arg(categories::name(3));
+}
+
+void TstRegister::ringsAcrossNotations()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    const QList<fx::Row> rows = {{"21", "Dubois Marie", "Namur", "B-26-7777777", "", ""},
+                                 {"22", "Dubois Marie", "Namur", "FR-98-166548", "", ""},
+                                 {"23", "Petit Luc", "Spa", "", "", ""}};
+    QList<fx::Row> withTyped = rows;
+    const QByteArray keep = typed.toUtf8(); // the row holds a pointer to it
+    withTyped[2].pigeon = keep.constData();
+    const RegisterOverlay overlay = overlayOf(3, withTyped);
+    QCOMPARE(checkRow(*m_snap, overlay, 2).ring, note);
 }
 
 // The status line's notes as the entry window asks for them, row after
@@ -940,7 +976,8 @@ void TstRegister::notesFollowTheRows()
     const RegisterSnapshotPtr snap = m_snap;
     const RegisterTypingHelp help([snap] { return snap; }, 3);
     bool mark = false;
-    const QString twice = u("Pigeon déjà engagé : %1, fiche %2");
+    // The entry named by its card number, whatever its place in the grid.
+    const QString twice = u("Pigeon déjà engagé : %1, N° %2");
     QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
     QCOMPARE(help.remark(rows, 2, &mark), twice.arg(categories::name(3)).arg(1));
     QCOMPARE(help.remark(rows, 3, &mark), QString());
@@ -948,13 +985,13 @@ void TstRegister::notesFollowTheRows()
     // The third row now has the ring too: each row names the first other.
     rows.setTextMatrix(3, Column::Pigeon, "BE-2026-900");
     QCOMPARE(help.remark(rows, 3, &mark), twice.arg(categories::name(3)).arg(1));
-    // The order changes: the fiche numbers follow.
+    // The order changes: the card numbers follow their entries.
     rows.permute({2, 0, 1, 3});
-    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
+    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(1));
     // A card number typed twice.
     rows.setTextMatrix(1, Column::Numero, "2");
     QCOMPARE(help.remark(rows, 1, &mark),
-             twice.arg(categories::name(3)).arg(2) + u(" · Numéro de carte déjà utilisé : fiche 3"));
+             twice.arg(categories::name(3)).arg(1) + u(" · Numéro de carte déjà utilisé : fiche 3"));
     // Rows taken off: the ring is left once.
     rows.RemoveItems(2, 2);
     QCOMPARE(help.remark(rows, 1, &mark), QString());

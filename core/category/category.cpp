@@ -208,6 +208,30 @@ void Category::eraseCharacter(int row, int column)
     m_history.record(EditHistory::Replace{row, {std::move(before)}, rowsCopy(row, row)});
 }
 
+std::optional<rings::Fitted> Category::fitPigeon(int row)
+{
+    if (row < 1 || row >= m_rows.Rows() || m_rows.dataRow(row).cellSize(Column::Pigeon) <= rings::kFieldWidth)
+        return std::nullopt;
+    const rings::Fitted fitted = rings::fitToField(m_rows.TextMatrix(row, Column::Pigeon));
+    std::vector<GridRow> before = rowsCopy(row, row);
+    m_history.begin();
+    m_rows.setTextMatrix(row, Column::Pigeon, fitted.text);
+    recordReplaced(row, std::move(before), 1);
+    m_history.close();
+    return fitted;
+}
+
+int Category::overlongPigeonRow() const
+{
+    const std::vector<GridRow> &rows = m_rows.dataRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // A loaded row holds its record's field: never longer.
+        if (!rows[i].record() && rows[i].cellSize(Column::Pigeon) > rings::kFieldWidth)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
 void Category::clearCells(int first, int last, int column)
 {
     std::vector<GridRow> before = rowsCopy(first, last);

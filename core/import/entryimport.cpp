@@ -8,6 +8,9 @@
 #include "core/import/importcolumns.h"
 #include "core/import/ownerspelling.h"
 #include "core/register/registerbuilder.h"
+#include "core/ring/ageclass.h"
+#include "core/ring/ring.h"
+#include "core/ring/season.h"
 #include "core/import/spreadsheettext.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
@@ -35,6 +38,7 @@ struct Category {
     int added = 0;
     QList<int> lines;         // lines of the file put into it
     std::map<int, QString> respelled; // by line: written with the register's spelling
+    std::multimap<int, QString> ringNotes; // by line: compact form, age class
     std::unique_ptr<CategoryLock> lock;
     bool held = false;
     bool unreadable = false;
@@ -77,7 +81,7 @@ void readExisting(Category &cat, QSet<QString> *rings)
         }
         const QString ring = trimBlanks(f.PIGEON);
         if (!ring.isEmpty())
-            rings->insert(ring.toCaseFolded());
+            rings->insert(rings::keyText(rings::identity(ring)));
     }
 }
 
@@ -124,12 +128,13 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     if (!result.errors.isEmpty())
         return result;
 
+    const QString year = options.year.isEmpty() ? QFileInfo(QDir::cleanPath(yearFolder)).fileName()
+                                                : options.year;
     RegisterSnapshotPtr known = options.known;
-    if (!known) {
-        const QString year = options.year.isEmpty() ? QFileInfo(QDir::cleanPath(yearFolder)).fileName()
-                                                    : options.year;
+    if (!known)
         known = RegisterBuilder().build(year, yearFolder);
-    }
+    // The season the age classes are checked against.
+    const int season = rings::seasonFor(yearFolder, year.toInt());
 
     const QDir dir(yearFolder);
     // Every category of the year: its lock when lines go into it, and the
@@ -183,6 +188,18 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             cells[Column::Nom] = owner.name;
             cells[Column::Localite] = owner.locality;
         }
+        // A ring longer than the field, written in its compact form when
+        // one fits (a text that fits is written as it is).
+        QString compacted;
+        if (cells[Column::Pigeon].size() > rings::kFieldWidth) {
+            const rings::Fitted fitted = rings::fitToField(cells[Column::Pigeon]);
+            if (fitted.how == rings::Fitted::How::Compact) {
+                compacted = QStringLiteral("Ligne %1 : la bague « %2 » est écrite « %3 » (12 caractères au plus).")
+                                .arg(r.line)
+                                .arg(cells[Column::Pigeon], fitted.text);
+                cells[Column::Pigeon] = fitted.text;
+            }
+        }
         QString problem;
         for (int c : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon}) {
             const QString name = importcolumns::fieldName(
@@ -216,7 +233,9 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             skip(problem);
             continue;
         }
-        const QString ringKey = cells[Column::Pigeon].toCaseFolded();
+        const QString ringKey = cells[Column::Pigeon].isEmpty()
+            ? QString()
+            : rings::keyText(rings::identity(cells[Column::Pigeon]));
         if (!ringKey.isEmpty() && rings.contains(ringKey)) {
             skip(QStringLiteral("le pigeon « %1 » est déjà inscrit cette année.").arg(cells[Column::Pigeon]));
             continue;
@@ -271,10 +290,20 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             rings.insert(ringKey);
         if (!respelled.isEmpty())
             cat.respelled.emplace(r.line, respelled);
+        if (!compacted.isEmpty())
+            cat.ringNotes.emplace(r.line, compacted);
+        const QString age = rings::ageClassNote(cells[Column::Pigeon], rings::ageClassOfCategory(index), season);
+        if (!age.isEmpty()) {
+            cat.ringNotes.emplace(r.line, QStringLiteral("Ligne %1 : %2, le pigeon « %3 » (N° %4) est inscrit en %5 tout de même.")
+                                           .arg(r.line)
+                                           .arg(age, cells[Column::Pigeon], cells[Column::Numero],
+                                                categories::name(index)));
+        }
         ++cat.added;
     }
 
     std::map<int, QString> respelled; // of the categories written, in line order
+    std::multimap<int, QString> ringNotes;
     for (auto &[index, cat] : cats) {
         if (cat.held && !cat.lines.isEmpty()) {
             QStringList lines;
@@ -291,6 +320,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         if (CategoryStore::instance().save(cat.path, cat.bytes, saveOptions, &error) != SaveResult::Failed) {
             result.imported += cat.added;
             respelled.insert(cat.respelled.begin(), cat.respelled.end());
+            ringNotes.insert(cat.ringNotes.begin(), cat.ringNotes.end());
             result.written << QStringLiteral("%1 : %2 engagement(s) ajouté(s).")
                                   .arg(categories::name(index))
                                   .arg(cat.added);
@@ -303,5 +333,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     }
     for (const auto &[line, note] : respelled)
         result.respelled << note;
+    for (const auto &[line, note] : ringNotes)
+        result.ringNotes << note;
     return result;
 }

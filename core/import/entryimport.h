@@ -43,6 +43,10 @@ struct ImportResult {
     QStringList errors;   // French: files that could not be read or written
     QStringList written;  // French: "SPORT VIEUX MÄLES : 12 engagements ajoutés"
     QStringList respelled; // French: lines written with the register's spelling
+    // French, in line order: rings written in their compact form, and
+    // rings whose year is not the category's age class (imported all the
+    // same: the secretary decides).
+    QStringList ringNotes;
     int imported = 0;     // lines written into their category files
     int lines = 0;        // lines of entries read (the head excepted)
 

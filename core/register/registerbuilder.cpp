@@ -5,6 +5,7 @@
 #include "core/data/largepages.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registercache.h"
+#include "core/ring/ring.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
@@ -115,9 +116,8 @@ bool trimmedRing(const char *field, Bytes12 *out)
     return true;
 }
 
-// The key of a trimmed ring (foldRingBytes): a ring of ASCII letters,
-// digits and signs, nearly every one, is folded here eight bytes at a time,
-// capitals made small.
+// The key of a trimmed ring (ringKey): a free text of ASCII letters and
+// signs is folded here eight bytes at a time, capitals made small.
 std::array<char, 12> ringKeyOf(Bytes12 trimmed)
 {
     std::array<char, 12> out;
@@ -125,11 +125,16 @@ std::array<char, 12> ringKeyOf(Bytes12 trimmed)
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     const std::uint64_t head = std::uint64_t(trimmed);
     const std::uint64_t tail = std::uint64_t(trimmed >> 64); // 4 bytes
-    if (((head | tail) & kHigh) != 0) {
-        // A byte of the upper half: the whole table.
+    // A byte of the upper half, or a digit (a byte b of 00-7F is one when
+    // b + (0x80 - '0') reaches 0x80 and b + (0x80 - '9' - 1) does not):
+    // rings hold digits, and have the identity of their notation.
+    const auto digits = [](std::uint64_t w) {
+        return ((w + (0x80 - '0') * kOnes) & ~(w + (0x80 - '9' - 1) * kOnes) & kHigh) != 0;
+    };
+    if (((head | tail) & kHigh) != 0 || digits(head) || digits(tail)) {
         std::array<char, 12> bytes;
         store12(trimmed, bytes.data());
-        return foldRingBytes(bytes);
+        return rings::identity(std::string_view(bytes.data(), bytes.size()));
     }
     // A byte b of 00-7F is a capital when b + (0x80 - 'A') reaches 0x80
     // and b + (0x80 - 'Z' - 1) does not; its 0x20 bit is then set.

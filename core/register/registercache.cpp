@@ -21,7 +21,7 @@ namespace {
 
 // Raised whenever what is written changes, so that a file of another
 // version is never taken for this one's.
-constexpr std::uint32_t kFormat = 2;
+constexpr std::uint32_t kFormat = 3; // 3: rings keyed by their identity
 constexpr char kMagic[16] = {'M', 'E', 'R', 'V', 'A', 'N', 'D', 'E', 'S', ' ', 'r', 'e', 'g', 'i', 's', '\n'};
 constexpr std::uint32_t kByteOrder = 0x01020304u;
 constexpr std::size_t kAlign = 64;

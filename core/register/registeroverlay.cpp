@@ -1,5 +1,7 @@
 #include "core/register/registeroverlay.h"
 
+#include "core/ring/ring.h"
+
 #include "core/data/fiche.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registersnapshot.h"
@@ -86,7 +88,7 @@ RegisterOverlay::RegisterOverlay(int category, const std::vector<Row> &rows)
         std::array<char, kOverlayCardWidth> card;
         std::array<char, kOverlayNameWidth> name;
         std::array<char, kOverlayLocalityWidth> locality;
-        std::array<char, kOverlayRingWidth> ring;
+        std::array<char, kPigeonTypingWidth> ring; // a ring typed in full is known by its identity
         const int slot = newSlot();
         m_slots[size_t(slot)].pos = int(m_slotAt.size());
         m_slotAt.push_back(slot);
@@ -307,7 +309,7 @@ void RegisterOverlay::add(int slot, QByteArrayView card, QByteArrayView name, QB
         linkOverlaySlot(m_cardHead, s.card, slot, &s.nextCard);
     }
     if (!ring.isEmpty()) {
-        s.ring = m_ringKeys.insert(foldRingBytes(overlayFieldKey<kOverlayRingWidth>(ring)));
+        s.ring = m_ringKeys.insert(rings::identity(std::string_view(ring.data(), size_t(ring.size()))));
         linkOverlaySlot(m_ringHead, s.ring, slot, &s.nextRing);
     }
     if (!name.isEmpty() || !locality.isEmpty()) {
@@ -441,8 +443,7 @@ int RegisterOverlay::ownerOfRow(int r) const
 
 QList<int> RegisterOverlay::rowsWithRing(const QString &ring) const
 {
-    std::array<char, kOverlayRingWidth> buf;
-    const int id = m_ringKeys.find(foldRingBytes(overlayFieldKey<kOverlayRingWidth>(encodedCell(ring, &buf))));
+    const int id = m_ringKeys.find(rings::identity(ring));
     QList<int> out;
     for (int slot = id < 0 ? -1 : m_ringHead[size_t(id)]; slot >= 0; slot = m_slots[size_t(slot)].nextRing)
         out.append(m_slots[size_t(slot)].pos);

@@ -1,5 +1,7 @@
 #include "core/register/registersnapshot.h"
 
+#include "core/ring/ring.h"
+
 #include "core/register/nearspelling.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registeroverlay.h"
@@ -113,9 +115,7 @@ QString foldRing(const QString &ring)
 
 std::array<char, 12> ringKey(const QString &ring)
 {
-    std::array<char, 12> key;
-    cp1252::encodeFitted(foldRing(ring), key.data(), qsizetype(key.size()));
-    return key;
+    return rings::identity(ring);
 }
 
 std::array<char, 12> foldRingBytes(const std::array<char, 12> &trimmed)

@@ -1,5 +1,7 @@
 #include "core/register/registertypinghelp.h"
 
+#include "core/ring/ageclass.h"
+
 #include "core/register/entrychecks.h"
 #include "core/register/registeroverlay.h"
 #include "core/text/textutil.h"
@@ -63,12 +65,24 @@ QList<Completion> RegisterTypingHelp::complete(const GridModel &rows, int row, i
 QString RegisterTypingHelp::remark(const GridModel &rows, int row, bool *mark) const
 {
     *mark = false;
-    const RegisterSnapshotPtr snap = m_snapshot();
-    if (!snap || row < 1 || row >= rows.Rows() || !GridModel::hasText(rows.dataRow(row)))
+    if (row < 1 || row >= rows.Rows() || !GridModel::hasText(rows.dataRow(row)))
         return QString();
-    const RowNotes notes = checkRow(*snap, overlay(rows), row - 1);
-    *mark = !notes.owner.isEmpty();
-    return notes.lines().join(QStringLiteral(" · "));
+    // A ring of another age class than the category's: allowed (the
+    // secretary decides), said and marked.
+    const QString age = rings::ageClassNote(rows.dataRow(row).cell(Column::Pigeon),
+                                            rings::ageClassOfCategory(m_category), m_season);
+    QStringList lines;
+    const RegisterSnapshotPtr snap = m_snapshot();
+    if (snap) {
+        const RowNotes notes = checkRow(*snap, overlay(rows), row - 1);
+        *mark = !notes.owner.isEmpty();
+        lines = notes.lines();
+    }
+    if (!age.isEmpty()) {
+        lines.prepend(age);
+        *mark = true;
+    }
+    return lines.join(QStringLiteral(" · "));
 }
 
 const RegisterOverlay &RegisterTypingHelp::overlay(const GridModel &rows) const

@@ -16,6 +16,10 @@ public:
     // category is the open category's index (0 to 23).
     RegisterTypingHelp(std::function<RegisterSnapshotPtr()> snapshot, int category);
 
+    // The racing season the rings' years are checked against for the
+    // category's age class (rings::seasonFor); 0, the default: not checked.
+    void setSeason(int season) { m_season = season; }
+
     QList<Completion> complete(const GridModel &rows, int row, int column) const override;
     QString remark(const GridModel &rows, int row, bool *mark) const override;
 
@@ -27,5 +31,6 @@ private:
 
     std::function<RegisterSnapshotPtr()> m_snapshot;
     int m_category;
+    int m_season = 0;
     mutable RegisterOverlay m_overlay;
 };
