@@ -1,6 +1,7 @@
 #include "core/ring/ring.h"
 
 #include "core/text/cp1252.h"
+#include "core/text/textutil.h"
 
 #include <algorithm>
 
@@ -248,20 +249,6 @@ QString normalDigits(const QString &d, int least)
 
 QString twoDigits(int year) { return QString::number(year % 100).rightJustified(2, QLatin1Char('0')); }
 
-const std::array<char, 256> &foldTable()
-{
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const QChar folded = QChar(cp1252::toUnicode(static_cast<unsigned char>(b))).toCaseFolded();
-            const int code = cp1252::code(folded.unicode());
-            t[size_t(b)] = char(code >= 0 ? code : b);
-        }
-        return t;
-    }();
-    return table;
-}
-
 } // namespace
 
 int Ring::fullYear(int season) const
@@ -346,13 +333,8 @@ Fitted fitToField(const QString &typed)
 
 Key identity(std::string_view bytes)
 {
-    size_t b = 0;
-    size_t e = bytes.size();
-    while (b < e && bytes[b] == ' ')
-        ++b;
-    while (e > b && bytes[e - 1] == ' ')
-        --e;
-    const std::string_view trimmed = bytes.substr(b, e - b);
+    const QByteArrayView blank = trimBlankBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    const std::string_view trimmed(blank.data(), size_t(blank.size()));
     Key key;
     key.fill(' ');
     // A ring holds digits: a text without one is free text at once.
@@ -366,7 +348,7 @@ Key identity(std::string_view bytes)
     Raw raw;
     if (digit && readRaw(trimmed, &raw) && identityOf(raw, &key))
         return key;
-    const std::array<char, 256> &fold = foldTable();
+    const std::array<char, 256> &fold = cp1252::caseFoldTable();
     for (size_t i = 0; i < trimmed.size() && i < key.size(); ++i)
         key[i] = fold[static_cast<unsigned char>(trimmed[i])];
     return key;
