@@ -475,7 +475,8 @@ void TstPrintPdf::pdfThatCannotBeWrittenIsReported()
     QCOMPARE(m.text, QString::fromUtf8("Aucune imprimante n'est installée.\n"
                                        "Le classement n'a pas pu être enregistré dans le fichier :\n")
                          + QDir::toNativeSeparators(
-                             QDir(year).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf"))));
+                             QDir(year).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf")))
+                         + QStringLiteral("\n(le dossier n'existe plus)"));
     QVERIFY(entriesOf(QDir(dir.path())).isEmpty());
 }
 
