@@ -4,6 +4,7 @@
 #include "core/import/entryimport.h"
 #include "core/platform/console.h"
 #include "core/show/showdocuments.h"
+#include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
 
 #include <QCoreApplication>
@@ -201,9 +202,18 @@ bool yearAndFolder(const Request &r, const QString &what, QString *year, QString
 {
     *year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
     if (!isSafeYearText(*year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(*year));
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(*year)));
         return false;
     }
+    // Where the start window finds it, by the same rules: read there even
+    // when nothing can be written there (a club's folder on a CD).
+    const YearFolderPlace place = yearFolderPlace(*year);
+    if (!place.problem.isEmpty()) {
+        say(stderr, QStringLiteral("mervandes : ") + place.problem);
+        return false;
+    }
+    if (!place.notice.isEmpty())
+        say(stderr, QStringLiteral("mervandes : ") + place.notice);
     *yearFolder = existingYearFolder(*year);
     if (yearFolder->isEmpty()) {
         say(stderr, QStringLiteral("mervandes : l'année %1 n'a pas de dossier ; aucune catégorie "
@@ -292,7 +302,7 @@ int runImport(const Request &r)
 {
     const QString year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
     if (!isSafeYearText(year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(year));
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(year)));
         return 1;
     }
     QFile file(r.file);
@@ -307,10 +317,13 @@ int runImport(const Request &r)
     const QString current = QDir::currentPath();
     QString yearFolder;
     QString error;
-    if (!enterYearFolder(year, &yearFolder, &error)) {
+    QString notice;
+    if (!enterYearFolder(year, &yearFolder, &error, &notice)) {
         say(stderr, QStringLiteral("mervandes : ") + error);
         return 1;
     }
+    if (!notice.isEmpty())
+        say(stderr, QStringLiteral("mervandes : ") + notice);
     QDir::setCurrent(current);
     ImportOptions options;
     options.year = year;
