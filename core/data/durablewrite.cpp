@@ -105,11 +105,9 @@ bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &
         return false;
     }
     if (options.ownerOnly) {
-        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            *error = QStringLiteral("les droits d'accès du fichier ne peuvent pas être réservés à votre compte");
-            file.cancelWriting();
-            return false;
-        }
+        // As far as the file system keeps rights (not all do: the content
+        // is written all the same, as it was before).
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else if (!fitReplacement(path, file, error)) {
         return false;
     }

@@ -36,7 +36,8 @@ bool writeDurably(const QString &path, const QByteArray &bytes, QString *error);
 // How a document is written (see writeDocument).
 struct DocumentOptions {
     // Readable and writable by this account alone (a cache holding the
-    // exhibitors' names), whatever the folder or the previous file.
+    // exhibitors' names), whatever the folder or the previous file, where
+    // the file system keeps rights.
     bool ownerOnly = false;
     // The new file put on the disk before it takes the name, the sync's
     // result checked. Off for a cache, which is checked at its reading and
