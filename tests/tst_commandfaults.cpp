@@ -246,7 +246,8 @@ void TstCommandFaults::readOnlyClubFolderReadWhereItIs()
     const Run inside = run(program, {"--palmares", "2026"});
     QCOMPARE(inside.code, 1);
     QCOMPARE(inside.out, QStringList());
-    QVERIFY2(inside.err.contains(QStringLiteral("« %1/palmares » ne peut pas être créé").arg(cdYear)),
+    QVERIFY2(inside.err.contains(
+                 QStringLiteral("« %1/palmares » ne peut pas être créé (le disque est en lecture seule).").arg(cdYear)),
              qPrintable(inside.err));
 
     // An import into the year: refused as the entry window refuses it.

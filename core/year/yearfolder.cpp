@@ -2,6 +2,7 @@
 
 #include "core/data/categoryfile.h"
 #include "core/data/categorynames.h"
+#include "core/platform/fileerror.h"
 #include "core/platform/groupshare.h"
 #include "core/platform/programpath.h"
 
@@ -216,9 +217,9 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error, QStri
                         .arg(visible));
     }
     if (!QFileInfo(path).isDir()) {
-        errno = 0;
+        platform::clearFileError();
         if (!QDir().mkdir(path)) {
-            const int code = errno ? errno : EACCES;
+            const int code = platform::lastFileError() ? platform::lastFileError() : EACCES;
             return fail(QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
                             .arg(shown, categoryfile::describeErrno(code)));
         }
