@@ -412,6 +412,13 @@ bool wanted(int argc, char **argv)
 int run(int argc, char **argv)
 {
     platform::joinParentConsole();
+    // A name that cannot be read would lead to another folder or file.
+    if (const QString unreadable = platform::unreadableArgument(argc, argv); !unreadable.isNull()) {
+        say(stderr, QStringLiteral("mervandes : l'argument « %1 » n'est pas valide dans l'encodage du système "
+                                   "(UTF-8) ; renommez le dossier ou le fichier qu'il nomme.")
+                        .arg(shortened(unreadable)));
+        return 2;
+    }
     const Request r = parse(platform::commandLineArguments(argc, argv));
     if (!r.error.isEmpty()) {
         say(stderr, QStringLiteral("mervandes : ") + r.error + QLatin1Char('.'));

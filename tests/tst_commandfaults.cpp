@@ -310,6 +310,16 @@ void TstCommandFaults::programFolderNameNotUtf8()
     }
     QVERIFY2(yearsIn(m_data).isEmpty(), qPrintable(yearsIn(m_data).join(", ")));
     QVERIFY(!fs::exists(club / "2026" / "palmares"));
+
+    // Nor a folder named so on the command line: no folder of another name
+    // made in its place.
+    QVERIFY(fx::writeYear(QDir(m_club).filePath(QStringLiteral("2026"))));
+    const QString shell = QStringLiteral("exec \"$0\" --palmares 2026 --dossier \"$1$(printf '\\351')\"");
+    const Run r = run(QStringLiteral("/bin/sh"), {"-c", shell, m_program, m_dir.filePath(QStringLiteral("envoi"))});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("n'est pas valide dans l'encodage du système (UTF-8)")), qPrintable(r.err));
+    QVERIFY2(!QDir(m_dir.path()).entryList().join(' ').contains(QStringLiteral("envoi")),
+             qPrintable(QDir(m_dir.path()).entryList().join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TstCommandFaults)
