@@ -4,6 +4,7 @@
 #include "core/import/entryimport.h"
 #include "core/platform/console.h"
 #include "core/show/showdocuments.h"
+#include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
 
 #include <QCommandLineParser>
@@ -239,9 +240,18 @@ bool yearAndFolder(const Request &r, const QString &what, QString *year, QString
 {
     *year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
     if (!isSafeYearText(*year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(*year));
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(*year)));
         return false;
     }
+    // Where the start window finds it, by the same rules: read there even
+    // when nothing can be written there (a club's folder on a CD).
+    const YearFolderPlace place = yearFolderPlace(*year);
+    if (!place.problem.isEmpty()) {
+        say(stderr, QStringLiteral("mervandes : ") + place.problem);
+        return false;
+    }
+    if (!place.notice.isEmpty())
+        say(stderr, QStringLiteral("mervandes : ") + place.notice);
     *yearFolder = existingYearFolder(*year);
     if (yearFolder->isEmpty()) {
         say(stderr, QStringLiteral("mervandes : l'année %1 n'a pas de dossier ; aucune catégorie "
@@ -330,7 +340,7 @@ int runImport(const Request &r)
 {
     const QString year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
     if (!isSafeYearText(year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(year));
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(year)));
         return 1;
     }
     QFile file(r.file);
@@ -345,10 +355,13 @@ int runImport(const Request &r)
     const QString current = QDir::currentPath();
     QString yearFolder;
     QString error;
-    if (!enterYearFolder(year, &yearFolder, &error)) {
+    QString notice;
+    if (!enterYearFolder(year, &yearFolder, &error, &notice)) {
         say(stderr, QStringLiteral("mervandes : ") + error);
         return 1;
     }
+    if (!notice.isEmpty())
+        say(stderr, QStringLiteral("mervandes : ") + notice);
     QDir::setCurrent(current);
     ImportOptions options;
     options.year = year;
@@ -399,6 +412,13 @@ bool wanted(int argc, char **argv)
 int run(int argc, char **argv)
 {
     platform::joinParentConsole();
+    // A name that cannot be read would lead to another folder or file.
+    if (const QString unreadable = platform::unreadableArgument(argc, argv); !unreadable.isNull()) {
+        say(stderr, QStringLiteral("mervandes : l'argument « %1 » n'est pas valide dans l'encodage du système "
+                                   "(UTF-8) ; renommez le dossier ou le fichier qu'il nomme.")
+                        .arg(shortened(unreadable)));
+        return 2;
+    }
     const Request r = parse(platform::commandLineArguments(argc, argv));
     if (!r.error.isEmpty()) {
         say(stderr, QStringLiteral("mervandes : ") + r.error + QLatin1Char('.'));

@@ -6,6 +6,7 @@
 
 #include "core/category/category.h"
 #include "core/data/categorynames.h"
+#include "core/data/durablewrite.h"
 #include "core/palmares/palmaresreader.h"
 #include "core/register/entrychecks.h"
 #include "core/register/nearspelling.h"
@@ -25,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace fx = registerfixture;
 
@@ -125,6 +128,7 @@ private slots:
     void earlierYearsFromTheCache_data();
     void earlierYearsFromTheCache();
     void cachesKeptAndCleared();
+    void cacheNotWrittenKeepsTheEarlierOne();
     void cacheChangedWhileInUse_data();
     void cacheChangedWhileInUse();
     void namesExtendedAsMadeWhole();
@@ -526,6 +530,46 @@ void TstRegister::earlierYearsFromTheCache()
     QCOMPARE(wholeRegister(*fromCache), wholeRegister(*anew.build("2026", y2026)));
     QCOMPARE(fromCache->ownerOf("Ancien Paul", "Huy") >= 0, change == "earlier file");
     QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 1);
+}
+
+// The disk full under a new cache: it is not taken as made, the earlier
+// cache stays byte for byte and nothing else is left in the folder; the
+// next start reads the files and makes it.
+void TstRegister::cacheNotWrittenKeepsTheEarlierOne()
+{
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    {
+        RegisterBuilder first(cache.path());
+        first.build("2026", y2026);
+        QVERIFY(first.saveCache());
+    }
+    const QStringList caches = QDir(cache.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(caches.size(), 1);
+    const QString earlier = QDir(cache.path()).filePath(caches.first());
+    const QByteArray bytes = readAll(earlier);
+    // An earlier year stored again: its cache is to be made anew.
+    QVERIFY(writeAll(QDir(dir.path()).filePath("2025/fpigeons6"),
+                     palmaresfixture::records({{"1", "Ancien Paul", "Huy", "BE-2025-77", "1", "1"}})));
+
+    categoryfile::testing::setDocumentFailure(QStringLiteral(".cache"), 64, ENOSPC);
+    bool saved = true;
+    {
+        RegisterBuilder later(cache.path());
+        QVERIFY(later.build("2026", y2026)->ownerOf("Ancien Paul", "Huy") >= 0);
+        saved = later.saveCache();
+    }
+    categoryfile::testing::setDocumentFailure(QString(), 0, 0);
+    QVERIFY(!saved);
+    QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), caches);
+    QCOMPARE(readAll(earlier), bytes);
+
+    RegisterBuilder next(cache.path());
+    QVERIFY(next.build("2026", y2026)->ownerOf("Ancien Paul", "Huy") >= 0);
+    QVERIFY(!next.earlierFromCache());
+    QVERIFY(next.saveCache());
 }
 
 // A change of working year and back takes each year's cache again; a

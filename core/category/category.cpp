@@ -2,6 +2,7 @@
 
 #include "core/rows/categorybytes.h"
 #include "core/data/categoryfile.h"
+#include "core/data/storerefusal.h"
 #include "core/data/backups.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
@@ -68,16 +69,11 @@ QString Category::folder() const
 bool Category::lock(QString *refusal)
 {
     m_cannotStore.clear();
-    if (m_lock.tryLock(m_path)) {
-        // A lock file could be made; the file and its backups must be
-        // writable by this account too, or "Menu" would be refused.
-        m_cannotStore = categoryfile::whyCannotStore(m_path);
-        return true;
-    }
-    if (m_lock.notCreated()) {
-        // No lock file can be made: a folder nobody stores into.
-        m_cannotStore = QStringLiteral("son dossier\n%1\nne peut pas être modifié.\n\n%2")
-                            .arg(QDir::toNativeSeparators(folder()), m_lock.errorText());
+    // A lock file made: the file and its backups must be writable by this
+    // account too, or "Menu" would be refused. No lock file can be made: a
+    // folder nobody stores into; the category opens without one.
+    if (m_lock.tryLock(m_path) || m_lock.notCreated()) {
+        m_cannotStore = storerefusal::reason(m_path, m_lock);
         return true;
     }
     *refusal = m_lock.errorText();

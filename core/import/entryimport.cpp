@@ -5,6 +5,7 @@
 #include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/data/fiche.h"
+#include "core/data/storerefusal.h"
 #include "core/import/importcolumns.h"
 #include "core/import/ownerspelling.h"
 #include "core/register/registerbuilder.h"
@@ -41,6 +42,7 @@ struct Category {
     std::multimap<int, QString> ringNotes; // by line: compact form, age class
     std::unique_ptr<CategoryLock> lock;
     bool held = false;
+    QString refused;          // why it cannot be stored here (storerefusal)
     bool unreadable = false;
 };
 
@@ -113,7 +115,13 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         result.errors << QStringLiteral("Le fichier est vide.");
         return result;
     }
-    const QStringList &heads = sheet.records.first().fields;
+    const SpreadsheetRecord &head = sheet.records.first();
+    if (!head.problem.isEmpty()) {
+        result.errors << QStringLiteral("Ligne %1 (les titres des colonnes) : %2").arg(head.line).arg(head.problem);
+        result.lines = int(sheet.records.size()) - 1;
+        return result;
+    }
+    const QStringList &heads = head.fields;
     const ImportMapping mapping = options.mapping ? *options.mapping : ImportMapping::fromHeads(heads);
     const QString mappingProblem = mapping.problem(heads);
     if (!mappingProblem.isEmpty()) {
@@ -163,10 +171,14 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         const auto skip = [&](const QString &why) {
             result.skipped << QStringLiteral("Ligne %1 : %2").arg(r.line).arg(why);
         };
+        if (!r.problem.isEmpty()) {
+            skip(r.problem);
+            continue;
+        }
         const QString categoryText = cell(r, importcolumns::Category);
         const int index = importcolumns::categoryOf(categoryText);
         if (index < 0) {
-            skip(QStringLiteral("la catégorie « %1 » n'existe pas.").arg(categoryText));
+            skip(QStringLiteral("la catégorie « %1 » n'existe pas.").arg(shortened(categoryText)));
             continue;
         }
         Category &cat = cats.at(index);
@@ -208,7 +220,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                     : c == Column::Localite ? importcolumns::Locality : importcolumns::Ring);
             if (cells[c].size() > textWidth(c)) {
                 problem = QStringLiteral("« %1 » (%2) a %3 caractères, %4 au plus.")
-                              .arg(cells[c], name)
+                              .arg(shortened(cells[c]), name)
                               .arg(cells[c].size())
                               .arg(textWidth(c));
                 break;
@@ -216,7 +228,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             if (const char16_t bad = unstorable(cells[c])) {
                 problem = QStringLiteral("« %1 » (%2) contient « %3 », que les fichiers des "
                                          "catégories ne peuvent pas enregistrer.")
-                              .arg(cells[c], name, QString(QChar(bad)));
+                              .arg(shortened(cells[c]), name, QString(QChar(bad)));
                 break;
             }
         }
@@ -227,7 +239,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             const int region = text.toInt();
             if (!whole.match(text).hasMatch() || region < -32768 || region > 32767)
                 problem = QStringLiteral("la région « %1 » n'est pas un nombre entier.")
-                              .arg(cells[Column::Region]);
+                              .arg(shortened(cells[Column::Region]));
         }
         if (!problem.isEmpty()) {
             skip(problem);
@@ -241,7 +253,17 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             continue;
         }
         if (cells[Column::Numero].isEmpty()) {
-            cells[Column::Numero] = QString::number(cat.highest + 1);
+            // The next number, never cut to the record's width: cut, it
+            // would be another number, perhaps one already given.
+            const QString next = QString::number(cat.highest + 1);
+            if (next.size() > textWidth(Column::Numero)) {
+                skip(QStringLiteral("il n'y a pas de numéro de carte ; le suivant en %1, « %2 », ne tient pas "
+                                    "dans les %3 caractères du numéro de carte.")
+                         .arg(categories::name(index), next)
+                         .arg(textWidth(Column::Numero)));
+                continue;
+            }
+            cells[Column::Numero] = next;
         } else if (cat.cards.contains(cells[Column::Numero])) {
             skip(QStringLiteral("le numéro de carte « %1 » est déjà utilisé en %2.")
                      .arg(cells[Column::Numero], categories::name(index)));
@@ -252,10 +274,16 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                      .arg(categories::name(index)));
             continue;
         }
-        // The category's lock, taken at its first line.
-        if (!cat.lock && !cat.held) {
+        // The category's lock, taken at its first line; then whether this
+        // account can store the file at all, asked as the entry window asks
+        // it: a read-only folder is refused before anything is tried.
+        if (!cat.lock && !cat.held && cat.refused.isEmpty()) {
             cat.lock = std::make_unique<CategoryLock>();
-            if (!cat.lock->tryLock(cat.path)) {
+            const bool locked = cat.lock->tryLock(cat.path);
+            cat.refused = storerefusal::reason(cat.path, *cat.lock);
+            if (!cat.refused.isEmpty()) {
+                cat.lock.reset(); // given back, when it was taken
+            } else if (!locked) {
                 cat.held = true;
                 result.held << QStringLiteral("%1 : %2").arg(categories::name(index), cat.lock->errorText());
                 cat.lock.reset();
@@ -269,7 +297,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                 }
             }
         }
-        if (cat.held) {
+        if (cat.held || !cat.refused.isEmpty()) {
             cat.lines << r.line;
             continue;
         }
@@ -305,12 +333,16 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     std::map<int, QString> respelled; // of the categories written, in line order
     std::multimap<int, QString> ringNotes;
     for (auto &[index, cat] : cats) {
+        QStringList lines;
+        for (int l : cat.lines)
+            lines << QString::number(l);
         if (cat.held && !cat.lines.isEmpty()) {
-            QStringList lines;
-            for (int l : cat.lines)
-                lines << QString::number(l);
             result.held << QStringLiteral("%1 : lignes laissées de côté : %2.")
                                .arg(categories::name(index), lines.join(QStringLiteral(", ")));
+        }
+        if (!cat.refused.isEmpty()) {
+            result.errors << storerefusal::text(categories::name(index), cat.refused)
+                    + QStringLiteral("\nLignes laissées de côté : %1.").arg(lines.join(QStringLiteral(", ")));
         }
         if (cat.added == 0 || !cat.lock)
             continue;

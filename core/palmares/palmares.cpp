@@ -3,6 +3,7 @@
 #include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
+#include "core/platform/fileerror.h"
 #include "core/palmares/bestpigeons.h"
 #include "core/palmares/exhibitorranking.h"
 #include "core/palmares/palmarescsv.h"
@@ -13,6 +14,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+
 
 #include <future>
 #include <utility>
@@ -53,8 +57,11 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         result.entries += int(cat.entries.size());
     }
     const bool folderExisted = QFileInfo(folder).isDir();
+    platform::clearFileError();
     if (!QDir().mkpath(folder)) {
-        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
+        const int code = platform::lastFileError();
+        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
+                             .arg(result.folder, categoryfile::describeErrno(code ? code : EACCES));
         return result;
     }
     // Made in a folder the accounts of a group share: theirs too.

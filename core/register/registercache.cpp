@@ -1,6 +1,7 @@
 #include "core/register/registercache.h"
 
 #include "core/data/categoryfile.h"
+#include "core/data/durablewrite.h"
 #include "core/data/largepages.h"
 #include "core/platform/regularfile.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -414,38 +414,36 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // The exhibitors' names are the person's to read, as the rest of the
     // cache folder.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    Checksum sum;
-    std::size_t written = sizeof(Header);
-    const char zeros[kAlign] = {};
-    const auto put = [&](const void *data, std::size_t size) {
-        const char *bytes = static_cast<const char *>(data);
-        sum.add(bytes, size);
-        written += size;
-        return size == 0 || file.write(bytes, qint64(size)) == qint64(size);
-    };
-    bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header)
-        && put(entries.data(), sizeof entries);
-    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
-        ok = put(zeros, entries[i].offset - written);
-        if (i == IndexSlots) {
-            header.checksum = sum.value();
-            sum = Checksum();
+    const auto fill = [&](QIODevice &file) {
+        Checksum sum;
+        std::size_t written = sizeof(Header);
+        const char zeros[kAlign] = {};
+        const auto put = [&](const void *data, std::size_t size) {
+            const char *bytes = static_cast<const char *>(data);
+            sum.add(bytes, size);
+            written += size;
+            return size == 0 || file.write(bytes, qint64(size)) == qint64(size);
+        };
+        bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header)
+            && put(entries.data(), sizeof entries);
+        for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
+            ok = put(zeros, entries[i].offset - written);
+            if (i == IndexSlots) {
+                header.checksum = sum.value();
+                sum = Checksum();
+            }
+            ok = ok && put(pieces[i].data, pieces[i].size);
         }
-        ok = ok && put(pieces[i].data, pieces[i].size);
-    }
-    ok = ok && put(zeros, header.fileSize - written);
-    header.tablesChecksum = sum.value();
-    ok = ok && file.seek(0) && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
-    if (!ok || !file.commit()) {
-        file.cancelWriting();
+        ok = ok && put(zeros, header.fileSize - written);
+        header.tablesChecksum = sum.value();
+        return ok && file.seek(0)
+            && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
+    };
+    QString error;
+    if (!categoryfile::writeDocument(path, fill, &error, {.ownerOnly = true, .sync = false}))
         return false;
-    }
     // The caches of the same earlier years of this folder as their files
     // were before (never taken again), and those neither made nor taken
     // for two months. Those of other earlier years of this folder stay (a

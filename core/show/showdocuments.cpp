@@ -3,6 +3,7 @@
 #include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
+#include "core/platform/fileerror.h"
 #include "core/show/cataloguelayout.h"
 #include "core/show/labellayout.h"
 #include "core/show/showentries.h"
@@ -10,6 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+
 
 namespace {
 
@@ -43,8 +47,11 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
                              .arg(year);
         return result;
     }
+    platform::clearFileError();
     if (!QDir().mkpath(folder)) {
-        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
+        const int code = platform::lastFileError();
+        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
+                             .arg(result.folder, categoryfile::describeErrno(code ? code : EACCES));
         return result;
     }
     const QString path = QDir(folder).absoluteFilePath(ShowDocuments::fileName(stem, year));
