@@ -28,7 +28,8 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
 // Adds the category's checks to *checks.
 PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks);
 
-// A category's ranking laid out as "Impression" lays it out.
+// A category's ranking laid out as "Impression" lays it out, the ranks of
+// its prize winners followed by a '*'.
 RankingPage rankingPage(const PalmaresCategory &category);
 
 // The holder of a category file's lock in French, or an empty text when no
