@@ -34,7 +34,7 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
     step(0);
     const ShowEntries entries = show::readEntries(year, yearFolder, [&](int i) { step(i + 1); });
     result.unreadable = entries.unreadable;
-    result.holders = entries.holders;
+    result.holders = entries.holders + entries.settingsProblems;
     result.categories = int(entries.categories.size());
     result.entries = entries.total;
     if (entries.total == 0) {

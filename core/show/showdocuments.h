@@ -22,7 +22,8 @@ struct ShowResult {
     QString written;        // path of the file written (native separators); empty: none
     QStringList errors;     // French messages: what could not be done
     QStringList unreadable; // French messages naming the category files not read
-    QStringList holders;    // French lines: categories held open, by whom
+    QStringList holders;    // French lines: categories held open, by whom; values of
+                            // exposition.ini refused
     int categories = 0;     // categories holding entries
     int entries = 0;        // entries in the document
 
