@@ -35,6 +35,8 @@ const char *const kUsage =
     "                                             écrit les fiches de jugement\n"
     "  mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N]\n"
     "            [--dossier DOSSIER]              écrit les étiquettes des cages\n"
+    "  mervandes --juges [ANNÉE] [--dossier DOSSIER]\n"
+    "                                             écrit les feuilles des juges\n"
     "  mervandes --importer FICHIER [ANNÉE]       importe des engagements d'un tableur\n"
     "  mervandes --help                           affiche cette aide\n"
     "  mervandes --version                        affiche la version\n"
@@ -53,6 +55,9 @@ const char *const kUsage =
     "page (--format A5). Les étiquettes vont sur des planches A4 : 3x8\n"
     "(70 x 37 mm), 3x7 (70 x 42,3 mm) ou 2x7 (99,1 x 38,1 mm) ; --debut N\n"
     "commence à l'étiquette N de la première planche (planche entamée).\n"
+    "Les feuilles des juges (juges-ANNÉE.pdf, même dossier) donnent à chaque juge\n"
+    "des réglages de l'exposition (exposition.ini) ses catégories, avec les\n"
+    "numéros de carte et les bagues, jamais les propriétaires.\n"
     "\n"
     "L'import lit un fichier CSV ou texte séparé par des tabulations (UTF-8 ou\n"
     "Windows-1252, séparateur « ; », « , » ou tabulation) dont la première ligne\n"
@@ -66,7 +71,7 @@ const char *const kUsage =
 
 bool isOption(const char *arg)
 {
-    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--importer"}) {
+    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--juges", "--importer"}) {
         if (std::strcmp(arg, action) == 0)
             return true;
     }
@@ -87,7 +92,7 @@ void say(std::FILE *stream, const QString &text)
 }
 
 // What the command line asks for: at most one document.
-enum class Action { None, Palmares, Catalogue, Cards, Labels, Import };
+enum class Action { None, Palmares, Catalogue, Cards, Labels, Judges, Import };
 
 struct Request {
     bool help = false;
@@ -111,6 +116,7 @@ Request parse(const QStringList &args)
         {QStringLiteral("--catalogue"), Action::Catalogue},
         {QStringLiteral("--fiches"), Action::Cards},
         {QStringLiteral("--etiquettes"), Action::Labels},
+        {QStringLiteral("--juges"), Action::Judges},
         {QStringLiteral("--importer"), Action::Import},
     };
     // The options that take a value, given as "--option VALUE" or
@@ -180,8 +186,8 @@ Request parse(const QStringList &args)
     if (r.help || r.version)
         return r;
     if (!r.folder.isNull() && r.action == Action::None)
-        r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches "
-                                 "ou --etiquettes");
+        r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches, "
+                                 "--etiquettes ou --juges");
     else if (!r.format.isNull() && r.action != Action::Cards)
         r.error = QStringLiteral("l'option --format va avec --fiches");
     else if ((!r.sheet.isNull() || !r.first.isNull()) && r.action != Action::Labels)
@@ -267,13 +273,17 @@ int runShowDocument(const Request &r)
     }
     const QString what = r.action == Action::Catalogue ? QStringLiteral("catalogue")
         : r.action == Action::Cards                    ? QStringLiteral("fiches de jugement")
+        : r.action == Action::Judges                   ? QStringLiteral("feuilles des juges")
                                                        : QStringLiteral("étiquettes");
     QString year;
     QString yearFolder;
     if (!yearAndFolder(r, what, &year, &yearFolder))
         return 1;
     ShowResult result;
-    if (r.action == Action::Catalogue)
+    QStringList warnings;
+    if (r.action == Action::Judges)
+        result = ShowDocuments::judges(year, yearFolder, r.folder, {}, &warnings);
+    else if (r.action == Action::Catalogue)
         result = ShowDocuments::catalogue(year, yearFolder, r.folder);
     else if (r.action == Action::Cards)
         result = ShowDocuments::cards(year, yearFolder, format, r.folder);
@@ -284,6 +294,8 @@ int runShowDocument(const Request &r)
     std::fflush(stdout);
     for (const QString &line : result.unreadable + result.holders + result.errors)
         say(stderr, QStringLiteral("mervandes : ") + line);
+    for (const QString &line : warnings)
+        say(stderr, QStringLiteral("À vérifier : ") + line);
     return result.complete() ? 0 : 1;
 }
 

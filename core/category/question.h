@@ -27,6 +27,7 @@ struct Question {
         QuitUnstored,  // end the program, the journal kept
         Harmonise,     // rewrite an exhibitor's other spellings in the year
         KeepSpellings, // leave every spelling as it is
+        Discard,       // close a settings dialog, its changes dropped
     };
     enum class Icon { Information, Question, Warning, Critical };
     struct Choice {

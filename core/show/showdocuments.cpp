@@ -4,6 +4,7 @@
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
 #include "core/show/cataloguelayout.h"
+#include "core/show/judgesheets.h"
 #include "core/show/labellayout.h"
 #include "core/show/showentries.h"
 #include "core/show/showpdf.h"
@@ -107,5 +108,17 @@ ShowResult ShowDocuments::labels(const QString &year, const QString &yearFolder,
                 [&](QIODevice &device, const ShowEntries &entries) {
                     return show::writeSheetsPdf(device, QStringLiteral("Étiquettes ") + year,
                                                 show::labelPages(entries, sheet, firstLabel));
+                });
+}
+
+ShowResult ShowDocuments::judges(const QString &year, const QString &yearFolder, const QString &outFolder,
+                                 const Progress &progress, QStringList *warnings)
+{
+    return make(QStringLiteral("juges"), year, yearFolder, outFolder, progress,
+                [&year, warnings](QIODevice &device, const ShowEntries &entries) {
+                    if (warnings)
+                        *warnings = show::judgeWarnings(entries);
+                    return show::writeSectionsPdf(device, QStringLiteral("Feuilles des juges ") + year,
+                                                  show::judgeSections(entries));
                 });
 }

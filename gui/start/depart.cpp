@@ -4,6 +4,7 @@
 #include "gui/start/exhibitorsrun.h"
 #include "gui/start/importrun.h"
 #include "gui/start/labelsdialog.h"
+#include "gui/start/showsettingsdialog.h"
 #include "gui/start/palmaresrun.h"
 #include "gui/start/showrun.h"
 #include "core/data/categorynames.h"
@@ -119,6 +120,11 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     avant = menuBar()->addMenu(QStringLiteral("Avant l'exposition"));
     avant->setObjectName(QStringLiteral("avant"));
     avant->setAccessibleName(QStringLiteral("Avant l'exposition"));
+    exposition = avant->addAction(QStringLiteral("Exposition…"));
+    exposition->setObjectName(QStringLiteral("exposition"));
+    exposition->setToolTip(QStringLiteral("Le nom, le lieu, les dates, les tarifs, les prix et les juges de "
+                                          "l'exposition"));
+    avant->addSeparator();
     catalogue = avant->addAction(QStringLiteral("Catalogue"));
     catalogue->setObjectName(QStringLiteral("catalogue"));
     fichesA6 = avant->addAction(QStringLiteral("Fiches de jugement A6 (4 par page)"));
@@ -127,6 +133,8 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     fichesA5->setObjectName(QStringLiteral("fichesA5"));
     etiquettes = avant->addAction(QStringLiteral("Étiquettes des cages…"));
     etiquettes->setObjectName(QStringLiteral("etiquettes"));
+    juges = avant->addAction(QStringLiteral("Feuilles des juges"));
+    juges->setObjectName(QStringLiteral("juges"));
     avant->addSeparator();
     importer = avant->addAction(QStringLiteral("Importer des engagements…"));
     importer->setObjectName(QStringLiteral("importer"));
@@ -157,6 +165,20 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
         if (dialog.exec() == QDialog::Accepted)
             runLabels(this, workingYear(), m_yearFolder, dialog.sheet(), dialog.firstLabel());
     });
+    connect(exposition, &QAction::triggered, this, [this, workingYear] {
+        if (m_yearFolder.isEmpty()) {
+            Dialogs::instance().message(this,
+                                        QStringLiteral("L'année %1 n'a pas de dossier : aucune "
+                                                       "catégorie n'a été saisie.")
+                                            .arg(workingYear()),
+                                        QStringLiteral("Exposition"), QMessageBox::Warning);
+            return;
+        }
+        ShowSettingsDialog dialog(workingYear(), m_yearFolder, this);
+        dialog.exec();
+    });
+    connect(juges, &QAction::triggered, this,
+            [this, workingYear] { runJudges(this, workingYear(), m_yearFolder); });
     connect(importer, &QAction::triggered, this,
             [this, workingYear] { runImport(this, workingYear(), m_yearFolder, yearFilesChanged); });
     connect(exposants, &QAction::triggered, this, [this, workingYear] {

@@ -11,7 +11,8 @@ namespace {
 const QString kTitle = QStringLiteral("Avant l'exposition");
 
 bool run(QWidget *parent, const QString &what, const QString &year, const QString &yearFolder,
-         const std::function<ShowResult(const ShowDocuments::Progress &)> &write)
+         const std::function<ShowResult(const ShowDocuments::Progress &)> &write,
+         const QStringList *notes = nullptr)
 {
     if (yearFolder.isEmpty()) {
         Dialogs::instance().message(parent,
@@ -39,7 +40,9 @@ bool run(QWidget *parent, const QString &what, const QString &year, const QStrin
     QApplication::restoreOverrideCursor();
     progress.close();
 
-    const QStringList problems = result.unreadable + result.errors;
+    QStringList problems = result.unreadable + result.errors;
+    if (notes && !notes->isEmpty())
+        problems << QStringLiteral("À vérifier :") << *notes;
     if (!problems.isEmpty()) {
         QString text = problems.join(QLatin1Char('\n'));
         if (!result.written.isEmpty())
@@ -84,4 +87,15 @@ bool runLabels(QWidget *parent, const QString &year, const QString &yearFolder,
                [&](const ShowDocuments::Progress &p) {
                    return ShowDocuments::labels(year, yearFolder, sheet, firstLabel, QString(), p);
                });
+}
+
+bool runJudges(QWidget *parent, const QString &year, const QString &yearFolder)
+{
+    QStringList warnings;
+    return run(
+        parent, QStringLiteral("Feuilles des juges"), year, yearFolder,
+        [&](const ShowDocuments::Progress &p) {
+            return ShowDocuments::judges(year, yearFolder, QString(), p, &warnings);
+        },
+        &warnings);
 }
