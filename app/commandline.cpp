@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "core/palmares/palmares.h"
+#include "core/show/accountsdocuments.h"
 #include "core/import/entryimport.h"
 #include "core/platform/console.h"
 #include "core/show/showdocuments.h"
@@ -37,6 +38,8 @@ const char *const kUsage =
     "            [--dossier DOSSIER]              écrit les étiquettes des cages\n"
     "  mervandes --juges [ANNÉE] [--dossier DOSSIER]\n"
     "                                             écrit les feuilles des juges\n"
+    "  mervandes --comptes [ANNÉE] [--dossier DOSSIER]\n"
+    "                                             écrit les comptes et les reçus\n"
     "  mervandes --importer FICHIER [ANNÉE]       importe des engagements d'un tableur\n"
     "  mervandes --help                           affiche cette aide\n"
     "  mervandes --version                        affiche la version\n"
@@ -57,7 +60,10 @@ const char *const kUsage =
     "commence à l'étiquette N de la première planche (planche entamée).\n"
     "Les feuilles des juges (juges-ANNÉE.pdf, même dossier) donnent à chaque juge\n"
     "des réglages de l'exposition (exposition.ini) ses catégories, avec les\n"
-    "numéros de carte et les bagues, jamais les propriétaires.\n"
+    "numéros de carte et les bagues, jamais les propriétaires. Les comptes des\n"
+    "exposants (comptes-ANNÉE.csv et comptes-ANNÉE.pdf, même dossier) donnent\n"
+    "pour chacun les pigeons engagés, le dû, les paiements de paiements.csv et le\n"
+    "solde, puis un reçu par exposant.\n"
     "\n"
     "L'import lit un fichier CSV ou texte séparé par des tabulations (UTF-8 ou\n"
     "Windows-1252, séparateur « ; », « , » ou tabulation) dont la première ligne\n"
@@ -71,7 +77,8 @@ const char *const kUsage =
 
 bool isOption(const char *arg)
 {
-    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--juges", "--importer"}) {
+    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--juges", "--comptes",
+                               "--importer"}) {
         if (std::strcmp(arg, action) == 0)
             return true;
     }
@@ -92,7 +99,7 @@ void say(std::FILE *stream, const QString &text)
 }
 
 // What the command line asks for: at most one document.
-enum class Action { None, Palmares, Catalogue, Cards, Labels, Judges, Import };
+enum class Action { None, Palmares, Catalogue, Cards, Labels, Judges, Accounts, Import };
 
 struct Request {
     bool help = false;
@@ -117,6 +124,7 @@ Request parse(const QStringList &args)
         {QStringLiteral("--fiches"), Action::Cards},
         {QStringLiteral("--etiquettes"), Action::Labels},
         {QStringLiteral("--juges"), Action::Judges},
+        {QStringLiteral("--comptes"), Action::Accounts},
         {QStringLiteral("--importer"), Action::Import},
     };
     // The options that take a value, given as "--option VALUE" or
@@ -187,7 +195,7 @@ Request parse(const QStringList &args)
         return r;
     if (!r.folder.isNull() && r.action == Action::None)
         r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches, "
-                                 "--etiquettes ou --juges");
+                                 "--etiquettes, --juges ou --comptes");
     else if (!r.format.isNull() && r.action != Action::Cards)
         r.error = QStringLiteral("l'option --format va avec --fiches");
     else if ((!r.sheet.isNull() || !r.first.isNull()) && r.action != Action::Labels)
@@ -299,6 +307,24 @@ int runShowDocument(const Request &r)
     return result.complete() ? 0 : 1;
 }
 
+// The exhibitors' accounts and receipts.
+int runAccounts(const Request &r)
+{
+    QString year;
+    QString yearFolder;
+    if (!yearAndFolder(r, QStringLiteral("comptes"), &year, &yearFolder))
+        return 1;
+    const AccountsResult result = AccountsDocuments::write(year, yearFolder, r.folder);
+    for (const QString &path : result.written)
+        say(stdout, path);
+    std::fflush(stdout);
+    for (const QString &line : result.problems)
+        say(stderr, QStringLiteral("À vérifier : ") + line);
+    for (const QString &line : result.errors)
+        say(stderr, QStringLiteral("mervandes : ") + line);
+    return result.complete() ? 0 : 1;
+}
+
 // Entries from a spreadsheet into the year's category files.
 int runImport(const Request &r)
 {
@@ -396,6 +422,8 @@ int run(int argc, char **argv)
         return runPalmares(r);
     if (r.action == Action::Import)
         return runImport(r);
+    if (r.action == Action::Accounts)
+        return runAccounts(r);
     return runShowDocument(r);
 }
 

@@ -99,7 +99,7 @@ void TestShowGui::menuEntriesNamed()
     }
     QCOMPARE(texts, QStringList({"Exposition…", "Catalogue", "Fiches de jugement A6 (4 par page)",
                                  "Fiches de jugement A5 (2 par page)", "Étiquettes des cages…",
-                                 "Feuilles des juges", "Importer des engagements…"}));
+                                 "Feuilles des juges", "Comptes…", "Importer des engagements…"}));
     LabelsDialog dialog;
     for (QWidget *control : dialog.findChildren<QWidget *>()) {
         // Qt's own parts of a control (a spin box's line edit) excepted.

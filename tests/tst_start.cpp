@@ -476,7 +476,7 @@ void TestStart::windowAndLabel()
             entries << a;
     }
     QCOMPARE(entries, QList<QAction *>({w.exposition, w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes,
-                                        w.juges, w.importer}));
+                                        w.juges, w.comptes, w.importer}));
 
     const qreal dx = w.logicalDpiX();
     const qreal dy = w.logicalDpiY();

@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr int kSize = 10;
+constexpr int kJudgeSize = 10;
 
-void appendLine(QList<PageLine> &lines, const QList<std::pair<double, QString>> &cells)
+void judgeLine(QList<PageLine> &lines, const QList<std::pair<double, QString>> &cells)
 {
     PageLine line;
-    line.fontSizePt = kSize;
+    line.fontSizePt = kJudgeSize;
     for (const auto &[xMm, text] : cells) {
         PageItem item;
         item.text = text;
@@ -41,10 +41,10 @@ int loadOf(const ShowEntries &entries, const ShowJudge &judge)
     return load;
 }
 
-void appendHeading(QList<PageLine> &lines, const ShowEntries &entries)
+void appendJudgeHeading(QList<PageLine> &lines, const ShowEntries &entries)
 {
     for (const QString &line : entries.show.headingLines())
-        appendLine(lines, {{0, line}});
+        judgeLine(lines, {{0, line}});
 }
 
 } // namespace
@@ -81,23 +81,23 @@ QList<CatalogueSection> judgeSections(const ShowEntries &entries)
     CatalogueSection first;
     first.category = -1;
     appendPageTitle(first.lines, QStringLiteral("FEUILLES DES JUGES ") + entries.year);
-    first.lines.append(emptyPageLine(kSize));
-    appendHeading(first.lines, entries);
-    first.lines.append(emptyPageLine(kSize));
-    appendLine(first.lines, {{0, QStringLiteral("Juge")}, {110, QStringLiteral("Catégories")},
+    first.lines.append(emptyPageLine(kJudgeSize));
+    appendJudgeHeading(first.lines, entries);
+    first.lines.append(emptyPageLine(kJudgeSize));
+    judgeLine(first.lines, {{0, QStringLiteral("Juge")}, {110, QStringLiteral("Catégories")},
                              {150, QStringLiteral("Pigeons")}});
-    first.lines.append(emptyPageLine(kSize));
+    first.lines.append(emptyPageLine(kJudgeSize));
     for (const ShowJudge &judge : entries.show.judges) {
-        appendLine(first.lines, {{0, judge.name},
+        judgeLine(first.lines, {{0, judge.name},
                                  {110, QString::number(judge.categories.size())},
                                  {150, QString::number(loadOf(entries, judge))}});
     }
     const QStringList warnings = judgeWarnings(entries);
     if (!warnings.isEmpty()) {
-        first.lines.append(emptyPageLine(kSize));
-        appendLine(first.lines, {{0, QStringLiteral("À vérifier")}});
+        first.lines.append(emptyPageLine(kJudgeSize));
+        judgeLine(first.lines, {{0, QStringLiteral("À vérifier")}});
         for (const QString &warning : warnings)
-            appendLine(first.lines, {{0, QStringLiteral("-")}, {5, warning}});
+            judgeLine(first.lines, {{0, QStringLiteral("-")}, {5, warning}});
     }
     sections.append(first);
 
@@ -106,20 +106,20 @@ QList<CatalogueSection> judgeSections(const ShowEntries &entries)
         section.category = -1;
         QList<PageLine> &lines = section.lines;
         appendPageTitle(lines, QStringLiteral("JUGE : ") + judge.name);
-        lines.append(emptyPageLine(kSize));
-        appendHeading(lines, entries);
-        appendLine(lines, {{0, QStringLiteral("%1 pigeons à juger").arg(loadOf(entries, judge))}});
+        lines.append(emptyPageLine(kJudgeSize));
+        appendJudgeHeading(lines, entries);
+        judgeLine(lines, {{0, QStringLiteral("%1 pigeons à juger").arg(loadOf(entries, judge))}});
         for (int index : judge.categories) {
             const ShowCategory *cat = categoryOf(entries, index);
-            lines.append(emptyPageLine(kSize));
+            lines.append(emptyPageLine(kJudgeSize));
             const int count = cat ? int(cat->entries.size()) : 0;
-            appendLine(lines, {{0, categories::name(index)}, {150, QStringLiteral("%1 engagé(s)").arg(count)}});
+            judgeLine(lines, {{0, categories::name(index)}, {150, QStringLiteral("%1 engagé(s)").arg(count)}});
             if (!cat)
                 continue;
-            appendLine(lines, {{0, QStringLiteral("Carte")}, {30, QStringLiteral("Bague")},
+            judgeLine(lines, {{0, QStringLiteral("Carte")}, {30, QStringLiteral("Bague")},
                                {90, QStringLiteral("Points")}});
             for (const ShowEntry &e : cat->entries)
-                appendLine(lines, {{0, e.cells[Column::Numero]}, {30, e.cells[Column::Pigeon]},
+                judgeLine(lines, {{0, e.cells[Column::Numero]}, {30, e.cells[Column::Pigeon]},
                                    {90, QStringLiteral("........")}});
         }
         sections.append(section);

@@ -5,6 +5,7 @@
 #include "gui/start/importrun.h"
 #include "gui/start/labelsdialog.h"
 #include "gui/start/showsettingsdialog.h"
+#include "gui/start/accountsdialog.h"
 #include "gui/start/palmaresrun.h"
 #include "gui/start/showrun.h"
 #include "core/data/categorynames.h"
@@ -136,6 +137,10 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     juges = avant->addAction(QStringLiteral("Feuilles des juges"));
     juges->setObjectName(QStringLiteral("juges"));
     avant->addSeparator();
+    comptes = avant->addAction(QStringLiteral("Comptes…"));
+    comptes->setObjectName(QStringLiteral("comptes"));
+    comptes->setToolTip(QStringLiteral("Le dû, les paiements et le solde de chaque exposant, les reçus"));
+    avant->addSeparator();
     importer = avant->addAction(QStringLiteral("Importer des engagements…"));
     importer->setObjectName(QStringLiteral("importer"));
     exposants = menuBar()->addAction(QStringLiteral("Exposants"));
@@ -175,6 +180,18 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
             return;
         }
         ShowSettingsDialog dialog(workingYear(), m_yearFolder, this);
+        dialog.exec();
+    });
+    connect(comptes, &QAction::triggered, this, [this, workingYear] {
+        if (m_yearFolder.isEmpty()) {
+            Dialogs::instance().message(this,
+                                        QStringLiteral("L'année %1 n'a pas de dossier : aucune "
+                                                       "catégorie n'a été saisie.")
+                                            .arg(workingYear()),
+                                        QStringLiteral("Comptes"), QMessageBox::Warning);
+            return;
+        }
+        AccountsDialog dialog(workingYear(), m_yearFolder, this);
         dialog.exec();
     });
     connect(juges, &QAction::triggered, this,

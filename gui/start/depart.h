@@ -76,6 +76,7 @@ public:
     QAction *fichesA5 = nullptr;
     QAction *etiquettes = nullptr;
     QAction *juges = nullptr;
+    QAction *comptes = nullptr;
     QAction *importer = nullptr;
     QAction *exposants = nullptr;
     QAction *palm = nullptr;
