@@ -7,16 +7,15 @@
 #include "core/show/showdocuments.h"
 #include "core/year/yearfolder.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #ifndef MERVANDES_VERSION
@@ -75,23 +74,6 @@ const char *const kUsage =
     "a changé sont nommées. Code de sortie : 0 quand toutes les lignes ont été\n"
     "importées, 1 sinon, 2 pour des arguments erronés.\n";
 
-bool isOption(const char *arg)
-{
-    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--juges", "--comptes",
-                               "--importer"}) {
-        if (std::strcmp(arg, action) == 0)
-            return true;
-    }
-    for (const char *option : {"--format", "--planche", "--debut"}) {
-        const size_t n = std::strlen(option);
-        if (std::strncmp(arg, option, n) == 0 && (arg[n] == '\0' || arg[n] == '='))
-            return true;
-    }
-    return std::strcmp(arg, "--palmares") == 0 || std::strcmp(arg, "--help") == 0
-        || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--version") == 0
-        || std::strcmp(arg, "--dossier") == 0 || std::strncmp(arg, "--dossier=", 10) == 0;
-}
-
 // One line: on a Windows console in wide characters, elsewhere in UTF-8.
 void say(std::FILE *stream, const QString &text)
 {
@@ -115,81 +97,134 @@ struct Request {
     QString error; // French; set when the arguments are not understood
 };
 
+// The options, once: the actions (at most one a run), the options that
+// take a value ("--option VALUE" or "--option=VALUE", with what the value
+// must be for the message when it is missing), and the plain ones.
+struct ActionOption {
+    const char *name;
+    Action action;
+};
+const ActionOption kActions[] = {
+    {"palmares", Action::Palmares},
+    {"catalogue", Action::Catalogue},
+    {"fiches", Action::Cards},
+    {"etiquettes", Action::Labels},
+    {"juges", Action::Judges},
+    {"comptes", Action::Accounts},
+    {"importer", Action::Import},
+};
+struct ValuedOption {
+    const char *name;
+    QString Request::*member;
+    const char *what;
+};
+const ValuedOption kValued[] = {
+    {"dossier", &Request::folder, "un dossier"},
+    {"format", &Request::format, "A6 ou A5"},
+    {"planche", &Request::sheet, "3x8, 3x7 ou 2x7"},
+    {"debut", &Request::first, "un numéro d'étiquette"},
+};
+const char *const kHelp[] = {"h", "help"};
+const char *const kVersion = "version";
+
+// "--name" as typed, for the messages.
+QString typed(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// A parser that knows every option of the program.
+void addOptions(QCommandLineParser &parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const ActionOption &a : kActions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(a.name)));
+    for (const ValuedOption &v : kValued)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(v.name), QString(), QString::fromUtf8(v.what)));
+    parser.addOption(QCommandLineOption(QStringList{QString::fromLatin1(kHelp[0]), QString::fromLatin1(kHelp[1])}));
+    parser.addOption(QCommandLineOption(QString::fromLatin1(kVersion)));
+}
+
+// The argument among args that gave the unknown option name ("--tout" for
+// "tout"), as it was typed up to its '='.
+QString typedUnknown(const QStringList &args, const QString &name)
+{
+    for (const QString &a : args) {
+        QString bare = a.section(QLatin1Char('='), 0, 0);
+        while (bare.startsWith(QLatin1Char('-')))
+            bare.remove(0, 1);
+        if (bare == name && a.startsWith(QLatin1Char('-')))
+            return a.section(QLatin1Char('='), 0, 0);
+    }
+    return typed(name);
+}
+
 Request parse(const QStringList &args)
 {
     Request r;
-    const QList<QPair<QString, Action>> actions = {
-        {QStringLiteral("--palmares"), Action::Palmares},
-        {QStringLiteral("--catalogue"), Action::Catalogue},
-        {QStringLiteral("--fiches"), Action::Cards},
-        {QStringLiteral("--etiquettes"), Action::Labels},
-        {QStringLiteral("--juges"), Action::Judges},
-        {QStringLiteral("--comptes"), Action::Accounts},
-        {QStringLiteral("--importer"), Action::Import},
-    };
-    // The options that take a value, given as "--option VALUE" or
-    // "--option=VALUE".
-    const QList<QPair<QString, QString Request::*>> valued = {
-        {QStringLiteral("--dossier"), &Request::folder},
-        {QStringLiteral("--format"), &Request::format},
-        {QStringLiteral("--planche"), &Request::sheet},
-        {QStringLiteral("--debut"), &Request::first},
-    };
-    const QHash<QString, QString> valueWhat = {
-        {QStringLiteral("--dossier"), QStringLiteral("un dossier")},
-        {QStringLiteral("--format"), QStringLiteral("A6 ou A5")},
-        {QStringLiteral("--planche"), QStringLiteral("3x8, 3x7 ou 2x7")},
-        {QStringLiteral("--debut"), QStringLiteral("un numéro d'étiquette")},
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        bool handled = false;
-        for (const auto &[name, action] : actions) {
-            if (a != name)
-                continue;
-            if (r.action != Action::None) {
-                r.error = QStringLiteral("%1 et %2 ne vont pas ensemble").arg(r.actionName, a);
+    QCommandLineParser parser;
+    addOptions(parser);
+    // The parser skips the program's name, which args does not hold.
+    const bool parsed = parser.parse(QStringList{QStringLiteral("mervandes")} + args);
+    if (!parser.unknownOptionNames().isEmpty()) {
+        r.error = QStringLiteral("option inconnue « %1 »").arg(typedUnknown(args, parser.unknownOptionNames().first()));
+        return r;
+    }
+    if (!parsed) {
+        // The only other failure: a valued option last, without its value.
+        for (const ValuedOption &v : kValued) {
+            if (args.last() == typed(QString::fromLatin1(v.name))) {
+                r.error = QStringLiteral("l'option %1 demande %2").arg(args.last(), QString::fromUtf8(v.what));
                 return r;
             }
-            r.action = action;
-            r.actionName = a;
-            handled = true;
         }
-        for (const auto &[name, member] : valued) {
-            if (handled)
-                break;
-            QString value;
-            if (a == name) {
-                value = i + 1 < args.size() ? args.at(++i) : QString();
-            } else if (a.startsWith(name + QLatin1Char('='))) {
-                value = a.mid(name.size() + 1);
-            } else {
-                continue;
-            }
-            if (value.isEmpty()) {
-                r.error = QStringLiteral("l'option %1 demande %2").arg(name, valueWhat.value(name));
+        // Or a value given to an option that takes none: "--palmares=2026".
+        for (const QString &a : args) {
+            if (a.startsWith(QLatin1String("--")) && a.contains(QLatin1Char('='))) {
+                r.error = QStringLiteral("l'option %1 ne prend pas de valeur").arg(a.section(QLatin1Char('='), 0, 0));
                 return r;
             }
-            r.*member = value;
-            handled = true;
         }
-        if (handled)
+        r.error = QStringLiteral("arguments incompris");
+        return r;
+    }
+    // The actions in the order they were typed: the first two named when
+    // there are two.
+    for (const QString &name : parser.optionNames()) {
+        for (const ActionOption &a : kActions) {
+            if (name != QLatin1String(a.name))
+                continue;
+            if (r.action != Action::None && r.actionName != typed(name)) {
+                r.error = QStringLiteral("%1 et %2 ne vont pas ensemble").arg(r.actionName, typed(name));
+                return r;
+            }
+            r.action = a.action;
+            r.actionName = typed(name);
+        }
+    }
+    for (const ValuedOption &v : kValued) {
+        const QString name = QString::fromLatin1(v.name);
+        if (!parser.isSet(name))
             continue;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            r.help = true;
-        } else if (a == QLatin1String("--version")) {
-            r.version = true;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            r.error = QStringLiteral("option inconnue « %1 »").arg(a);
-            return r;
-        } else if (r.action == Action::Import && r.file.isNull()) {
-            r.file = a;
-        } else if (r.action != Action::None && r.year.isNull()) {
-            r.year = a;
-        } else {
-            r.error = QStringLiteral("argument inattendu « %1 »").arg(a);
+        const QString value = parser.values(name).last();
+        if (value.isEmpty()) {
+            r.error = QStringLiteral("l'option %1 demande %2").arg(typed(name), QString::fromUtf8(v.what));
             return r;
         }
+        r.*v.member = value;
+    }
+    r.help = parser.isSet(QString::fromLatin1(kHelp[1]));
+    r.version = parser.isSet(QString::fromLatin1(kVersion));
+    // The words that are no option: the spreadsheet for --importer, then
+    // the year.
+    QStringList words = parser.positionalArguments();
+    if (r.action == Action::Import && !words.isEmpty())
+        r.file = words.takeFirst();
+    if (r.action != Action::None && !words.isEmpty())
+        r.year = words.takeFirst();
+    if (!words.isEmpty()) {
+        r.error = QStringLiteral("argument inattendu « %1 »").arg(words.first());
+        return r;
     }
     if (r.help || r.version)
         return r;
@@ -378,9 +413,20 @@ namespace commandline {
 
 bool wanted(int argc, char **argv)
 {
+    // Any option the program knows, by its name alone: "--palmares",
+    // "--dossier=x", "-h". Other arguments (a file given by the desktop)
+    // leave the windows to start.
     for (int i = 1; i < argc; ++i) {
-        if (isOption(argv[i]))
-            return true;
+        const QString name = QString::fromLocal8Bit(argv[i]).section(QLatin1Char('='), 0, 0);
+        for (const ValuedOption &v : kValued)
+            if (name == typed(QString::fromLatin1(v.name)))
+                return true;
+        for (const ActionOption &a : kActions)
+            if (name == typed(QString::fromLatin1(a.name)))
+                return true;
+        for (const char *flag : {kHelp[0], kHelp[1], kVersion})
+            if (name == typed(QString::fromLatin1(flag)))
+                return true;
     }
     return false;
 }

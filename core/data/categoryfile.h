@@ -11,6 +11,7 @@
 class QIODevice;
 class QFileDevice;
 
+// Format: docs/formats.md#the-category-file
 // The data file of one category: a plain sequence of 80-byte records, no
 // header. The number of records is the whole part of length / 80; a trailing
 // piece shorter than a record is never read.

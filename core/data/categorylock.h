@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+// Format: docs/formats.md#the-lock-file
 // One holder per category file. While an entry window holds a category, a
 // lock file lies beside the category file, "<file>.verrou" (e.g.
 // "fpigeons6.verrou"), so that no other copy of the program, on this

@@ -47,6 +47,7 @@ constexpr int textWidth(int column)
         : -1;
 }
 
+// Format: docs/formats.md#the-category-record
 // The 80-byte record of one entry, as stored in a category file (see
 // kFields). In memory the text fields always hold exactly their width in
 // characters: storing a text fills it with spaces or cuts it.

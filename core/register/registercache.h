@@ -37,6 +37,7 @@ struct EarlierYears {
     std::shared_ptr<const RegisterRingTable> rings;
 };
 
+// Format: docs/formats.md#the-registers-cache
 // The cache of the earlier years lies in the person's own cache folder, one
 // file for a data folder and the state of its earlier years' files (the
 // stamps: the builder's look at each file, as bytes): a file of another
