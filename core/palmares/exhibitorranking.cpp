@@ -33,7 +33,7 @@ public:
         if (p != m_byPrimary.cend())
             return *p;
         const int id = int(m_owners.size());
-        Owner o{ExhibitorLine{}, m_collator.sortKey(name + QLatin1Char('\n') + locality)};
+        Owner o{ExhibitorLine{}, m_collator.sortKey(name + QLatin1Char('\n') + locality), {}};
         o.line.name = name;
         o.line.locality = locality;
         m_owners.push_back(std::move(o));
