@@ -1,8 +1,8 @@
 // The start window's dialogs "Exposition…" and "Comptes…", driven with key
 // events and answered through the dialog seam: a value refused with its
 // French message and the dialog kept open, the settings and a judge stored,
-// Escape with changes asking and keeping them by default; a payment typed
-// for the exhibitor chosen, removed after its question, and the accounts
+// Escape with changes asking and keeping them by default; an exhibitor
+// found by typing, a payment typed for them, removed after its question, and the accounts
 // written and opened.
 
 #include "core/category/question.h"
@@ -166,14 +166,13 @@ void TestShowDialogs::accountsDialog()
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Comptes %1").arg(year()));
         QCOMPARE(d->exhibitors->rowCount(), 6);
-        int petit = -1;
-        for (int row = 0; row < d->exhibitors->rowCount(); ++row) {
-            if (d->exhibitors->item(row, 0)->text() == QStringLiteral("Petit Luc"))
-                petit = row;
-        }
-        QVERIFY(petit >= 0);
+        // Typed in the search, case aside: the exhibitor is chosen.
+        QTest::keyClicks(d->search, QStringLiteral("PETIT"));
+        const int petit = d->exhibitors->currentRow();
+        QCOMPARE(d->exhibitors->item(petit, 0)->text(), QStringLiteral("Petit Luc"));
         QCOMPARE(d->exhibitors->item(petit, 3)->text(), QStringLiteral("8,00"));
-        d->exhibitors->setCurrentCell(petit, 0);
+        QTest::keyClick(d->search, Qt::Key_Return);
+        QCOMPARE(d->focusWidget(), d->amount);
 
         // A refused amount, then a good one typed and entered.
         QTest::keyClicks(d->amount, QStringLiteral("huit"));

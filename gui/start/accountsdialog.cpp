@@ -1,6 +1,7 @@
 #include "gui/start/accountsdialog.h"
 
 #include "core/category/question.h"
+#include "core/register/ownerkey.h"
 #include "core/show/accountsdocuments.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -49,6 +50,26 @@ AccountsDialog::AccountsDialog(const QString &year, const QString &yearFolder, Q
     setObjectName(QStringLiteral("comptes"));
     setWindowTitle(accountsTitle(year));
     setAccessibleName(accountsTitle(year));
+
+    search = new QLineEdit(this);
+    search->setObjectName(QStringLiteral("chercher"));
+    search->setAccessibleName(QStringLiteral("Chercher un exposant par son nom ou sa localité"));
+    search->setPlaceholderText(QStringLiteral("nom ou localité"));
+    connect(search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString wanted = ownerkey::fold(text.trimmed());
+        if (wanted.isEmpty())
+            return;
+        for (qsizetype i = 0; i < m_accounts.exhibitors.size(); ++i) {
+            const ExhibitorAccount &e = m_accounts.exhibitors.at(i);
+            if (ownerkey::fold(e.name).contains(wanted) || ownerkey::fold(e.locality).contains(wanted)) {
+                exhibitors->setCurrentCell(int(i), 0);
+                exhibitors->scrollToItem(exhibitors->item(int(i), 0));
+                return;
+            }
+        }
+    });
+    // Enter in the search goes on to the amount.
+    connect(search, &QLineEdit::returnPressed, this, [this] { amount->setFocus(); });
 
     exhibitors = new QTableWidget(0, 6, this);
     exhibitors->setObjectName(QStringLiteral("exposants"));
@@ -103,6 +124,12 @@ AccountsDialog::AccountsDialog(const QString &year, const QString &yearFolder, Q
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
+    auto *searchLabel = new QLabel(QStringLiteral("&Chercher :"), this);
+    searchLabel->setBuddy(search);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(search);
+    layout->addLayout(searchRow);
     auto *listLabel = new QLabel(QStringLiteral("E&xposants :"), this);
     listLabel->setBuddy(exhibitors);
     layout->addWidget(listLabel);

@@ -15,7 +15,9 @@ class QTableWidget;
 // added for them or one removed, each stored at once into paiements.csv as
 // one step (the exhibitor is the one chosen in the list, spelled as the
 // year's entries spell them); "Écrire les comptes et les reçus" writes
-// comptes-ANNÉE.csv and comptes-ANNÉE.pdf and opens the PDF. Removing a
+// comptes-ANNÉE.csv and comptes-ANNÉE.pdf and opens the PDF. A search field
+// chooses the exhibitor as a name or locality is typed (case and accents
+// aside). Removing a
 // payment asks first, keeping it by default.
 class AccountsDialog : public QDialog {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
 
     const Accounts &accounts() const { return m_accounts; }
 
+    QLineEdit *search = nullptr; // chooses the first exhibitor whose name or locality holds the text
     QTableWidget *exhibitors = nullptr;
     QListWidget *paymentList = nullptr;
     QDateEdit *date = nullptr;
