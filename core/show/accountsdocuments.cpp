@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int kAccountSize = 10;
