@@ -17,6 +17,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #ifndef MERVANDES_VERSION
 #define MERVANDES_VERSION "?"
@@ -464,13 +466,23 @@ int run(int argc, char **argv)
         app = std::make_unique<QGuiApplication>(fakeArgc, fakeArgv);
         QCoreApplication::setApplicationName(QStringLiteral("MERVANDES"));
     }
-    if (r.action == Action::Palmares)
-        return runPalmares(r);
-    if (r.action == Action::Import)
-        return runImport(r);
-    if (r.action == Action::Accounts)
-        return runAccounts(r);
-    return runShowDocument(r);
+    // A file too large or odd is named where it is read; should memory run
+    // out all the same, it is said in French, never an abort.
+    try {
+        if (r.action == Action::Palmares)
+            return runPalmares(r);
+        if (r.action == Action::Import)
+            return runImport(r);
+        if (r.action == Action::Accounts)
+            return runAccounts(r);
+        return runShowDocument(r);
+    } catch (const std::bad_alloc &) {
+        say(stderr, QStringLiteral("mervandes : la mémoire ne suffit pas, la commande est interrompue."));
+    } catch (const std::exception &e) {
+        say(stderr, QStringLiteral("mervandes : erreur inattendue (%1), la commande est interrompue.")
+                        .arg(QString::fromLocal8Bit(e.what())));
+    }
+    return 1;
 }
 
 } // namespace commandline

@@ -125,6 +125,8 @@ private slots:
     void earlierYearsFromTheCache_data();
     void earlierYearsFromTheCache();
     void cachesKeptAndCleared();
+    void cacheChangedWhileInUse_data();
+    void cacheChangedWhileInUse();
     void namesExtendedAsMadeWhole();
     void workerThread();
     void completeOwners_data();
@@ -1069,6 +1071,50 @@ void TstRegister::overlayFollowsAsReadAnew()
             QCOMPARE(overlayLines(followed), overlayLines(RegisterOverlay(4, c.rows())));
         }
     }
+}
+
+// The cache taken, then cut short or written over by another program (a
+// cleaner, a full disk) while the register made from it is in use: the
+// register stays as it was, and a later build reads the files again.
+void TstRegister::cacheChangedWhileInUse_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("cut to nothing") << "empty";
+    QTest::newRow("cut to its header") << "header";
+    QTest::newRow("written over") << "over";
+}
+
+void TstRegister::cacheChangedWhileInUse()
+{
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    {
+        RegisterBuilder first(cache.path());
+        first.build("2026", y2026);
+        QVERIFY(first.saveCache());
+    }
+    const QString file = QDir(cache.path()).filePath(QDir(cache.path()).entryList(QDir::Files).first());
+    RegisterBuilder later(cache.path());
+    const RegisterSnapshotPtr inUse = later.build("2026", y2026);
+    QVERIFY(later.earlierFromCache());
+    const QStringList before = wholeRegister(*inUse);
+
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    if (change == "over")
+        QVERIFY(f.write(QByteArray(size, '\xff')) == size);
+    else
+        QVERIFY(f.resize(change == "empty" ? 0 : 64));
+    f.close();
+
+    QCOMPARE(wholeRegister(*inUse), before); // every ring looked at
+    RegisterBuilder next(cache.path());
+    QCOMPARE(wholeRegister(*next.build("2026", y2026)), before);
+    QVERIFY(!next.earlierFromCache());
 }
 
 QTEST_GUILESS_MAIN(TstRegister)

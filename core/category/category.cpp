@@ -124,7 +124,8 @@ Category::DiskFile Category::onDisk() const
     // is no change to ask about.
     QFile file(m_path);
     QString error;
-    disk.read = file.open(QIODevice::ReadOnly) && categoryfile::readRecordBytes(file, &disk.recordBytes, &error);
+    disk.read = categoryfile::openDataFile(file, QIODevice::ReadOnly, &error)
+             && categoryfile::readRecordBytes(file, &disk.recordBytes, &error);
     if (!disk.read) {
         disk.recordBytes.clear();
         disk.state = DiskState::Changed;

@@ -29,6 +29,10 @@
 // lines they do not know; a lock without "systeme" was written on Linux, a
 // lock without "id-demarrage" by an older version (no boot identity).
 //
+// A lock naming this very process that none of its objects holds (left
+// behind when its year folder was out of reach as the category closed:
+// renamed, unplugged, then back) is taken over at once.
+//
 // A lock left by a program that has ended is taken over only when it is
 // proven to be this computer's, in this run of its system: the same host
 // name, both machine ids there and equal, the same boot identity where both
@@ -144,9 +148,15 @@ public:
     static Judgement judge(const Holder &holder);
     // True when holder is a program of this computer that has ended.
     static bool isStale(const Holder &holder);
+    // True when holder is this very process (same computer, run of its
+    // system, process id and start, account). tryLock() takes such a lock
+    // over when none of this process's objects holds it: one it left
+    // behind, its year folder out of reach while it let go.
+    static bool isThisProcess(const Holder &holder);
 
 private:
     QString m_lockPath;
+    QString m_heldKey; // m_lockPath as this process's list of held locks names it
     QByteArray m_content;
     Holder m_holder;
     QString m_error;

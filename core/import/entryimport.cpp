@@ -84,9 +84,14 @@ void readExisting(Category &cat, QSet<QString> *rings)
 bool readFile(const QString &path, QByteArray *bytes, QString *error)
 {
     QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, bytes, error)) {
+    categoryfile::Refused refused = categoryfile::Refused::None;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, error, &refused)) {
+        if (refused != categoryfile::Refused::Missing)
+            return false;
+        error->clear();
+        return true; // never opened: empty
+    }
+    if (!categoryfile::readRecordBytes(file, bytes, error)) {
         *error = categoryfile::describeError(file);
         return false;
     }

@@ -261,10 +261,8 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
         QFile file(path);
         QByteArray bytes;
         QString error;
-        if (info.isDir()) {
-            error = QStringLiteral("un dossier porte ce nom");
-        } else if (!file.open(QIODevice::ReadOnly)) {
-            error = categoryfile::describeError(file);
+        if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &error)) {
+            // named below
         } else if (!categoryfile::readRecordBytes(file, &bytes, &error)) {
             error = categoryfile::describeError(file);
         }

@@ -53,12 +53,20 @@ FileStamp stampOf(const QString &path)
 {
     const QFileInfo info(path);
     FileStamp s;
-    s.exists = info.isFile();
+    // Anything under the name is looked at (and named when it is no file).
+    s.exists = info.exists();
     if (s.exists) {
         s.size = info.size();
         s.modified = info.lastModified().toMSecsSinceEpoch();
     }
     return s;
+}
+
+// The bytes a file may give the register: none for one too large to be a
+// category, which is never read.
+qint64 readableBytes(const FileStamp &s)
+{
+    return s.size <= categoryfile::maxFileSize() ? s.size : 0;
 }
 
 // Room for n items in v, in large pages when it is large: the tables of a
@@ -228,10 +236,8 @@ void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::
     if (!stamp.exists)
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        *error = categoryfile::describeError(file);
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, error))
         return;
-    }
     const qint64 size = file.size();
     const qint64 whole = size - size % FICHE::kSize;
     // An owner has a few entries a category: room for a spelling in four
@@ -953,7 +959,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         base->snap.years = earlier;
         qint64 bytes = 0;
         for (const auto &file : stamps)
-            bytes += file.second.size;
+            bytes += readableBytes(file.second);
         const size_t records = size_t(bytes / FICHE::kSize);
         reserveLarge(base->earlierPlaces, records);
         base->store = std::make_shared<Assembly::RingStore>();
@@ -1011,7 +1017,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
 
     qint64 bytes = 0;
     for (const FileStamp &stamp : d->stamps)
-        bytes += stamp.size;
+        bytes += readableBytes(stamp);
     Assembly assembly = Assembly::startFrom(*d->base);
     assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;

@@ -1,5 +1,9 @@
 #include "core/register/registercache.h"
 
+#include "core/data/categoryfile.h"
+#include "core/data/largepages.h"
+#include "core/platform/regularfile.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <new>
 #include <type_traits>
 
 namespace {
@@ -298,16 +303,43 @@ bool readMeta(const char *data, std::size_t size, const std::int32_t *ownerRings
     return r.ok() && ringAt == ringIds && e->fieldStats.size() <= e->fieldOwner.size();
 }
 
-// A cache file mapped into memory, for as long as a table lies in it.
-struct MappedCache {
-    QFile file;
-    uchar *data = nullptr;
-    ~MappedCache()
+// The cache file's bytes, read into memory aligned as the sections are, for
+// as long as a table lies in them. They are read rather than mapped: a
+// mapped file cut short by another program (a cleaner, a full disk) would
+// end the program at the next look at a ring.
+struct CacheBytes {
+    explicit CacheBytes(std::size_t size)
+        : data(static_cast<char *>(::operator new(std::max<std::size_t>(size, 1), std::align_val_t(kAlign)))),
+          size(size)
     {
-        if (data)
-            file.unmap(data);
     }
+    ~CacheBytes() { ::operator delete(data, std::align_val_t(kAlign)); }
+    CacheBytes(const CacheBytes &) = delete;
+    CacheBytes &operator=(const CacheBytes &) = delete;
+    char *data;
+    std::size_t size;
 };
+
+// The largest cache taken: a quarter of this computer's memory (a cache
+// holds twenty years of a club in a few hundred megabytes).
+qint64 maxCacheSize()
+{
+    const qint64 memory = platform::physicalMemory();
+    return memory > 0 ? memory / 4 : qint64(1) << 32;
+}
+
+// Reads size bytes from file into data; false when it ends before.
+bool readFully(QFile &file, char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(data + done, size - done);
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
 
 QString shortHash(const QByteArray &bytes)
 {
@@ -326,6 +358,8 @@ QString folderKey(const QString &dataFolder)
 }
 
 constexpr int kUnusedDays = 60;
+
+std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByteArray &stamps);
 
 } // namespace
 
@@ -437,27 +471,44 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
 
 std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &stamps)
 {
-    auto mapped = std::make_shared<MappedCache>();
-    // The mapping outlives this thread's work: the snapshots that use it
-    // are let go in any thread, possibly after this one ended. The file
-    // (an object of this thread otherwise) belongs to none.
-    mapped->file.moveToThread(nullptr);
-    mapped->file.setFileName(path);
-    if (!mapped->file.open(QIODevice::ReadOnly))
+    try {
+        return loadOrThrow(path, stamps);
+    } catch (const std::bad_alloc &) {
+        return nullptr; // read again from the category files
+    }
+}
+
+} // namespace registercache
+
+namespace {
+
+std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByteArray &stamps)
+{
+    // Only a regular file, opened without waiting (a named pipe in its
+    // place would never answer), and one the memory can hold.
+    QFile file(path);
+    QString refused;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, &refused, nullptr,
+                                    maxCacheSize()))
         return nullptr;
-    const qint64 size = mapped->file.size();
+    const qint64 size = file.size();
     if (size < qint64(sizeof(Header) + sizeof(SectionEntry) * kSectionCount))
         return nullptr;
-    mapped->data = mapped->file.map(0, size);
-    if (!mapped->data)
-        return nullptr;
-    const char *bytes = reinterpret_cast<const char *>(mapped->data);
     Header header;
-    std::memcpy(&header, bytes, sizeof header);
+    if (!readFully(file, reinterpret_cast<char *>(&header), sizeof header))
+        return nullptr;
     if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.format != kFormat
         || header.byteOrder != kByteOrder || header.layout != kLayout || header.sections != kSectionCount
         || header.fileSize != std::uint64_t(size))
         return nullptr;
+    auto stored = std::make_shared<CacheBytes>(std::size_t(size));
+    adviseLargePages(stored->data, qsizetype(size));
+    std::memcpy(stored->data, &header, sizeof header);
+    // Cut short while read: not taken.
+    if (!readFully(file, stored->data + sizeof header, size - qint64(sizeof header)))
+        return nullptr;
+    file.close();
+    const char *bytes = stored->data;
     std::array<SectionEntry, kSectionCount> entries;
     std::memcpy(entries.data(), bytes + sizeof header, sizeof entries);
     for (const SectionEntry &e : entries) {
@@ -513,13 +564,14 @@ std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &
         {reinterpret_cast<const FlatKeyView<12>::Key *>(section(IndexKeys)), keys});
     table->rings = {reinterpret_cast<const RegisterRing *>(section(Rings)), rings};
     table->places = {reinterpret_cast<const RegisterPlace *>(section(Places)), places};
-    table->storage = std::move(mapped);
+    table->storage = std::move(stored);
     earlier->rings = std::move(table);
     // Used: not among those that saving another cache clears away.
     QFile used(path);
-    if (used.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (categoryfile::openDataFile(used, QIODevice::ReadWrite | QIODevice::ExistingOnly, &refused, nullptr,
+                                   maxCacheSize()))
         used.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     return earlier;
 }
 
-} // namespace registercache
+} // namespace
