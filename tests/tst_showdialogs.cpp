@@ -56,6 +56,7 @@ private slots:
     void init();
     void cleanup();
     void settingsDialog();
+    void settingsStoredElsewhere();
     void accountsDialog();
 
 private:
@@ -153,6 +154,32 @@ void TestShowDialogs::settingsDialog()
     w.exposition->trigger();
     QVERIFY(again);
     QCOMPARE(dialogs.asked.size(), 1);
+}
+
+// Another station stores the settings while the dialog is open: asked
+// before replacing, the safe answer keeping theirs and the dialog open.
+void TestShowDialogs::settingsStoredElsewhere()
+{
+    ScriptedDialogs dialogs;
+    depart w;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = shownDialog<ShowSettingsDialog>();
+        QVERIFY(d);
+        QTest::keyClicks(d->name, QStringLiteral("Ici"));
+        QVERIFY(fx::writeFile(showsettings::filePath(yearFolder()), "[exposition]\nnom=Ailleurs\n"));
+        QTest::keyClick(d->name, Qt::Key_Return);
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(dialogs.asked.first().safe, Question::Answer::Back);
+        QVERIFY(d->isVisible());
+        QCOMPARE(showsettings::read(yearFolder()).name, QStringLiteral("Ailleurs"));
+        dialogs.choices = {Question::Answer::Replace};
+        QTest::keyClick(d->name, Qt::Key_Return);
+        ran = !d->isVisible();
+    });
+    w.exposition->trigger();
+    QVERIFY(ran);
+    QCOMPARE(showsettings::read(yearFolder()).name, QStringLiteral("Ici"));
 }
 
 void TestShowDialogs::accountsDialog()

@@ -5,6 +5,7 @@
 #include "gui/dialogs/dialogs.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QByteArray storedBytes(const QString &yearFolder)
+{
+    QFile file(showsettings::filePath(yearFolder));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 const QString kSettingsTitle = QStringLiteral("Exposition");
 
@@ -126,6 +133,7 @@ ShowSettingsDialog::ShowSettingsDialog(const QString &year, const QString &yearF
     layout->addWidget(buttons);
 
     QStringList problems;
+    m_stored = storedBytes(yearFolder);
     m_read = showsettings::read(yearFolder, &problems);
     fill(m_read);
     if (!problems.isEmpty()) {
@@ -229,11 +237,24 @@ void ShowSettingsDialog::accept()
             focus->setFocus();
         return;
     }
+    if (storedBytes(m_yearFolder) != m_stored) {
+        Question q;
+        q.title = QStringLiteral("Exposition %1").arg(m_year);
+        q.text = QStringLiteral("Les réglages de l'exposition ont été enregistrés sur un autre poste "
+                                "depuis l'ouverture de cette fenêtre. Les remplacer par ceux-ci ?");
+        q.icon = Question::Icon::Warning;
+        q.choices = {{Question::Answer::Back, QStringLiteral("&Revenir aux réglages")},
+                     {Question::Answer::Replace, QStringLiteral("Re&mplacer")}};
+        q.safe = Question::Answer::Back;
+        if (Dialogs::instance().ask(this, q) != Question::Answer::Replace)
+            return;
+    }
     if (!showsettings::write(m_yearFolder, settings, &error)) {
         Dialogs::instance().message(this, error, kSettingsTitle, QMessageBox::Critical);
         return;
     }
     m_read = settings;
+    m_stored = storedBytes(m_yearFolder);
     QDialog::accept();
 }
 

@@ -12,7 +12,9 @@ class QTableWidget;
 // see core/year/showsettings.h), its judges with the categories each
 // judges. "Enregistrer" checks every value (a refusal is told in French and
 // the field given the focus, the dialog stays open) and stores the file;
-// closing or Escape with changes asks first, keeping them by default.
+// when another station stored it since the dialog opened, it asks before
+// replacing, keeping the other station's by default. Closing or Escape with
+// changes asks first, keeping them by default.
 class ShowSettingsDialog : public QDialog {
     Q_OBJECT
 
@@ -47,4 +49,5 @@ private:
     QString m_year;
     QString m_yearFolder;
     ShowSettings m_read;
+    QByteArray m_stored; // the file's bytes when read (empty: no file)
 };
