@@ -204,6 +204,11 @@ void TestShowSettings::otherStationsFile()
     QCOMPARE(s.judges.first().name, QStringLiteral("André Lefèvre"));
     QCOMPARE(s.judges.first().categories, QList<int>({6, 7, 8}));
 
+    // Saved in Windows-1252 by an older editor: read as such.
+    QTemporaryDir ansi;
+    QVERIFY(writeFile(showsettings::filePath(ansi.path()), "[exposition]\r\nlieu=Salle des f\xEAtes de Huy\r\n"));
+    QCOMPARE(showsettings::read(ansi.path(), &problems).place, QStringLiteral("Salle des fêtes de Huy"));
+
     // Stored here again, it reads the same.
     QString error;
     QVERIFY2(showsettings::write(dir.path(), s, &error), qPrintable(error));

@@ -4,12 +4,14 @@
 #include "core/data/categorylock.h"
 #include "core/data/categorynames.h"
 #include "core/data/durablewrite.h"
+#include "core/text/cp1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -189,6 +191,7 @@ ShowSettings read(const QString &yearFolder, QStringList *problems)
     };
     if (!QFileInfo::exists(path))
         return done();
+    QByteArray bytes;
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
@@ -196,8 +199,23 @@ ShowSettings read(const QString &yearFolder, QStringList *problems)
                          .arg(QDir::toNativeSeparators(path), probe.errorString());
             return done();
         }
+        bytes = probe.readAll();
     }
-    QSettings ini(path, QSettings::IniFormat);
+    // A file saved by hand in Windows-1252 (an older Notepad) is read as
+    // such: QSettings reads UTF-8 alone, so it reads a UTF-8 copy.
+    QTemporaryDir copyFolder;
+    QString readPath = path;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString checked = utf8(bytes);
+    if (utf8.hasError() && copyFolder.isValid()) {
+        readPath = copyFolder.filePath(kFileName);
+        QFile copy(readPath);
+        const QByteArray converted = cp1252::decode(bytes.constData(), bytes.size()).toUtf8();
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(converted) != converted.size() || !copy.flush())
+            readPath = path;
+        copy.close();
+    }
+    QSettings ini(readPath, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError) {
         found << QStringLiteral("Les réglages de l'exposition « %1 » ne sont pas un fichier INI lisible.")
                      .arg(QDir::toNativeSeparators(path));
