@@ -3,7 +3,8 @@
 // French message and the dialog kept open, the settings and a judge stored,
 // Escape with changes asking and keeping them by default; an exhibitor
 // found by typing, a payment typed for them, removed after its question, and the accounts
-// written and opened.
+// written and opened; the judges' sheets written from the menu with what to
+// check.
 
 #include "core/category/question.h"
 #include "core/show/payments.h"
@@ -58,6 +59,7 @@ private slots:
     void settingsDialog();
     void settingsStoredElsewhere();
     void accountsDialog();
+    void judgesSheets();
 
 private:
     QString year() const { return QDate::currentDate().toString(QStringLiteral("yyyy")); }
@@ -238,6 +240,21 @@ void TestShowDialogs::accountsDialog()
     QCOMPARE(dialogs.opened, QStringList{pdf});
     QVERIFY(QFileInfo::exists(QDir(yearFolder()).filePath(QStringLiteral("exposition/comptes-%1.csv").arg(year()))));
     QCOMPARE(dialogs.messages.size(), 1);
+}
+
+// "Feuilles des juges": written, opened, and what to check told.
+void TestShowDialogs::judgesSheets()
+{
+    ScriptedDialogs dialogs;
+    depart w;
+    w.juges->trigger();
+    const QString pdf = QDir::toNativeSeparators(
+        QDir(yearFolder()).absoluteFilePath(QStringLiteral("exposition/juges-%1.pdf").arg(year())));
+    QCOMPARE(dialogs.opened, QStringList{pdf});
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages.first().text.startsWith(
+                 QStringLiteral("À vérifier :\nAucun juge n'est inscrit dans les réglages de l'exposition.")),
+             qPrintable(dialogs.messages.first().text));
 }
 
 QTEST_MAIN(TestShowDialogs)

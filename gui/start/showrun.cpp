@@ -40,16 +40,22 @@ bool run(QWidget *parent, const QString &what, const QString &year, const QStrin
     QApplication::restoreOverrideCursor();
     progress.close();
 
-    QStringList problems = result.unreadable + result.errors;
-    if (notes && !notes->isEmpty())
-        problems << QStringLiteral("À vérifier :") << *notes;
+    const QStringList problems = result.unreadable + result.errors;
+    QString text;
     if (!problems.isEmpty()) {
-        QString text = problems.join(QLatin1Char('\n'));
+        text = problems.join(QLatin1Char('\n'));
         if (!result.written.isEmpty())
             text += QStringLiteral("\n\nLe document a été écrit avec les autres catégories :\n%1")
                         .arg(result.written);
-        Dialogs::instance().message(parent, text, kTitle, QMessageBox::Warning);
     }
+    // What the document's first page asks to check, told here too.
+    if (notes && !notes->isEmpty() && !result.written.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("À vérifier :\n") + notes->join(QLatin1Char('\n'));
+    }
+    if (!text.isEmpty())
+        Dialogs::instance().message(parent, text, kTitle, QMessageBox::Warning);
     if (result.written.isEmpty())
         return false;
     if (!Dialogs::instance().openDocument(result.written)) {
