@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "core/palmares/palmares.h"
+#include "core/show/accountsdocuments.h"
 #include "core/import/entryimport.h"
 #include "core/platform/console.h"
 #include "core/show/showdocuments.h"
@@ -37,6 +38,10 @@ const char *const kUsage =
     "                                             écrit les fiches de jugement\n"
     "  mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N]\n"
     "            [--dossier DOSSIER]              écrit les étiquettes des cages\n"
+    "  mervandes --juges [ANNÉE] [--dossier DOSSIER]\n"
+    "                                             écrit les feuilles des juges\n"
+    "  mervandes --comptes [ANNÉE] [--dossier DOSSIER]\n"
+    "                                             écrit les comptes et les reçus\n"
     "  mervandes --importer FICHIER [ANNÉE]       importe des engagements d'un tableur\n"
     "  mervandes --help                           affiche cette aide\n"
     "  mervandes --version                        affiche la version\n"
@@ -55,6 +60,12 @@ const char *const kUsage =
     "page (--format A5). Les étiquettes vont sur des planches A4 : 3x8\n"
     "(70 x 37 mm), 3x7 (70 x 42,3 mm) ou 2x7 (99,1 x 38,1 mm) ; --debut N\n"
     "commence à l'étiquette N de la première planche (planche entamée).\n"
+    "Les feuilles des juges (juges-ANNÉE.pdf, même dossier) donnent à chaque juge\n"
+    "des réglages de l'exposition (exposition.ini) ses catégories, avec les\n"
+    "numéros de carte et les bagues, jamais les propriétaires. Les comptes des\n"
+    "exposants (comptes-ANNÉE.csv et comptes-ANNÉE.pdf, même dossier) donnent\n"
+    "pour chacun les pigeons engagés, le dû, les paiements de paiements.csv et le\n"
+    "solde, puis un reçu par exposant.\n"
     "\n"
     "L'import lit un fichier CSV ou texte séparé par des tabulations (UTF-8 ou\n"
     "Windows-1252, séparateur « ; », « , » ou tabulation) dont la première ligne\n"
@@ -73,7 +84,7 @@ void say(std::FILE *stream, const QString &text)
 }
 
 // What the command line asks for: at most one document.
-enum class Action { None, Palmares, Catalogue, Cards, Labels, Import };
+enum class Action { None, Palmares, Catalogue, Cards, Labels, Judges, Accounts, Import };
 
 struct Request {
     bool help = false;
@@ -101,6 +112,8 @@ const ActionOption kActions[] = {
     {"catalogue", Action::Catalogue},
     {"fiches", Action::Cards},
     {"etiquettes", Action::Labels},
+    {"juges", Action::Judges},
+    {"comptes", Action::Accounts},
     {"importer", Action::Import},
 };
 struct ValuedOption {
@@ -219,8 +232,8 @@ Request parse(const QStringList &args)
     if (r.help || r.version)
         return r;
     if (!r.folder.isNull() && r.action == Action::None)
-        r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches "
-                                 "ou --etiquettes");
+        r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches, "
+                                 "--etiquettes, --juges ou --comptes");
     else if (!r.format.isNull() && r.action != Action::Cards)
         r.error = QStringLiteral("l'option --format va avec --fiches");
     else if ((!r.sheet.isNull() || !r.first.isNull()) && r.action != Action::Labels)
@@ -315,13 +328,17 @@ int runShowDocument(const Request &r)
     }
     const QString what = r.action == Action::Catalogue ? QStringLiteral("catalogue")
         : r.action == Action::Cards                    ? QStringLiteral("fiches de jugement")
+        : r.action == Action::Judges                   ? QStringLiteral("feuilles des juges")
                                                        : QStringLiteral("étiquettes");
     QString year;
     QString yearFolder;
     if (!yearAndFolder(r, what, &year, &yearFolder))
         return 1;
     ShowResult result;
-    if (r.action == Action::Catalogue)
+    QStringList warnings;
+    if (r.action == Action::Judges)
+        result = ShowDocuments::judges(year, yearFolder, r.folder, {}, &warnings);
+    else if (r.action == Action::Catalogue)
         result = ShowDocuments::catalogue(year, yearFolder, r.folder);
     else if (r.action == Action::Cards)
         result = ShowDocuments::cards(year, yearFolder, format, r.folder);
@@ -331,6 +348,26 @@ int runShowDocument(const Request &r)
         say(stdout, result.written);
     std::fflush(stdout);
     for (const QString &line : result.unreadable + result.holders + result.errors)
+        say(stderr, QStringLiteral("mervandes : ") + line);
+    for (const QString &line : warnings)
+        say(stderr, QStringLiteral("À vérifier : ") + line);
+    return result.complete() ? 0 : 1;
+}
+
+// The exhibitors' accounts and receipts.
+int runAccounts(const Request &r)
+{
+    QString year;
+    QString yearFolder;
+    if (!yearAndFolder(r, QStringLiteral("comptes"), &year, &yearFolder))
+        return 1;
+    const AccountsResult result = AccountsDocuments::write(year, yearFolder, r.folder);
+    for (const QString &path : result.written)
+        say(stdout, path);
+    std::fflush(stdout);
+    for (const QString &line : result.problems)
+        say(stderr, QStringLiteral("À vérifier : ") + line);
+    for (const QString &line : result.errors)
         say(stderr, QStringLiteral("mervandes : ") + line);
     return result.complete() ? 0 : 1;
 }
@@ -456,6 +493,8 @@ int run(int argc, char **argv)
             return runPalmares(r);
         if (r.action == Action::Import)
             return runImport(r);
+        if (r.action == Action::Accounts)
+            return runAccounts(r);
         return runShowDocument(r);
     } catch (const std::bad_alloc &) {
         say(stderr, QStringLiteral("mervandes : la mémoire ne suffit pas, la commande est interrompue."));

@@ -98,9 +98,9 @@ void TestShowGui::menuEntriesNamed()
         if (!a->isSeparator())
             texts << a->text();
     }
-    QCOMPARE(texts, QStringList({"Catalogue", "Fiches de jugement A6 (4 par page)",
+    QCOMPARE(texts, QStringList({"Exposition…", "Catalogue", "Fiches de jugement A6 (4 par page)",
                                  "Fiches de jugement A5 (2 par page)", "Étiquettes des cages…",
-                                 "Importer des engagements…"}));
+                                 "Feuilles des juges", "Comptes…", "Importer des engagements…"}));
     LabelsDialog dialog;
     for (QWidget *control : dialog.findChildren<QWidget *>()) {
         // Qt's own parts of a control (a spin box's line edit) excepted.

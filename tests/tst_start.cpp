@@ -471,7 +471,8 @@ void TestStart::windowAndLabel()
         if (!a->isSeparator())
             entries << a;
     }
-    QCOMPARE(entries, QList<QAction *>({w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes, w.importer}));
+    QCOMPARE(entries, QList<QAction *>({w.exposition, w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes,
+                                        w.juges, w.comptes, w.importer}));
 
     const qreal dx = w.logicalDpiX();
     const qreal dy = w.logicalDpiY();

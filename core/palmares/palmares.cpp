@@ -10,6 +10,7 @@
 #include "core/palmares/palmareshtml.h"
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
+#include "core/palmares/prizes.h"
 #include "core/platform/groupshare.h"
 
 #include <QDir>
@@ -48,6 +49,9 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     step(0);
 
     PalmaresData data = palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
+    data.show = showsettings::read(yearFolder, &data.checks);
+    for (PalmaresCategory &cat : data.categories)
+        palmares::markPrizes(cat, data.show.prizePercent);
     result.unreadable = data.unreadable;
     result.holders = data.holders;
     result.checks = data.checks;
@@ -97,7 +101,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         return written(csvPath, [&](QIODevice &device) { return palmares::writeCsv(device, data); });
     });
 
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings, data.show.bestCount);
     // The spellings served the ranking alone: their memory goes back before
     // the files are made (the spreadsheet's thread reads only the
     // categories).

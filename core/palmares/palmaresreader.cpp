@@ -228,9 +228,10 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
 
 RankingPage rankingPage(const PalmaresCategory &category)
 {
-    return layoutRankingPage(category.name, int(category.listed) + 1, [&category](int row, int col) {
-        return category.entries.at(row - 1).cells[col];
-    });
+    return layoutRankingPage(
+        category.name, int(category.listed) + 1,
+        [&category](int row, int col) { return category.entries.at(row - 1).cells[col]; },
+        [&category](int row) { return category.entries.at(row - 1).prize; });
 }
 
 QString lockHolder(const QString &categoryPath)
