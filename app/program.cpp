@@ -7,7 +7,7 @@
 #include "core/data/categoryfile.h"
 #include "core/register/registertypinghelp.h"
 #include "core/register/yearregister.h"
-#include "core/ring/season.h"
+#include "core/year/showsettings.h"
 #include "core/state/module1.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -91,7 +91,7 @@ saisie *Program::openCategory(int index)
     YearRegister *reg = m_register;
     auto help = std::make_unique<RegisterTypingHelp>([reg] { return reg->snapshot(); }, index);
     // The rings' years checked against the category's age class.
-    help->setSeason(rings::seasonFor(m_start->categoryFolder(), Module1::ANNEE.toInt()));
+    help->setSeason(showsettings::seasonFor(Module1::ANNEE, m_start->categoryFolder()));
     window->setTypingHelp(std::move(help));
     window->showStart = [this] {
         // The window is closing and deletes itself; it is no longer the

@@ -143,6 +143,7 @@ private slots:
     void checksToLookAt();
     void repeatsInFileOrder();
     void ringsAcrossNotationsAndAgeClass();
+    void seasonFromTheShowSettings();
 
     void pdfPagesReadBack();
     void csvReadBackByCsvReader();
@@ -497,6 +498,30 @@ void TestPalmares::ringsAcrossNotationsAndAgeClass()
     checks.clear();
     palmares::readCategory(10, fx::records(rows), &checks);
     QCOMPARE(checks.size(), 1);
+}
+
+// The year's show settings name the season the age classes count from: a
+// show held early in a year judges the season before.
+void TestPalmares::seasonFromTheShowSettings()
+{
+    const QDir dir(yearFolder());
+    for (const QString &name : dir.entryList(QDir::Files))
+        QVERIFY(QFile::remove(dir.filePath(name)));
+    const int working = kYear.toInt();
+    const QByteArray ring = "BE" + QByteArray::number((working - 1) % 100).rightJustified(2, '0') + "-1234567";
+    // SPORT JEUNES MALES: a ring of the year before the working year.
+    QVERIFY(fx::writeFile(dir.filePath(categoryfile::fileName(10)),
+                          fx::records({{"21", "Alpha", "Spa", ring.constData(), "1", "9"}})));
+    const auto ageChecks = [&] {
+        int n = 0;
+        for (const QString &line : palmares::readYear(kYear, yearFolder()).checks)
+            n += line.contains(QStringLiteral("Classe d'âge")) ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(ageChecks(), 1);
+    QVERIFY(fx::writeFile(dir.filePath(QStringLiteral("exposition.ini")),
+                          "[exposition]\nsaison=" + QByteArray::number(working - 1) + "\n"));
+    QCOMPARE(ageChecks(), 0);
 }
 
 // The PDF read back: each category's page at the printout's positions, the

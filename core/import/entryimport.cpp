@@ -11,7 +11,7 @@
 #include "core/register/registerbuilder.h"
 #include "core/ring/ageclass.h"
 #include "core/ring/ring.h"
-#include "core/ring/season.h"
+#include "core/year/showsettings.h"
 #include "core/import/spreadsheettext.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
@@ -142,7 +142,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     if (!known)
         known = RegisterBuilder().build(year, yearFolder);
     // The season the age classes are checked against.
-    const int season = rings::seasonFor(yearFolder, year.toInt());
+    const int season = showsettings::seasonFor(year, yearFolder);
 
     const QDir dir(yearFolder);
     // Every category of the year: its lock when lines go into it, and the

@@ -2,7 +2,7 @@
 
 #include "core/ring/ageclass.h"
 #include "core/ring/ring.h"
-#include "core/ring/season.h"
+#include "core/year/showsettings.h"
 
 #include "core/data/categorynames.h"
 #include "core/rows/gridrow.h"
@@ -255,7 +255,7 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
     PalmaresData data;
     data.year = year;
     const QDir dir(yearFolder);
-    const int season = rings::seasonFor(yearFolder, year.toInt());
+    const int season = showsettings::seasonFor(year, yearFolder);
 
     // The files are read here, one after the other; ranking and laying out
     // each category (most of the work) runs on worker threads, while this

@@ -26,7 +26,7 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
 
 // One category from the bytes of its whole records (tests and readYear).
 // Adds the category's checks to *checks.
-// season: the racing season of the year (rings::seasonFor), against which
+// season: the racing season of the year (showsettings::seasonFor), against which
 // the entries' rings are checked for the category's age class (0: not).
 PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks, int season = 0);
 

@@ -17,7 +17,7 @@ public:
     RegisterTypingHelp(std::function<RegisterSnapshotPtr()> snapshot, int category);
 
     // The racing season the rings' years are checked against for the
-    // category's age class (rings::seasonFor); 0, the default: not checked.
+    // category's age class (showsettings::seasonFor); 0, the default: not checked.
     void setSeason(int season) { m_season = season; }
 
     QList<Completion> complete(const GridModel &rows, int row, int column) const override;
