@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace fx = palmaresfixture;
 
 namespace {
@@ -71,14 +73,14 @@ private slots:
     void documents();
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    // A new folder for each test function.
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString folder() const { return m_dir->path(); }
 };
 
 void TestExhibitorAccounts::init()
 {
-    delete m_dir;
-    m_dir = new QTemporaryDir;
+    m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(fx::writeYear(folder()));
     QVERIFY(fx::writeFile(showsettings::filePath(folder()),
                           "[exposition]\nnom=Exposition de Huy\n[tarifs]\nengagement=1,50\ncatalogue=5\n"));
