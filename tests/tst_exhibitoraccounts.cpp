@@ -5,6 +5,7 @@
 // its refusals, one payment added or removed per store, and the two files
 // written with their receipts.
 
+#include "core/data/categorynames.h"
 #include "core/show/accounts.h"
 #include "core/show/accountsdocuments.h"
 #include "core/show/payments.h"
@@ -67,6 +68,7 @@ private slots:
     void init();
     void feesAndPayments();
     void withoutSettings();
+    void unreadableCategory();
     void paymentsFile();
     void refusedLines();
     void addAndRemove();
@@ -139,6 +141,31 @@ void TestExhibitorAccounts::withoutSettings()
     QCOMPARE(a.dueCents, 0);
     QCOMPARE(a.exhibitors.size(), 6);
     QVERIFY(a.problems.isEmpty());
+}
+
+// A folder under a category's name: named, the other categories counted.
+void TestExhibitorAccounts::unreadableCategory()
+{
+    const QString path = QDir(folder()).filePath(categoryfile::fileName(18));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    const Accounts whole = [this] {
+        QTemporaryDir other;
+        fx::writeYear(other.path());
+        return accounts::read(QStringLiteral("2026"), other.path());
+    }();
+    const Accounts a = accounts::read(QStringLiteral("2026"), folder());
+    QCOMPARE(a.problems.size(), 1);
+    QVERIFY2(a.problems.first().startsWith(QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (un dossier")
+                                               .arg(categories::name(18), QDir::toNativeSeparators(path))),
+             qPrintable(a.problems.first()));
+    int pigeons = 0;
+    for (const ExhibitorAccount &e : a.exhibitors)
+        pigeons += e.pigeons;
+    int all = 0;
+    for (const ExhibitorAccount &e : whole.exhibitors)
+        all += e.pigeons;
+    QCOMPARE(pigeons, all - int(fx::records(fx::beaute()).size() / FICHE::kSize));
 }
 
 void TestExhibitorAccounts::paymentsFile()

@@ -8,7 +8,7 @@
 #include "core/rows/gridrow.h"
 #include "core/rows/sortkey.h"
 #include "core/data/categoryfile.h"
-#include "core/data/categorylock.h"
+#include "core/data/yearfiles.h"
 #include "core/print/pagelayout.h"
 #include "core/register/ownerkey.h"
 #include "core/register/spellinggroups.h"
@@ -237,17 +237,7 @@ RankingPage rankingPage(const PalmaresCategory &category)
 
 QString lockHolder(const QString &categoryPath)
 {
-    QFile file(CategoryLock::lockFilePath(categoryPath));
-    if (!file.exists())
-        return QString();
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("un utilisateur inconnu");
-    const CategoryLock::Holder holder = CategoryLock::parse(file.read(64 * 1024));
-    if (!holder.known || holder.user.isEmpty())
-        return QStringLiteral("un utilisateur inconnu");
-    if (CategoryLock::isStale(holder))
-        return QString();
-    return CategoryLock::describeHolder(holder);
+    return YearFiles::holderOf(categoryPath);
 }
 
 PalmaresData readYear(const QString &year, const QString &yearFolder,
