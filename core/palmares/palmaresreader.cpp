@@ -269,15 +269,9 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
             continue; // never opened in that year
         const QString name = categories::name(index);
         const QString shown = QDir::toNativeSeparators(path);
-        QFile file(path);
         QByteArray bytes;
         QString error;
-        if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &error)) {
-            // named below
-        } else if (!categoryfile::readRecordBytes(file, &bytes, &error)) {
-            error = categoryfile::describeError(file);
-        }
-        if (!error.isEmpty()) {
+        if (YearFiles::readPath(path, &bytes, &error) != YearFiles::Outcome::Read) {
             data.unreadable << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; "
                                               "la catégorie n'est pas publiée.")
                                    .arg(name, shown, error);
