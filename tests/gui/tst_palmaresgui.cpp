@@ -4,6 +4,7 @@
 #include "core/data/categoryfile.h"
 #include "core/state/module1.h"
 #include "core/year/yearfolder.h"
+#include "currentyear.h"
 #include "gui/start/depart.h"
 #include "palmaresfixture.h"
 #include "scripteddialogs.h"
@@ -16,7 +17,7 @@
 
 namespace fx = palmaresfixture;
 
-class TestPalmaresGui : public QObject {
+class TestPalmaresGui : public QObject, CurrentYearFixture {
     Q_OBJECT
 
 private slots:
@@ -29,34 +30,21 @@ private slots:
     void yearWithoutCategories();
 
 private:
-    QString year() const { return QDate::currentDate().toString(QStringLiteral("yyyy")); }
-    QString yearFolder() const { return m_dir->filePath(year()); }
     QString pdf() const
     {
         return QDir::toNativeSeparators(
             QDir(yearFolder()).absoluteFilePath(QStringLiteral("palmares/palmares-%1.pdf").arg(year())));
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCurrent;
 };
 
 void TestPalmaresGui::init()
 {
-    m_oldCurrent = QDir::currentPath();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    setProgramFolderOverride(m_dir->path());
-    setProgramFolderWritableOverride(true);
-    QVERIFY(fx::writeYear(yearFolder()));
+    setUpYear();
 }
 
 void TestPalmaresGui::cleanup()
 {
-    QDir::setCurrent(m_oldCurrent);
-    setProgramFolderOverride(QString());
-    setProgramFolderWritableOverride(std::nullopt);
-    m_dir.reset();
+    tearDownYear();
 }
 
 void TestPalmaresGui::opensThePdf()

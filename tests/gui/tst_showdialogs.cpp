@@ -10,6 +10,7 @@
 #include "core/show/payments.h"
 #include "core/year/showsettings.h"
 #include "core/year/yearfolder.h"
+#include "currentyear.h"
 #include "gui/start/accountsdialog.h"
 #include "gui/start/depart.h"
 #include "gui/start/showsettingsdialog.h"
@@ -50,7 +51,7 @@ Dialog *shownDialog()
 
 } // namespace
 
-class TestShowDialogs : public QObject {
+class TestShowDialogs : public QObject, CurrentYearFixture {
     Q_OBJECT
 
 private slots:
@@ -60,31 +61,16 @@ private slots:
     void settingsStoredElsewhere();
     void accountsDialog();
     void judgesSheets();
-
-private:
-    QString year() const { return QDate::currentDate().toString(QStringLiteral("yyyy")); }
-    QString yearFolder() const { return m_dir->filePath(year()); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCurrent;
 };
 
 void TestShowDialogs::init()
 {
-    m_oldCurrent = QDir::currentPath();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    setProgramFolderOverride(m_dir->path());
-    setProgramFolderWritableOverride(true);
-    QVERIFY(fx::writeYear(yearFolder()));
+    setUpYear();
 }
 
 void TestShowDialogs::cleanup()
 {
-    QDir::setCurrent(m_oldCurrent);
-    setProgramFolderOverride(QString());
-    setProgramFolderWritableOverride(std::nullopt);
-    m_dir.reset();
+    tearDownYear();
 }
 
 void TestShowDialogs::settingsDialog()
@@ -169,7 +155,7 @@ void TestShowDialogs::settingsStoredElsewhere()
         auto *d = shownDialog<ShowSettingsDialog>();
         QVERIFY(d);
         QTest::keyClicks(d->name, QStringLiteral("Ici"));
-        QVERIFY(fx::writeFile(showsettings::filePath(yearFolder()), "[exposition]\nnom=Ailleurs\n"));
+        QVERIFY(writeAll(showsettings::filePath(yearFolder()), "[exposition]\nnom=Ailleurs\n"));
         QTest::keyClick(d->name, Qt::Key_Return);
         QCOMPARE(dialogs.asked.size(), 1);
         QCOMPARE(dialogs.asked.first().safe, Question::Answer::Back);
@@ -186,7 +172,7 @@ void TestShowDialogs::settingsStoredElsewhere()
 
 void TestShowDialogs::accountsDialog()
 {
-    QVERIFY(fx::writeFile(showsettings::filePath(yearFolder()), "[tarifs]\nengagement=1,50\ncatalogue=5\n"));
+    QVERIFY(writeAll(showsettings::filePath(yearFolder()), "[tarifs]\nengagement=1,50\ncatalogue=5\n"));
     ScriptedDialogs dialogs;
     depart w;
     bool ran = false;

@@ -8,6 +8,7 @@
 #include "core/state/module1.h"
 #include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
+#include "currentyear.h"
 #include "gui/start/depart.h"
 #include "gui/start/importpreview.h"
 #include "gui/start/labelsdialog.h"
@@ -33,7 +34,7 @@
 
 namespace fx = palmaresfixture;
 
-class TestShowGui : public QObject {
+class TestShowGui : public QObject, CurrentYearFixture {
     Q_OBJECT
 
 private slots:
@@ -52,8 +53,6 @@ private slots:
     void previewCancelled();
 
 private:
-    QString year() const { return QDate::currentDate().toString(QStringLiteral("yyyy")); }
-    QString yearFolder() const { return m_dir->filePath(year()); }
     QString document(const QString &stem) const
     {
         return QDir::toNativeSeparators(QDir(yearFolder()).absoluteFilePath(
@@ -66,27 +65,16 @@ private:
     // or rejects it); *shown tells it came.
     void answerPreview(const std::function<void(ImportPreviewDialog *)> &answer, bool *shown);
     QString writeSheet(const QByteArray &bytes) const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCurrent;
 };
 
 void TestShowGui::init()
 {
-    m_oldCurrent = QDir::currentPath();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    setProgramFolderOverride(m_dir->path());
-    setProgramFolderWritableOverride(true);
-    QVERIFY(fx::writeYear(yearFolder()));
+    setUpYear();
 }
 
 void TestShowGui::cleanup()
 {
-    QDir::setCurrent(m_oldCurrent);
-    setProgramFolderOverride(QString());
-    setProgramFolderWritableOverride(std::nullopt);
-    m_dir.reset();
+    tearDownYear();
 }
 
 void TestShowGui::menuEntriesNamed()

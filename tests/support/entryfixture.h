@@ -5,6 +5,8 @@
 #include "core/data/fiche.h"
 #include "gui/entry/saisie.h"
 #include "gui/grid/grid.h"
+#include "filebytes.h"
+#include "records.h"
 #include "scripteddialogs.h"
 #include "gui/start/depart.h"
 #include "core/year/yearfolder.h"
@@ -64,9 +66,7 @@ struct EntryFixture {
 
     void writeFile(int numcat, const QByteArray &bytes) const
     {
-        QFile f(categoryPath(numcat));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), bytes.size());
+        QVERIFY(writeAll(categoryPath(numcat), bytes));
     }
 
     QByteArray readFile(int numcat) const
@@ -84,19 +84,6 @@ struct EntryFixture {
         return program->entry();
     }
 };
-
-// The 80 bytes of a record made from cell texts.
-inline QByteArray record(const QString &numero, const QString &nom = {}, const QString &loc = {},
-                         const QString &pigeon = {}, const QString &region = {},
-                         const QString &points = {})
-{
-    FICHE f;
-    if (!cellsToRecord(RowCells{numero, nom, loc, pigeon, region, points}, &f))
-        return QByteArray();
-    QByteArray out(80, '\0');
-    encodeFiche(f, out.data());
-    return out;
-}
 
 // Types a text as key presses, one character each (QTest::keyClicks knows
 // ASCII only).

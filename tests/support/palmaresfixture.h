@@ -8,6 +8,8 @@
 
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
+#include "filebytes.h"
+#include "records.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -25,14 +27,9 @@ inline QByteArray records(const QList<Row> &rows)
 {
     QByteArray out;
     for (const Row &r : rows) {
-        FICHE f;
-        cellsToRecord(RowCells{QString::fromUtf8(r.numero), QString::fromUtf8(r.nom),
-                               QString::fromUtf8(r.localite), QString::fromUtf8(r.pigeon),
-                               QString::fromUtf8(r.region), QString::fromUtf8(r.points)},
-                      &f);
-        QByteArray bytes(FICHE::kSize, '\0');
-        encodeFiche(f, bytes.data());
-        out += bytes;
+        out += encodedRecord(RowCells{QString::fromUtf8(r.numero), QString::fromUtf8(r.nom),
+                                      QString::fromUtf8(r.localite), QString::fromUtf8(r.pigeon),
+                                      QString::fromUtf8(r.region), QString::fromUtf8(r.points)});
     }
     return out;
 }
@@ -75,20 +72,14 @@ inline const QList<Row> &beaute()
     return rows;
 }
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // Writes the three category files into folder (created when missing).
 inline bool writeYear(const QString &folder)
 {
     QDir().mkpath(folder);
     const QDir dir(folder);
-    return writeFile(dir.filePath(categoryfile::fileName(0)), records(olympique()))
-        && writeFile(dir.filePath(categoryfile::fileName(6)), records(sport()))
-        && writeFile(dir.filePath(categoryfile::fileName(18)), records(beaute()));
+    return writeAll(dir.filePath(categoryfile::fileName(0)), records(olympique()))
+        && writeAll(dir.filePath(categoryfile::fileName(6)), records(sport()))
+        && writeAll(dir.filePath(categoryfile::fileName(18)), records(beaute()));
 }
 
 } // namespace palmaresfixture

@@ -77,9 +77,9 @@ inline bool write(const QString &parent)
     const QDir dir(parent);
     const auto put = [&dir](const char *year, int category, const QList<Row> &rows) {
         dir.mkpath(QString::fromLatin1(year));
-        return palmaresfixture::writeFile(
-            QDir(dir.filePath(QString::fromLatin1(year))).filePath(categoryfile::fileName(category)),
-            palmaresfixture::records(rows));
+        return writeAll(
+QDir(dir.filePath(QString::fromLatin1(year))).filePath(categoryfile::fileName(category)),
+palmaresfixture::records(rows));
     };
     return put("2025", 0, y2025cat0()) && put("2025", 6, y2025cat6()) && put("2026", 0, y2026cat0())
         && put("2026", 6, y2026cat6()) && put("2027", 0, y2027cat0());

@@ -79,7 +79,7 @@ bool setOwner(const QString &path, unsigned uid, unsigned gid, unsigned mode)
     return ::chown(name.constData(), uid_t(uid), gid_t(gid)) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
 }
 
-QByteArray readAll(const QString &path)
+QByteArray contentsOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -242,7 +242,7 @@ void TstAccounts::toldAtOpening()
         QVERIFY2(r.exit == 0, qPrintable(r.said));
         QVERIFY2(!r.said.contains(QStringLiteral("question: ")) && !r.said.contains(QStringLiteral("message: ")),
                  qPrintable(r.said));
-        QCOMPARE(readAll(path), record("1", "COMPTE premier", "", "", "", "30")
+        QCOMPARE(contentsOf(path), record("1", "COMPTE premier", "", "", "", "30")
                                     + record("2", "COMPTE second", "", "", "", "20"));
         // The second account's file, with the first one's mode and group.
         QCOMPARE(now.uid, m_second.uid);
@@ -274,7 +274,7 @@ void TstAccounts::toldAtOpening()
              qPrintable(r.said));
     QVERIFY2(r.said.contains(QStringLiteral("pour la consulter et l'imprimer")), qPrintable(r.said));
     // Nothing changed, nothing left behind.
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(contentsOf(path), old);
     QCOMPARE(now.uid, m_first.uid);
     QCOMPARE(now.mode, unsigned(fileMode));
     QVERIFY(!QFile::exists(CategoryLock::lockFilePath(path)));
@@ -300,7 +300,7 @@ void TstAccounts::consultedWhenItCannotStore()
     QVERIFY2(r.said.contains(QStringLiteral("ne pourra pas être enregistrée : son fichier")), qPrintable(r.said));
     QCOMPARE(r.said.count(QStringLiteral("message: ")), 1);
     QVERIFY2(r.said.contains(QStringLiteral("mises à l'abri")), qPrintable(r.said));
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(contentsOf(path), old);
     QCOMPARE(stateOf(path).uid, m_first.uid);
     QVERIFY(!QFile::exists(CategoryLock::lockFilePath(path)));
     // In the second account's own data folder: the records it typed over.
@@ -313,7 +313,7 @@ void TstAccounts::consultedWhenItCannotStore()
     }
     QCOMPARE(rescued.size(), 1);
     QVERIFY(rescued[0].contains(QStringLiteral("/recuperation/")));
-    QCOMPARE(readAll(rescued[0]), old + record("2", "COMPTE second", "", "", "", "20"));
+    QCOMPARE(contentsOf(rescued[0]), old + record("2", "COMPTE second", "", "", "", "20"));
 }
 
 void TstAccounts::bothStoreInTurn()
@@ -350,7 +350,7 @@ void TstAccounts::bothStoreInTurn()
         // Ranked by points: each entry goes after the ones before.
         expected += record(QString::fromLatin1(t.card), QStringLiteral("COMPTE ") + t.account->name, "", "", "",
                            points);
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(contentsOf(path), expected);
         const FileState file = stateOf(path);
         QCOMPARE(file.uid, t.account->uid);
         QCOMPARE(file.gid, t.group);
@@ -416,7 +416,7 @@ void TstAccounts::newYearSharedWithTheGroup()
     QVERIFY2(second.exit == 0, qPrintable(second.said));
     QVERIFY2(!second.said.contains(QStringLiteral("question: ")) && !second.said.contains(QStringLiteral("message: ")),
              qPrintable(second.said));
-    QCOMPARE(readAll(path), record("1", "COMPTE premier", "", "", "", "30")
+    QCOMPARE(contentsOf(path), record("1", "COMPTE premier", "", "", "", "30")
                                 + record("2", "COMPTE second", "", "", "", "20"));
     QCOMPARE(stateOf(path).gid, m_group);
     const FileState backups = stateOf(categoryfile::backupFolderFor(path));
@@ -446,7 +446,7 @@ void TstAccounts::groupThatCannotBeKeptRefused()
     QVERIFY2(r.said.contains(QStringLiteral("le nouveau fichier ne peut pas garder les droits d'accès de l'ancien "
                                             "(l'accès est refusé)")),
              qPrintable(r.said));
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(contentsOf(path), old);
     const FileState file = stateOf(path);
     QCOMPARE(file.gid, m_otherGroup);
     QCOMPARE(file.mode, 0660u);

@@ -6,8 +6,10 @@
 // read where they are and nothing is written anywhere else in their place.
 // The mounts need root (skipped elsewhere).
 
-#include "palmaresfixture.h"
+#include "commandrun.h"
 #include "filebytes.h"
+#include "mounts.h"
+#include "palmaresfixture.h"
 #include "testpath.h"
 
 #include <QDir>
@@ -21,71 +23,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fx = palmaresfixture;
 
 namespace {
 
-// A file system mounted over a folder for the test's length.
-class Mount {
-public:
-    // A tmpfs of the given options.
-    static std::unique_ptr<Mount> tmpfs(const QString &folder, const char *options)
-    {
-        auto m = std::unique_ptr<Mount>(new Mount(folder));
-        m->m_ok = ::mount("tmpfs", m->m_folder.constData(), "tmpfs", 0, options) == 0;
-        m->m_error = errno;
-        return m;
-    }
-    // The folder source seen again at folder, read-only.
-    static std::unique_ptr<Mount> readOnlyView(const QString &source, const QString &folder)
-    {
-        auto m = std::unique_ptr<Mount>(new Mount(folder));
-        const QByteArray from = QFile::encodeName(source);
-        m->m_ok = ::mount(from.constData(), m->m_folder.constData(), nullptr, MS_BIND, nullptr) == 0;
-        m->m_error = errno;
-        if (m->m_ok && ::mount(nullptr, m->m_folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                               nullptr) != 0) {
-            m->m_error = errno;
-            ::umount2(m->m_folder.constData(), MNT_DETACH);
-            m->m_ok = false;
-        }
-        return m;
-    }
-    ~Mount()
-    {
-        if (m_ok)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    QString error() const { return QString::fromLocal8Bit(std::strerror(m_error)); }
-
-private:
-    explicit Mount(const QString &folder) : m_folder(QFile::encodeName(folder)) {}
-    QByteArray m_folder;
-    bool m_ok = false;
-    int m_error = 0;
-};
-
-// Fills a folder's disk: writes a file until the disk refuses.
-bool fillDisk(const QString &folder)
-{
-    QFile filler(QDir(folder).filePath(QStringLiteral("remplissage")));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
-    return true;
-}
-
-struct Run {
-    int code = -1;
-    QStringList out; // lines of standard output
-    QString err;
-};
+using Run = CommandRun;
 
 QStringList entriesOf(const QString &folder)
 {
@@ -135,8 +79,7 @@ void TstCommandFaults::initTestCase()
     m_club = m_dir.filePath(QStringLiteral("club"));
     QVERIFY(QDir().mkpath(m_club));
     m_program = QDir(m_club).filePath(QStringLiteral("mervandes"));
-    QVERIFY(QFile::copy(testPath(MERVANDES_EXE), m_program));
-    QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    copyProgram(testPath(MERVANDES_EXE), m_program);
     m_data = m_dir.filePath(QStringLiteral("data"));
 }
 
@@ -148,22 +91,7 @@ void TstCommandFaults::init()
 
 Run TstCommandFaults::run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_data);
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCommand(program, args, m_data, m_dir.filePath(QStringLiteral("cache")));
 }
 
 void TstCommandFaults::fullDiskKeepsEarlierDocuments_data()

@@ -12,6 +12,7 @@
 // RLIMIT_FSIZE.
 
 #include "entryfixture.h"
+#include "mounts.h"
 
 #include "core/data/recovery.h"
 #include "core/text/textutil.h"
@@ -25,7 +26,6 @@
 #include <cerrno>
 #include <csignal>
 #include <linux/capability.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -64,33 +64,6 @@ private:
     bool m_active = false;
 };
 
-// A tmpfs mounted over a folder for the test's length.
-class TmpfsMount {
-public:
-    TmpfsMount(const QString &folder, const char *options)
-        : m_folder(QFile::encodeName(folder))
-    {
-        m_ok = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
-        m_error = errno;
-    }
-    ~TmpfsMount()
-    {
-        if (m_ok)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    QString error() const { return QString::fromLocal8Bit(strerror(m_error)); }
-    bool remountReadOnly()
-    {
-        return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QByteArray m_folder;
-    bool m_ok = false;
-    int m_error = 0;
-};
-
 // The file size limit for the process, and SIGXFSZ ignored so that a write
 // past it fails instead of ending the program.
 class FileSizeLimit {
@@ -113,18 +86,6 @@ private:
     rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
 };
-
-// Fills a folder's disk: writes a file until the disk refuses.
-bool fillDisk(const QString &folder)
-{
-    QFile filler(QDir(folder).filePath("remplissage"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
-    return true;
-}
 
 const QStringList kTyped{"999", QString::fromUtf8("NOUVEAU Zoé"), "Wattrelos", "P-42", "7", "1055,5"};
 
@@ -160,9 +121,9 @@ void TstFileFaults::faultUnderMenu()
 
     EntryFixture fx;
     const QString folder = fx.yearFolder();
-    std::unique_ptr<TmpfsMount> disk;
+    std::unique_ptr<Mount> disk;
     if (fault == "read-only disk" || fault == "disk full") {
-        disk = std::make_unique<TmpfsMount>(folder, "size=256k");
+        disk = Mount::tmpfs(folder, "size=256k");
         if (!disk->ok())
             QSKIP(qPrintable("a tmpfs cannot be mounted here: " + disk->error()));
         QVERIFY(QDir::setCurrent(folder)); // into the mounted disk
@@ -292,9 +253,9 @@ void TstFileFaults::cannotStoreToldAtOpening()
     QFETCH(QList<Question::Answer>, answers);
     EntryFixture fx;
     const QString folder = fx.yearFolder();
-    std::unique_ptr<TmpfsMount> disk;
+    std::unique_ptr<Mount> disk;
     if (fault == "read-only disk") {
-        disk = std::make_unique<TmpfsMount>(folder, "size=256k");
+        disk = Mount::tmpfs(folder, "size=256k");
         if (!disk->ok())
             QSKIP(qPrintable("a tmpfs cannot be mounted here: " + disk->error()));
         QVERIFY(QDir::setCurrent(folder));

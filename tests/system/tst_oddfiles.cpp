@@ -9,6 +9,7 @@
 #include "core/data/categoryfile.h"
 #include "core/register/registerbuilder.h"
 #include "core/register/registersnapshot.h"
+#include "commandrun.h"
 #include "palmaresfixture.h"
 #include "testpath.h"
 
@@ -124,8 +125,7 @@ void TstOddFiles::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_program = m_dir.filePath(QStringLiteral("mervandes"));
-    QVERIFY(QFile::copy(testPath(MERVANDES_EXE), m_program));
-    QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    copyProgram(testPath(MERVANDES_EXE), m_program);
 }
 
 void TstOddFiles::init()

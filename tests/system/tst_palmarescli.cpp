@@ -2,6 +2,7 @@
 // display at all: a copy of the program in a folder of the test, whose year
 // folders sit beside it as they do for a portable copy.
 
+#include "commandrun.h"
 #include "core/data/categoryfile.h"
 #include "palmaresfixture.h"
 #include "testpath.h"
@@ -16,11 +17,7 @@ namespace fx = palmaresfixture;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QStringList out; // lines of standard output
-    QString err;
-};
+using Run = CommandRun;
 
 } // namespace
 
@@ -49,8 +46,7 @@ void TestPalmaresCli::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_program = m_dir.filePath(QStringLiteral("mervandes"));
-    QVERIFY(QFile::copy(testPath(MERVANDES_EXE), m_program));
-    QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    copyProgram(testPath(MERVANDES_EXE), m_program);
 }
 
 void TestPalmaresCli::init()
@@ -61,21 +57,7 @@ void TestPalmaresCli::init()
 
 Run TestPalmaresCli::run(const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-    p.setProcessEnvironment(env);
-    p.start(m_program, args);
-    Run r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCommand(m_program, args, m_dir.filePath(QStringLiteral("data")));
 }
 
 void TestPalmaresCli::writesWithoutDisplay()

@@ -47,12 +47,6 @@ const QString kQueue = QStringLiteral("capture");
 constexpr double kPpdLeftPt = 25;
 constexpr double kPpdTopPt = 842 - 810;
 
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
-
 // True when something accepts connections on a local socket.
 bool answers(const QString &socketPath)
 {
@@ -235,9 +229,9 @@ QString TstPrintCups::startScheduler()
                                 "Accepting Yes\n"
                                 "Shared No\n"
                                 "</DefaultPrinter>\n";
-    if (!writeFile(path(QStringLiteral("cups-files.conf")), cupsFiles)
-        || !writeFile(path(QStringLiteral("cupsd.conf")), cupsdConf)
-        || !writeFile(path(QStringLiteral("root/printers.conf")), printers))
+    if (!writeAll(path(QStringLiteral("cups-files.conf")), cupsFiles)
+       || !writeAll(path(QStringLiteral("cupsd.conf")), cupsdConf)
+       || !writeAll(path(QStringLiteral("root/printers.conf")), printers))
         return QStringLiteral("cannot write the scheduler's configuration");
 
     QProcessEnvironment env;

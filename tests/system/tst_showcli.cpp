@@ -2,6 +2,7 @@
 // run as a real process with no display: a copy of the program in a folder
 // of the test, its year folders beside it as for a portable copy.
 
+#include "commandrun.h"
 #include "palmaresfixture.h"
 #include "testpath.h"
 
@@ -18,11 +19,7 @@ namespace fx = palmaresfixture;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QStringList out;
-    QString err;
-};
+using Run = CommandRun;
 
 } // namespace
 
@@ -61,8 +58,7 @@ void TestShowCli::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_program = m_dir.filePath(QStringLiteral("mervandes"));
-    QVERIFY(QFile::copy(testPath(MERVANDES_EXE), m_program));
-    QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    copyProgram(testPath(MERVANDES_EXE), m_program);
 }
 
 void TestShowCli::init()
@@ -73,21 +69,7 @@ void TestShowCli::init()
 
 Run TestShowCli::run(const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-    p.setProcessEnvironment(env);
-    p.start(m_program, args);
-    Run r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCommand(m_program, args, m_dir.filePath(QStringLiteral("data")));
 }
 
 // The names and bytes of every file of the year folder but the documents.

@@ -5,6 +5,8 @@
 #include "core/category/category.h"
 #include "core/data/fiche.h"
 #include "core/state/module1.h"
+#include "filebytes.h"
+#include "records.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,24 +17,6 @@
 #include <utime.h>
 
 namespace {
-
-QByteArray record(const QString &numero, const QString &nom = {}, const QString &loc = {},
-                  const QString &pigeon = {}, const QString &region = {}, const QString &points = {})
-{
-    FICHE f;
-    if (!cellsToRecord(RowCells{numero, nom, loc, pigeon, region, points}, &f))
-        return QByteArray();
-    QByteArray out(FICHE::kSize, '\0');
-    encodeFiche(f, out.data());
-    return out;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Sets a file's modification time back to what it was.
 void restoreTime(const QString &path, const QDateTime &when)
@@ -95,10 +79,11 @@ void TstCategory::loadsTheFileItIsGiven()
     // A file of the same name in the current folder is not the one loaded.
     const QString year = m_dir->filePath("2026");
     QVERIFY(QDir().mkpath(year));
-    writeFile(m_dir->filePath("fpigeons6"), record("DECOY"));
+    QVERIFY(writeAll(m_dir->filePath("fpigeons6"), record("DECOY")));
     QVERIFY(QDir::setCurrent(m_dir->path()));
     const QString path = QDir(year).filePath("fpigeons6");
-    writeFile(path, record("A1", "NOM", "LIEU", "P", "3", "12,5") + record("B2") + QByteArray(40, 'x'));
+    QVERIFY(writeAll(path,
+                     record("A1", "NOM", "LIEU", "P", "3", "12,5") + record("B2") + QByteArray(40, 'x')));
 
     Category c(path);
     QString error;
@@ -263,7 +248,7 @@ void TstCategory::changedOnDisk()
     QFETCH(QString, change);
     QFETCH(bool, changed);
     const QString path = m_dir->filePath("fpigeons4");
-    writeFile(path, record("A1", "NOM") + record("B2"));
+    QVERIFY(writeAll(path, record("A1", "NOM") + record("B2")));
     const QDateTime time = QFileInfo(path).lastModified().addSecs(-60);
     restoreTime(path, time);
     Category c(path);
@@ -271,13 +256,13 @@ void TstCategory::changedOnDisk()
     QVERIFY(c.load(&error));
 
     if (change == "touch") {
-        writeFile(path, record("A1", "NOM") + record("B2"));
+        QVERIFY(writeAll(path, record("A1", "NOM") + record("B2")));
     } else if (change == "append") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::Append));
         f.write(record("C3"));
     } else if (change == "rewrite") {
-        writeFile(path, record("A1", "NOX") + record("B2"));
+        QVERIFY(writeAll(path, record("A1", "NOX") + record("B2")));
         restoreTime(path, time);
         QCOMPARE(QFileInfo(path).lastModified(), c.loaded().modified);
     } else if (change == "remove") {

@@ -5,6 +5,7 @@
 #include "core/category/filecomparison.h"
 #include "core/category/questions.h"
 #include "core/data/fiche.h"
+#include "records.h"
 
 #include <QTest>
 
@@ -22,12 +23,7 @@ QStringList cellsOf(const QString &entry)
 QByteArray recordOf(const QString &entry)
 {
     const QStringList c = cellsOf(entry);
-    FICHE f;
-    if (!cellsToRecord(RowCells{c[0], c[1], QString(), QString(), QString(), c[2]}, &f))
-        return QByteArray();
-    QByteArray out(FICHE::kSize, '\0');
-    encodeFiche(f, out.data());
-    return out;
+    return record(c[0], c[1], QString(), QString(), QString(), c[2]);
 }
 
 QByteArray recordsOf(const QStringList &entries)

@@ -12,6 +12,7 @@
 #include "core/register/ownerkey.h"
 #include "core/state/module1.h"
 #include "platformskip.h"
+#include "records.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,7 @@ namespace {
 
 QByteArray recordOf(const QStringList &cells)
 {
-    FICHE f;
-    cellsToRecord(RowCells{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]}, &f);
-    QByteArray out(FICHE::kSize, '\0');
-    encodeFiche(f, out.data());
-    return out;
+    return encodedRecord(RowCells{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]});
 }
 
 QList<QStringList> gridOf(const GridModel &m)

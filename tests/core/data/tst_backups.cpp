@@ -8,6 +8,7 @@
 #include "core/data/categoryfile.h"
 #include "core/data/backups.h"
 #include "core/platform/filesync.h"
+#include "filebytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,13 +35,7 @@ QByteArray records(char fill, int count)
     return QByteArray(qsizetype(count) * 80, fill);
 }
 
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString &path)
+QByteArray contentsOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -164,7 +159,7 @@ void TstBackups::saveKeepsOldFile()
     QString error;
     QVERIFY2(year.save(records('n', 2), &error), qPrintable(error));
     const QDateTime after = QDateTime::currentDateTime();
-    QCOMPARE(readAll(year.path), records('n', 2));
+    QCOMPARE(contentsOf(year.path), records('n', 2));
 
     // One file in sauvegardes, nothing else (no temporary copy left).
     const QStringList kept = names(year.backups);
@@ -176,7 +171,7 @@ void TstBackups::saveKeepsOldFile()
     QVERIFY2(stamp >= before && stamp <= after, qPrintable(kept[0]));
 
     const QString backup = QDir(year.backups).filePath(kept[0]);
-    QCOMPARE(readAll(backup), old);
+    QCOMPARE(contentsOf(backup), old);
     QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), QStringList{backup});
     if (linksRefused)
         QVERIFY(inode(backup) != oldInode);
@@ -218,7 +213,7 @@ void TstBackups::takenNameMovesToNextSequence()
     const QString name = made[0];
     QVERIFY2(name.startsWith("fpigeons6 0002 ") && taken.contains(QString(name).replace(" 0002 ", " 0001 ")),
              qPrintable(name));
-    QCOMPARE(readAll(QDir(year.backups).filePath(name)), records('o', 1));
+    QCOMPARE(contentsOf(QDir(year.backups).filePath(name)), records('o', 1));
     for (const QString &t : taken)
         QVERIFY(QFileInfo::exists(QDir(year.backups).filePath(t + "/autre")));
 }
@@ -255,7 +250,7 @@ void TstBackups::fiveNewestKeptOthersUntouched()
     QCOMPARE(kept.mid(1), (QStringList{"fpigeons6 2021-03-01 08-00-00", "fpigeons6 2020-01-01 10-00-00-10",
                                        "fpigeons6 2020-01-01 10-00-00-9", "fpigeons6 2020-01-01 10-00-00-2"}));
     for (const QString &name : others)
-        QCOMPARE(readAll(QDir(year.backups).filePath(name)), name.toUtf8());
+        QCOMPARE(contentsOf(QDir(year.backups).filePath(name)), name.toUtf8());
     QCOMPARE(names(year.backups).size(), 5 + others.size());
 }
 
@@ -309,7 +304,7 @@ void TstBackups::clockSetBackKeepsNewest()
     QCOMPARE(kept.size(), 5);
     const QString prefix = QStringLiteral("fpigeons6 %1 ").arg(sequence, 4, 10, QLatin1Char('0'));
     QVERIFY2(QFileInfo(kept[0]).fileName().startsWith(prefix), qPrintable(kept[0]));
-    QCOMPARE(readAll(kept[0]), records('o', 1));
+    QCOMPARE(contentsOf(kept[0]), records('o', 1));
     QCOMPARE(fileNames(kept.mid(1)), olderKept);
     QCOMPARE(names(year.backups).size(), 5);
 }
@@ -327,7 +322,7 @@ void TstBackups::manySavesInOneSecond()
         const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
         QCOMPARE(kept.size(), c - 'a');
         for (int i = 0; i < kept.size(); ++i)
-            QCOMPARE(readAll(kept[i]), records(char(c - 1 - i), 1));
+            QCOMPARE(contentsOf(kept[i]), records(char(c - 1 - i), 1));
     }
 }
 
@@ -342,7 +337,7 @@ void TstBackups::visitsMakeNoVersion()
         QVERIFY2(year.save(records(c, 1), &error), qPrintable(error));
     const QStringList before = categoryfile::listBackups(year.backups, "fpigeons6");
     QCOMPARE(before.size(), 6);
-    QCOMPARE(readAll(before[0]), records('f', 1)); // the version before the last change
+    QCOMPARE(contentsOf(before[0]), records('f', 1)); // the version before the last change
     const quint64 fileInode = inode(year.path);
 
     for (int visit = 0; visit < 6; ++visit)
@@ -350,15 +345,15 @@ void TstBackups::visitsMakeNoVersion()
     QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), before);
     QCOMPARE(names(year.backups).size(), 6);
     QCOMPARE(inode(year.path), fileInode); // not replaced by a copy of itself
-    QCOMPARE(readAll(year.path), records('g', 1));
+    QCOMPARE(contentsOf(year.path), records('g', 1));
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(readAll(before[i]), records(char('f' - i), 1));
+        QCOMPARE(contentsOf(before[i]), records(char('f' - i), 1));
 
     // The next change keeps the version the visits left alone.
     QVERIFY2(year.save(records('h', 1), &error), qPrintable(error));
     const QStringList after = categoryfile::listBackups(year.backups, "fpigeons6");
     QCOMPARE(after.size(), 7);
-    QCOMPARE(readAll(after[0]), records('g', 1));
+    QCOMPARE(contentsOf(after[0]), records('g', 1));
     QCOMPARE(after.mid(1), before);
 }
 
@@ -469,12 +464,12 @@ void TstBackups::whatCountsAsTheSameRecords()
     const quint64 fileInode = inode(year.path);
     QString error;
     QVERIFY2(year.save(saved, &error), qPrintable(error));
-    QCOMPARE(readAll(year.path), saved);
+    QCOMPARE(contentsOf(year.path), saved);
     QCOMPARE(inode(year.path) != fileInode, newVersion);
     const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
     QCOMPARE(kept.size(), newVersion && !onDisk.isEmpty() ? 1 : 0);
     if (!kept.isEmpty())
-        QCOMPARE(readAll(kept[0]), onDisk);
+        QCOMPARE(contentsOf(kept[0]), onDisk);
 }
 
 // A save whose sync failed is retried with the same records, now already in
@@ -491,7 +486,7 @@ void TstBackups::sameRecordsSyncedAgain()
     QCOMPARE(error, QString::fromUtf8("le disque signale une erreur d'entrée-sortie"));
     platform::testing::setSyncFailure(0);
     QVERIFY2(year.save(records('s', 2), &error), qPrintable(error));
-    QCOMPARE(readAll(year.path), records('s', 2));
+    QCOMPARE(contentsOf(year.path), records('s', 2));
     QVERIFY(names(year.backups).isEmpty());
 }
 
@@ -510,7 +505,7 @@ void TstBackups::noCopyOfNothing()
         QVERIFY(writeAll(year.path, QByteArray()));
     QString error;
     QVERIFY2(year.save(records('n', 1), &error), qPrintable(error));
-    QCOMPARE(readAll(year.path), records('n', 1));
+    QCOMPARE(contentsOf(year.path), records('n', 1));
     QVERIFY(categoryfile::listBackups(year.backups, "fpigeons6").isEmpty());
     QVERIFY(names(year.backups).isEmpty());
 }
@@ -558,20 +553,20 @@ void TstBackups::failedSaveLeavesNoCopy()
     QVERIFY(!year.save(records('n', 2), &error));
     QVERIFY2(!error.isEmpty() && error.startsWith(message), qPrintable(error));
     if (fault == "backup folder") {
-        QCOMPARE(readAll(year.path), old); // refused before anything changed
-        QCOMPARE(readAll(year.backups), QByteArray("not a folder"));
+        QCOMPARE(contentsOf(year.path), old); // refused before anything changed
+        QCOMPARE(contentsOf(year.backups), QByteArray("not a folder"));
     } else if (fault == "replace") {
         const QStringList kept = categoryfile::listBackups(year.backups, "fpigeons6");
         QCOMPARE(kept.size(), 2);
         QCOMPARE(kept[1], earlier);
-        QCOMPARE(readAll(kept[0]), old);
+        QCOMPARE(contentsOf(kept[0]), old);
     } else {
         QCOMPARE(categoryfile::listBackups(year.backups, "fpigeons6"), QStringList{earlier});
         QCOMPARE(names(year.backups), QStringList{QFileInfo(earlier).fileName()});
     }
     if (fault.startsWith("sync")) {
         // The old file byte for byte, nothing half-written beside it.
-        QCOMPARE(readAll(year.path), old);
+        QCOMPARE(contentsOf(year.path), old);
         QCOMPARE(names(year.dir.path()), (QStringList{"fpigeons6", "sauvegardes"}));
     }
 }

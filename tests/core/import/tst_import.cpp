@@ -12,6 +12,7 @@
 #include "core/register/registerbuilder.h"
 #include "filebytes.h"
 #include "core/import/spreadsheettext.h"
+#include "records.h"
 #include "registerfixture.h"
 
 #include <QTemporaryDir>
@@ -98,11 +99,7 @@ void TestImport::importReadsRings()
 
 QByteArray TestImport::record(const RowCells &cells)
 {
-    FICHE f;
-    cellsToRecord(cells, &f);
-    QByteArray bytes(FICHE::kSize, '\0');
-    encodeFiche(f, bytes.data());
-    return bytes;
+    return encodedRecord(cells);
 }
 
 QList<RowCells> TestImport::rows(const QString &path)
@@ -566,8 +563,8 @@ void TestImport::importWritesRegisteredSpelling()
     // "oe", it is one character too long, but it is that owner.
     const QString coeur = QStringLiteral("Cœurdevey-Vandenbroucke José");
     QCOMPARE(coeur.size(), 28);
-    QVERIFY(palmaresfixture::writeFile(dir.filePath("2025/" + categoryfile::fileName(3)),
-                                       record({"1", coeur, "Spa", "BE-2025-800", "1", "10"})));
+    QVERIFY(writeAll(dir.filePath("2025/" + categoryfile::fileName(3)),
+                     record({"1", coeur, "Spa", "BE-2025-800", "1", "10"})));
     const QString year = dir.filePath("2026");
     const QByteArray sheet = QStringLiteral(
         "Catégorie;Carte;Nom;Localité;Pigeon\n"

@@ -13,7 +13,9 @@
 #include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"
 #include "core/state/module1.h"
+#include "filebytes.h"
 #include "platformskip.h"
+#include "records.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +36,7 @@ namespace {
 
 QByteArray recordOf(const QString &numero, const QString &nom, const QString &points)
 {
-    FICHE f;
-    cellsToRecord(RowCells{numero, nom, QString(), QString(), QString(), points}, &f);
-    QByteArray out(FICHE::kSize, '\0');
-    encodeFiche(f, out.data());
-    return out;
+    return encodedRecord(RowCells{numero, nom, QString(), QString(), QString(), points});
 }
 
 QStringList cellsOf(const GridRow &r)
@@ -55,13 +53,6 @@ QList<QStringList> gridOf(const GridModel &m)
     for (const GridRow &r : m.dataRows())
         out << cellsOf(r);
     return out;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // Answers the questions of a session by script (the safe answer once the
@@ -269,7 +260,7 @@ void TstJournal::damagedJournalRefused()
 
 void TstJournal::keptWhileChangedOnly()
 {
-    writeFile(categoryPath(1), recordOf("1", "A", "30"));
+    QVERIFY(writeAll(categoryPath(1), recordOf("1", "A", "30")));
     Category c(categoryPath(1));
     QString error;
     QVERIFY(c.load(&error));
@@ -329,7 +320,7 @@ void TstJournal::changeDuringCopyIsWritten()
     QByteArray many;
     for (int i = 0; i < n; ++i)
         many += recordOf(QString::number(i + 1), QStringLiteral("NOM"), QStringLiteral("1"));
-    writeFile(categoryPath(7), many);
+    QVERIFY(writeAll(categoryPath(7), many));
     Category c(categoryPath(7));
     QString error;
     QVERIFY(c.load(&error));
@@ -363,7 +354,7 @@ void TstJournal::changeDuringCopyIsWritten()
 
 void TstJournal::offeredAndTakenBack()
 {
-    writeFile(categoryPath(3), recordOf("1", "A", "30") + recordOf("2", "B", "20"));
+    QVERIFY(writeAll(categoryPath(3), recordOf("1", "A", "30") + recordOf("2", "B", "20")));
     QList<QStringList> typed;
     {
         Category c(categoryPath(3));
@@ -398,7 +389,7 @@ void TstJournal::offeredAndTakenBack()
 
 void TstJournal::fileChangedSinceIsSaid()
 {
-    writeFile(categoryPath(4), recordOf("1", "A", "30"));
+    QVERIFY(writeAll(categoryPath(4), recordOf("1", "A", "30")));
     {
         Category c(categoryPath(4));
         QString error;
@@ -408,7 +399,7 @@ void TstJournal::fileChangedSinceIsSaid()
         QVERIFY(c.flushJournal(&error));
     }
     // Same length, other bytes: stored from elsewhere meanwhile.
-    writeFile(categoryPath(4), recordOf("1", "B", "30"));
+    QVERIFY(writeAll(categoryPath(4), recordOf("1", "B", "30")));
     Category again(categoryPath(4));
     QString error;
     QVERIFY(again.load(&error));
@@ -447,7 +438,7 @@ void TstJournal::journalBaseIsTheReference()
     QFETCH(QString, expect);
     const QString path = categoryPath(11);
     QFile::remove(journal::pathFor(path));
-    writeFile(path, recordOf("1", "A", "20") + recordOf("2", "B", "10"));
+    QVERIFY(writeAll(path, recordOf("1", "A", "20") + recordOf("2", "B", "10")));
     {
         Category c(path);
         QString error;
@@ -459,7 +450,7 @@ void TstJournal::journalBaseIsTheReference()
             c.rows().setTextMatrix(3, col, cells[col]);
         QVERIFY(c.flushJournal(&error));
     } // station A crashes
-    writeFile(path, otherStation); // station B stores
+    QVERIFY(writeAll(path, otherStation)); // station B stores
 
     for (int crash = 0; crash < 2; ++crash) {
         Category c(path);
@@ -503,7 +494,7 @@ void TstJournal::journalBaseIsTheReference()
 void TstJournal::failedWriteToldAndRecovered()
 {
     const QString path = categoryPath(12);
-    writeFile(path, recordOf("1", "A", "20"));
+    QVERIFY(writeAll(path, recordOf("1", "A", "20")));
     Category c(path);
     QString error;
     QVERIFY(c.load(&error));
@@ -666,7 +657,7 @@ void TstJournal::journalReachedBothWays()
     const QString written = QDir(root.path()).filePath(writtenThrough);
     const QString opened = QDir(root.path()).filePath(openedThrough);
     const QByteArray loaded = recordOf("1", "A", "30") + recordOf("2", "B", "20");
-    writeFile(QDir(root.path()).filePath("club/2031/fpigeons6"), loaded);
+    QVERIFY(writeAll(QDir(root.path()).filePath("club/2031/fpigeons6"), loaded));
     {
         ScriptedPrompter prompter;
         CategorySession first(written, QStringLiteral("CAT"), prompter);
@@ -746,7 +737,7 @@ void TstJournal::journalKeptBeforeStillFound()
     QVERIFY(makeTree(root.path(), {"club/2032", "home"}, {"home/club=../club"}));
     const QString through = QDir(root.path()).filePath("home/club/2032/fpigeons4");
     const QByteArray loaded = recordOf("1", "A", "30");
-    writeFile(QDir(root.path()).filePath("club/2032/fpigeons4"), loaded);
+    QVERIFY(writeAll(QDir(root.path()).filePath("club/2032/fpigeons4"), loaded));
     writeJournalAsBefore(through, recordsItsPath ? through : QString(), loaded, {{"2", "B", "", "", "", "20"}});
     const QString before = journal::pathAsWrittenFor(through);
     QVERIFY(before != journal::pathFor(through));
@@ -810,7 +801,7 @@ void TstJournal::takenBackWhileKeptElsewhere()
     QVERIFY(makeTree(root.path(), {"club/2037", "home"}, {"home/club=../club"}));
     const QString direct = QDir(root.path()).filePath("club/2037/fpigeons2");
     const QString through = QDir(root.path()).filePath("home/club/2037/fpigeons2");
-    writeFile(direct, recordOf("1", "A", "30"));
+    QVERIFY(writeAll(direct, recordOf("1", "A", "30")));
     writeJournalAsBefore(through, through, recordOf("1", "A", "30"), {{"2", "B", "", "", "", "20"}});
     Category c(direct);
     QString error;
@@ -863,8 +854,8 @@ void TstJournal::journalNeverShared()
         QVERIFY(makeTree(root.path(), {"a/2033", "b/2033", "b/2034"}, links + QStringList{"lclub=a"}));
         const QString onePath = QDir(root.path()).filePath(one);
         const QString otherPath = QDir(root.path()).filePath(other);
-        writeFile(onePath, recordOf("1", "A", "30"));
-        writeFile(otherPath, recordOf("1", "A", "30"));
+        QVERIFY(writeAll(onePath, recordOf("1", "A", "30")));
+        QVERIFY(writeAll(otherPath, recordOf("1", "A", "30")));
         QVERIFY(journal::fileKey(onePath) != journal::fileKey(otherPath));
         QVERIFY(journal::pathFor(onePath) != journal::pathFor(otherPath));
         if (keptBefore) {
@@ -927,7 +918,7 @@ void TstJournal::fileKeyOfAFileNotMadeYet()
     const QString journalPath = journal::pathFor(QDir(root.path()).filePath(one));
     if (other.startsWith('+')) {
         other.remove(0, 1);
-        writeFile(QDir(root.path()).filePath(other), QByteArray());
+        QVERIFY(writeAll(QDir(root.path()).filePath(other), QByteArray()));
     }
     QCOMPARE(journal::fileKey(QDir(root.path()).filePath(other)) == key, same);
     QCOMPARE(journal::pathFor(QDir(root.path()).filePath(other)) == journalPath, same);

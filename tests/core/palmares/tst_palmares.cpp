@@ -345,8 +345,8 @@ void TestPalmares::ownersFromTheYearsSpellings()
     const QDir dir(yearFolder());
     for (const QString &name : dir.entryList(QDir::Files))
         QVERIFY(QFile::remove(dir.filePath(name)));
-    QVERIFY(fx::writeFile(dir.filePath(categoryfile::fileName(3)), fx::records(first)));
-    QVERIFY(fx::writeFile(dir.filePath(categoryfile::fileName(9)), fx::records(second)));
+    QVERIFY(writeAll(dir.filePath(categoryfile::fileName(3)), fx::records(first)));
+    QVERIFY(writeAll(dir.filePath(categoryfile::fileName(9)), fx::records(second)));
     const PalmaresData data = palmares::readYear(kYear, yearFolder());
     QCOMPARE(data.categories.size(), 2);
 
@@ -510,8 +510,8 @@ void TestPalmares::seasonFromTheShowSettings()
     const int working = kYear.toInt();
     const QByteArray ring = "BE" + QByteArray::number((working - 1) % 100).rightJustified(2, '0') + "-1234567";
     // SPORT JEUNES MALES: a ring of the year before the working year.
-    QVERIFY(fx::writeFile(dir.filePath(categoryfile::fileName(10)),
-                          fx::records({{"21", "Alpha", "Spa", ring.constData(), "1", "9"}})));
+    QVERIFY(writeAll(dir.filePath(categoryfile::fileName(10)),
+                     fx::records({{"21", "Alpha", "Spa", ring.constData(), "1", "9"}})));
     const auto ageChecks = [&] {
         int n = 0;
         for (const QString &line : palmares::readYear(kYear, yearFolder()).checks)
@@ -519,8 +519,8 @@ void TestPalmares::seasonFromTheShowSettings()
         return n;
     };
     QCOMPARE(ageChecks(), 1);
-    QVERIFY(fx::writeFile(dir.filePath(QStringLiteral("exposition.ini")),
-                          "[exposition]\nsaison=" + QByteArray::number(working - 1) + "\n"));
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("exposition.ini")),
+                     "[exposition]\nsaison=" + QByteArray::number(working - 1) + "\n"));
     QCOMPARE(ageChecks(), 0);
 }
 
@@ -769,8 +769,8 @@ void TestPalmares::csvFormulasStayText()
 void TestPalmares::htmlValidAndRendered()
 {
     // A name with markup characters, escaped in the page.
-    QVERIFY(fx::writeFile(QDir(yearFolder()).filePath(categoryfile::fileName(12)),
-                          fx::records({{"30", "<b>Tom & \"Jo\"</b>", "L'Île", "P<1>", "1", "7"}})));
+    QVERIFY(writeAll(QDir(yearFolder()).filePath(categoryfile::fileName(12)),
+                     fx::records({{"30", "<b>Tom & \"Jo\"</b>", "L'Île", "P<1>", "1", "7"}})));
     const PalmaresResult result = Palmares::write(kYear, yearFolder());
     QVERIFY(result.complete());
     const QString html = out(QStringLiteral("html"));
@@ -845,7 +845,7 @@ void TestPalmares::htmlValidForAnEmptyYear()
 {
     for (int i : {0, 6, 18})
         QVERIFY(QFile::remove(QDir(yearFolder()).filePath(categoryfile::fileName(i))));
-    QVERIFY(fx::writeFile(QDir(yearFolder()).filePath(categoryfile::fileName(3)), QByteArray()));
+    QVERIFY(writeAll(QDir(yearFolder()).filePath(categoryfile::fileName(3)), QByteArray()));
     const PalmaresResult result = Palmares::write(kYear, yearFolder());
     QVERIFY(result.complete());
     QCOMPARE(result.categories, 0);
@@ -934,7 +934,7 @@ void TestPalmares::holderNamed()
     holder.pid = 4242;
     holder.known = true;
     const QString path = QDir(yearFolder()).filePath(categoryfile::fileName(6));
-    QVERIFY(fx::writeFile(CategoryLock::lockFilePath(path), CategoryLock::format(holder)));
+    QVERIFY(writeAll(CategoryLock::lockFilePath(path), CategoryLock::format(holder)));
     const QByteArray lockBefore = [&] {
         QFile f(CategoryLock::lockFilePath(path));
         f.open(QIODevice::ReadOnly);
@@ -966,8 +966,8 @@ void TestPalmares::holderNamed()
 void TestPalmares::replacesPreviousPalmares()
 {
     QVERIFY(Palmares::write(kYear, yearFolder()).complete());
-    QVERIFY(fx::writeFile(QDir(yearFolder()).filePath(categoryfile::fileName(18)),
-                          fx::records({{"20", "Nouveau Nom", "Spa", "BE-200", "4", "150"}})));
+    QVERIFY(writeAll(QDir(yearFolder()).filePath(categoryfile::fileName(18)),
+                     fx::records({{"20", "Nouveau Nom", "Spa", "BE-200", "4", "150"}})));
     const PalmaresResult again = Palmares::write(kYear, yearFolder());
     QVERIFY(again.complete());
     QFile f(out(QStringLiteral("csv")));

@@ -65,7 +65,7 @@ bool writeGeneratedYear(const QString &folder, int count)
                          texts.at(4 * i + 1).constData(), texts.at(4 * i + 2).constData(),
                          texts.at(4 * i + 3).constData()});
         }
-        if (!fx::writeFile(QDir(folder).filePath(categoryfile::fileName(index)), fx::records(rows)))
+        if (!writeAll(QDir(folder).filePath(categoryfile::fileName(index)), fx::records(rows)))
             return false;
     }
     return true;

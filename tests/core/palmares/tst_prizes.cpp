@@ -59,7 +59,7 @@ QStringList allText(const QList<PageLine> &lines)
 
 bool writeSettings(const QString &folder, const QByteArray &ini)
 {
-    return fx::writeFile(showsettings::filePath(folder), ini);
+    return writeAll(showsettings::filePath(folder), ini);
 }
 
 QByteArray readBytes(const QString &path)

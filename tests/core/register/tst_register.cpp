@@ -278,8 +278,8 @@ void TstRegister::ringsFoldedAsOne()
     const QByteArray secondBytes = second.toUtf8();
     const auto put = [&](const char *year, int category, const QByteArray &ring, const char *owner) {
         parent.mkpath(QString::fromLatin1(year));
-        return palmaresfixture::writeFile(QDir(parent.filePath(QString::fromLatin1(year))).filePath(categoryfile::fileName(category)),
-                                          palmaresfixture::records({{"1", owner, "Spa", ring.constData(), "1", "10"}}));
+        return writeAll(QDir(parent.filePath(QString::fromLatin1(year))).filePath(categoryfile::fileName(category)),
+                        palmaresfixture::records({{"1", owner, "Spa", ring.constData(), "1", "10"}}));
     };
     QVERIFY(put("2025", 0, firstBytes, "Premier Jean"));
     QVERIFY(put("2025", 1, secondBytes, "Second Luc"));
@@ -1096,11 +1096,11 @@ void TstRegister::overlayFollowsAsReadAnew()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("fpigeons4"));
-    QVERIFY(palmaresfixture::writeFile(path, palmaresfixture::records({{"3", "Lefèvre Jean", "Liège", "BE-1", "2", "30"},
-                                                                     {"1", "LEFEVRE JEAN", "Liege", "be-1", "1", "12"},
-                                                                     {"1", "Martin Paul", "Spa", "BE-2", "1", "12"},
-                                                                     {"", "", "", "", "0", "0"},
-                                                                     {"7", "Martin Paul", "Spa", "", "0", "0"}})));
+    QVERIFY(writeAll(path, palmaresfixture::records({{"3", "Lefèvre Jean", "Liège", "BE-1", "2", "30"},
+                                                   {"1", "LEFEVRE JEAN", "Liege", "be-1", "1", "12"},
+                                                   {"1", "Martin Paul", "Spa", "BE-2", "1", "12"},
+                                                   {"", "", "", "", "0", "0"},
+                                                   {"7", "Martin Paul", "Spa", "", "0", "0"}})));
     Category c(path);
     QString error;
     QVERIFY2(c.load(&error), qPrintable(error));

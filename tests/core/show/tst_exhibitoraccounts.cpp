@@ -9,6 +9,7 @@
 #include "core/show/accountsdocuments.h"
 #include "core/show/payments.h"
 #include "core/year/showsettings.h"
+#include "pagetext.h"
 #include "palmaresfixture.h"
 
 #include <QDir>
@@ -42,20 +43,6 @@ Payment payment(const char *date, const char *name, const char *locality, qint64
                    QString::fromUtf8(locality), cents, QString::fromUtf8(means)};
 }
 
-QStringList linesOf(const QList<PageLine> &lines)
-{
-    QStringList out;
-    for (const PageLine &l : lines) {
-        QStringList items;
-        for (const PageItem &i : l.items) {
-            if (i.kind == PageItem::Text)
-                items << i.text;
-        }
-        out << items.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 } // namespace
 
 class TestExhibitorAccounts : public QObject {
@@ -80,8 +67,8 @@ void TestExhibitorAccounts::init()
     delete m_dir;
     m_dir = new QTemporaryDir;
     QVERIFY(fx::writeYear(folder()));
-    QVERIFY(fx::writeFile(showsettings::filePath(folder()),
-                          "[exposition]\nnom=Exposition de Huy\n[tarifs]\nengagement=1,50\ncatalogue=5\n"));
+    QVERIFY(writeAll(showsettings::filePath(folder()),
+                     "[exposition]\nnom=Exposition de Huy\n[tarifs]\nengagement=1,50\ncatalogue=5\n"));
 }
 
 void TestExhibitorAccounts::feesAndPayments()
@@ -197,7 +184,7 @@ void TestExhibitorAccounts::addAndRemove()
     // A line that cannot be read: nothing stored, so that it is not lost.
     const QString path = payments::filePath(folder());
     QByteArray bytes = readBytes(path) + "14/11/2026;Petit Luc;Spa;huit;\r\n";
-    QVERIFY(fx::writeFile(path, bytes));
+    QVERIFY(writeAll(path, bytes));
     QVERIFY(!payments::add(folder(), second, &error));
     QVERIFY2(error.contains(QStringLiteral("ne sont pas enregistrés")), qPrintable(error));
     QCOMPARE(readBytes(path), bytes);

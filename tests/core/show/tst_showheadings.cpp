@@ -11,6 +11,7 @@
 #include "core/show/labellayout.h"
 #include "core/show/labelsheet.h"
 #include "core/show/showentries.h"
+#include "pagetext.h"
 
 #include <QtTest>
 
@@ -46,20 +47,6 @@ ShowSettings settings()
     s.dates = QStringLiteral("14 et 15 novembre 2026");
     s.judges = {{QStringLiteral("Jean Juge"), {0, 6}}};
     return s;
-}
-
-QStringList linesOf(const QList<PageLine> &lines)
-{
-    QStringList out;
-    for (const PageLine &l : lines) {
-        QStringList items;
-        for (const PageItem &i : l.items) {
-            if (i.kind == PageItem::Text)
-                items << i.text;
-        }
-        out << items.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 QStringList textsOf(const QList<SheetPage> &pages)

@@ -7,6 +7,7 @@
 #include "core/show/labellayout.h"
 #include "core/show/labelsheet.h"
 #include "core/show/showentries.h"
+#include "pagetext.h"
 
 #include <QtTest>
 
@@ -34,21 +35,6 @@ ShowEntries twoCategories()
     };
     e.total = 5;
     return e;
-}
-
-// The texts of a page's lines, each line's items joined by '|'.
-QStringList texts(const QList<PageLine> &lines)
-{
-    QStringList out;
-    for (const PageLine &l : lines) {
-        QStringList items;
-        for (const PageItem &i : l.items) {
-            if (i.kind == PageItem::Text)
-                items << i.text;
-        }
-        out << items.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 bool inside(const QRectF &outer, const SheetText &t)
@@ -109,7 +95,7 @@ void TestShowLayout::catalogueSections()
     QCOMPARE(sections.at(1).category, 6);
     QCOMPARE(sections.at(2).category, -1);
 
-    const QStringList first = texts(sections.at(0).lines);
+    const QStringList first = linesOf(sections.at(0).lines);
     QCOMPARE(first, QStringList({
                         QString(),
                         QStringLiteral("OLYMPIQUE MÄLES STANDARD"),
@@ -146,7 +132,7 @@ void TestShowLayout::exhibitorsMergedAcrossSpellings()
     QCOMPARE(list.at(2).name, QStringLiteral("Müller Anaïs"));
 
     // In the section, each category of an owner on a line of its own.
-    const QStringList lines = texts(show::catalogueSections(twoCategories()).last().lines);
+    const QStringList lines = linesOf(show::catalogueSections(twoCategories()).last().lines);
     const qsizetype at = lines.indexOf(QStringLiteral("Lefèvre Jean|Liège|OLYMPIQUE MÄLES STANDARD : 1, 10"));
     QVERIFY2(at > 0, qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(lines.at(at + 1), QStringLiteral("SPORT VIEUX MÄLES : 3"));

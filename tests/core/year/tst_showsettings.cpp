@@ -7,6 +7,7 @@
 #include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/year/showsettings.h"
+#include "filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +15,6 @@
 #include <QTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 ShowSettings full()
 {
@@ -65,7 +54,7 @@ void TestShowSettings::everyKeyReadBack()
     QTemporaryDir dir;
     QString error;
     QVERIFY2(showsettings::write(dir.path(), full(), &error), qPrintable(error));
-    const QByteArray bytes = readFile(showsettings::filePath(dir.path()));
+    const QByteArray bytes = readAll(showsettings::filePath(dir.path()));
     // UTF-8 as typed, not escaped.
     QVERIFY(bytes.contains("nom=Exposition r\xc3\xa9gionale de la Meuse"));
     QVERIFY(bytes.contains("engagement=1,50") || bytes.contains("engagement=\"1,50\""));
@@ -105,7 +94,7 @@ void TestShowSettings::missingFileAndKeys()
     QCOMPARE(s.entryFeeCents, 0);
     QVERIFY(!QFileInfo::exists(showsettings::filePath(dir.path()))); // reading makes nothing
 
-    QVERIFY(writeFile(showsettings::filePath(dir.path()), "[exposition]\nlieu=Huy\n"));
+    QVERIFY(writeAll(showsettings::filePath(dir.path()), "[exposition]\nlieu=Huy\n"));
     s = showsettings::read(dir.path(), &problems);
     QVERIFY(problems.isEmpty());
     QCOMPARE(s.headingLines(), QStringList({QStringLiteral("Huy")}));
@@ -139,7 +128,7 @@ void TestShowSettings::refusedValues()
     QFETCH(QByteArray, ini);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    QVERIFY(writeFile(showsettings::filePath(dir.path()), "[exposition]\nnom=Expo\n" + ini));
+    QVERIFY(writeAll(showsettings::filePath(dir.path()), "[exposition]\nnom=Expo\n" + ini));
     QStringList problems;
     const ShowSettings s = showsettings::read(dir.path(), &problems);
     QCOMPARE(problems.size(), 1);
@@ -186,12 +175,12 @@ void TestShowSettings::otherStationsFile()
     // Typed on a Windows station in a text editor: CR LF, an unquoted comma
     // in a text and in an amount, keys in another order, a comment.
     QTemporaryDir dir;
-    QVERIFY(writeFile(showsettings::filePath(dir.path()),
-                      "\xEF\xBB\xBF; r\xC3\xA9glages\r\n[palmares]\r\nmeilleurs=3\r\nprimes=10\r\n"
-                      "[tarifs]\r\ncatalogue=5\r\nengagement=1,50\r\n"
-                      "[exposition]\r\nnom=Grande exposition, Li\xC3\xA8ge\r\n"
-                      "dates=14 et 15 novembre 2026\r\n"
-                      "[juges]\r\n1\\nom=Andr\xC3\xA9 Lef\xC3\xA8vre\r\n1\\categories=6,7 8\r\nsize=1\r\n"));
+    QVERIFY(writeAll(showsettings::filePath(dir.path()),
+                     "\xEF\xBB\xBF; r\xC3\xA9glages\r\n[palmares]\r\nmeilleurs=3\r\nprimes=10\r\n"
+                     "[tarifs]\r\ncatalogue=5\r\nengagement=1,50\r\n"
+                     "[exposition]\r\nnom=Grande exposition, Li\xC3\xA8ge\r\n"
+                     "dates=14 et 15 novembre 2026\r\n"
+                     "[juges]\r\n1\\nom=Andr\xC3\xA9 Lef\xC3\xA8vre\r\n1\\categories=6,7 8\r\nsize=1\r\n"));
     QStringList problems;
     const ShowSettings s = showsettings::read(dir.path(), &problems);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -206,7 +195,8 @@ void TestShowSettings::otherStationsFile()
 
     // Saved in Windows-1252 by an older editor: read as such.
     QTemporaryDir ansi;
-    QVERIFY(writeFile(showsettings::filePath(ansi.path()), "[exposition]\r\nlieu=Salle des f\xEAtes de Huy\r\n"));
+    QVERIFY(writeAll(showsettings::filePath(ansi.path()),
+                     "[exposition]\r\nlieu=Salle des f\xEAtes de Huy\r\n"));
     QCOMPARE(showsettings::read(ansi.path(), &problems).place, QStringLiteral("Salle des fêtes de Huy"));
 
     // Stored here again, it reads the same.
@@ -225,23 +215,23 @@ void TestShowSettings::storeKeepsCopyAndHonoursLock()
     QString error;
     ShowSettings s = full();
     QVERIFY2(showsettings::write(dir.path(), s, &error), qPrintable(error));
-    const QByteArray first = readFile(path);
+    const QByteArray first = readAll(path);
     s.prizePercent = 50;
     QVERIFY2(showsettings::write(dir.path(), s, &error), qPrintable(error));
     const QStringList kept = categoryfile::listBackups(categoryfile::backupFolderFor(path),
                                                        QStringLiteral("exposition.ini"));
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(readFile(kept.first()), first);
+    QCOMPARE(readAll(kept.first()), first);
     QVERIFY(!QFileInfo::exists(CategoryLock::lockFilePath(path))); // released
 
     // Another station storing at this moment: refused, nothing changed.
     CategoryLock other;
     QVERIFY(other.tryLock(path));
-    const QByteArray before = readFile(path);
+    const QByteArray before = readAll(path);
     s.prizePercent = 10;
     QVERIFY(!showsettings::write(dir.path(), s, &error));
     QVERIFY2(error.contains(QStringLiteral("en cours d'enregistrement")), qPrintable(error));
-    QCOMPARE(readFile(path), before);
+    QCOMPARE(readAll(path), before);
     other.unlock();
 }
 
@@ -249,7 +239,7 @@ void TestShowSettings::season()
 {
     QTemporaryDir dir;
     QCOMPARE(showsettings::seasonFor(QStringLiteral("2027"), dir.path()), 2027);
-    QVERIFY(writeFile(showsettings::filePath(dir.path()), "[exposition]\nsaison=2026\n"));
+    QVERIFY(writeAll(showsettings::filePath(dir.path()), "[exposition]\nsaison=2026\n"));
     QCOMPARE(showsettings::seasonFor(QStringLiteral("2027"), dir.path()), 2026);
 }
 
