@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
@@ -96,12 +97,8 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     aj = bar->addAction(QStringLiteral("Ajouter une ligne"));
     mnuEditCopy = bar->addAction(QStringLiteral("Copier"));
     Paste = bar->addAction(QStringLiteral("Co&ller"));
-    annuler = bar->addAction(QStringLiteral("&Annuler"));
-    annuler->setShortcut(QKeySequence::Undo);
-    annuler->setToolTip(QStringLiteral("Annuler la dernière modification (Ctrl+Z)"));
-    retablir = bar->addAction(QStringLiteral("&Rétablir"));
-    retablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    retablir->setToolTip(QStringLiteral("Rétablir la modification annulée (Ctrl+Y)"));
+    // "Annuler" and "Rétablir" come between "Coller" and "?" once the
+    // category is open: they are made from its undo stack (load()).
     AIDE = bar->addAction(QStringLiteral("?"));
     connect(menu, &QAction::triggered, this, [this] { menuClick(); });
     connect(prin, &QAction::triggered, this, &saisie::prinClick);
@@ -109,8 +106,6 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     connect(mnuEditCopy, &QAction::triggered, this, &saisie::copyClick);
     connect(Paste, &QAction::triggered, this, &saisie::pasteClick);
     connect(AIDE, &QAction::triggered, this, &saisie::aideClick);
-    connect(annuler, &QAction::triggered, this, &saisie::undoClick);
-    connect(retablir, &QAction::triggered, this, &saisie::redoClick);
 
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statut"));
@@ -257,6 +252,7 @@ bool saisie::load()
     if (!m_session->open())
         return false;
     m_category = m_session->category();
+    makeUndoActions();
     m_lockTimer->start();
     if (JournalKeeper *keeper = m_category->journal()) {
         connect(keeper, &JournalKeeper::writeFailed, this, &saisie::showJournalFailure);
@@ -431,6 +427,29 @@ void saisie::prinClick()
 void saisie::ajClick()
 {
     m_category->addRow();
+}
+
+void saisie::makeUndoActions()
+{
+    // Made by the category's undo stack: enabled while there is a step to
+    // take back or do again, and named for it («Annuler la saisie»).
+    QUndoStack *stack = m_category->undoStack();
+    delete annuler;
+    delete retablir;
+    annuler = stack->createUndoAction(this, QStringLiteral("&Annuler"));
+    annuler->setShortcut(QKeySequence::Undo);
+    annuler->setToolTip(QStringLiteral("Annuler la dernière modification (Ctrl+Z)"));
+    retablir = stack->createRedoAction(this, QStringLiteral("&Rétablir"));
+    retablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    retablir->setToolTip(QStringLiteral("Rétablir la modification annulée (Ctrl+Y)"));
+    menuBar()->insertActions(AIDE, {annuler, retablir});
+    // After the stack's own undo or redo (connected first): the list of
+    // completions goes and the status line follows the rows.
+    for (QAction *action : {annuler, retablir})
+        connect(action, &QAction::triggered, this, [this] {
+            m_completions->close();
+            updateStatus();
+        });
 }
 
 void saisie::undoClick()

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/rows/gridmodel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct Harmonisation;
+
+// The rows of an open category and their undo stack. Every change to the
+// rows is made here as one command on the stack (core/category/commands/,
+// one kind of edit each): typing into a cell, the cells a row command sets,
+// a sort, the spellings harmonised, another station's entries added. So
+// "Annuler" and "Rétablir" take each back and do it again, their menu
+// entries named for the step (QUndoStack::createUndoAction), and the rows
+// tell every change once, done or undone, through one stream: GridModel's
+// signals and its log of changes (RowChange), which the grid, the register's
+// overlay and the marks follow, and rowsChanged(), which the journal
+// follows.
+//
+// Rows are counted as the grid counts them: row 0 is the header row, data
+// rows are 1 to rows().Rows() - 1.
+class CategoryDocument : public QObject {
+    Q_OBJECT
+public:
+    CategoryDocument();
+
+    GridModel &rows() { return m_rows; }
+    const GridModel &rows() const { return m_rows; }
+    QUndoStack *undoStack() { return &m_undo; }
+
+    // The rows as loaded from the file: the stack emptied, and clean.
+    void setLoaded(std::vector<GridRow> rows);
+    // Rows that are not the file's (a journal taken back): the stack
+    // emptied, never clean until they are stored.
+    void setUnstored(std::vector<GridRow> rows);
+    // The rows are what the file holds now: the stack's clean state.
+    void setStored();
+
+    // True when the rows are not what was loaded or last stored: the stack
+    // is away from its clean state and the rows' content (a text, the
+    // order, a row with text) changed since. A ranking that moved nothing,
+    // blank rows added at the end, are steps but no change.
+    bool hasUnstoredChanges() const
+    {
+        return !m_undo.isClean() && m_rows.generation() != m_storedGeneration;
+    }
+    // True when the rows' content changed since they were loaded or stored,
+    // even should an undo have brought them back since: the journal, once
+    // written, follows them (see JournalLink).
+    bool changedSinceStored() const { return m_rows.generation() != m_storedGeneration; }
+
+    // The sort of Category::sortBy: one step («Tri»).
+    void sortBy(int column);
+    // Typing (Category::typeCharacter, eraseCharacter, growRows): the
+    // characters typed into one cell one after the other, and the blank
+    // rows Enter adds after them, are one step («Saisie»).
+    bool typeCharacter(int row, int column, unsigned char code);
+    void eraseCharacter(int row, int column);
+    void growRows(int rows);
+    // The row commands: each one step.
+    void clearCells(int first, int last, int column);
+    void setCells(int row, const QList<std::pair<int, QString>> &cells, const QString &step);
+    void addRow();
+    void pasteOwner(int first, int last, const QString &name, const QString &locality);
+    int harmonise(const Harmonisation &harmonisation);
+    // Entries of another station's file appended after the last row with
+    // text, as one step; returns the first row added.
+    int addTheirEntries(std::vector<GridRow> entries);
+
+    bool undo();
+    bool redo();
+    bool canUndo() const { return m_undo.canUndo(); }
+    bool canRedo() const { return m_undo.canRedo(); }
+
+signals:
+    // Every change to what the rows hold: {first, last} the data rows
+    // edited in place, {0, 0} when rows moved, came or went.
+    void rowsChanged(int first, int last);
+
+private:
+    // The rows first to last as they are now (clamped to the data rows).
+    std::vector<GridRow> rowsCopy(int first, int last) const;
+    // A step of its own; a typing step goes on no more.
+    void push(QUndoCommand *command);
+    // A keystroke or blank rows added, joining the typing step under way
+    // when `joins`; the step then types into cell {row, col} (row 0: none).
+    void pushTyping(QUndoCommand *command, int row, int col);
+
+    struct TypedCell {
+        int row = 0; // 0: blank rows added only
+        int col = -1;
+    };
+
+    GridModel m_rows;
+    QUndoStack m_undo;
+    quint64 m_storedGeneration = 0;
+    // The typing step at the top of the stack that more keystrokes join:
+    // none once anything else is done, undone or done again.
+    std::optional<TypedCell> m_typing;
+    bool m_pushingTyping = false;
+};
