@@ -32,12 +32,29 @@ CategoryDocument::CategoryDocument()
         const auto [first, last] = m_rows.lastEdit();
         emit rowsChanged(first, last);
     });
+    connect(&m_undo, &QUndoStack::indexChanged, this, &CategoryDocument::stepped);
+}
+
+void CategoryDocument::stepped(int index)
+{
     // An undo or a redo, from here or from the menu's actions, ends the
     // typing step: the next character starts another.
-    connect(&m_undo, &QUndoStack::indexChanged, this, [this] {
-        if (!m_pushingTyping)
-            m_typing.reset();
-    });
+    if (!m_pushingTyping)
+        m_typing.reset();
+    // A step done or undone that changed nothing the file holds (a ranking
+    // that moved nothing, blank rows at the end) leaves the rows as stored:
+    // the clean state goes along.
+    if (index != m_index && m_undo.cleanIndex() == m_index && m_rows.generation() == m_indexGeneration)
+        m_undo.setClean();
+    m_index = index;
+    m_indexGeneration = m_rows.generation();
+}
+
+void CategoryDocument::reset()
+{
+    m_index = m_undo.index();
+    m_indexGeneration = m_rows.generation();
+    m_typing.reset();
 }
 
 void CategoryDocument::setLoaded(std::vector<GridRow> rows)
@@ -45,6 +62,7 @@ void CategoryDocument::setLoaded(std::vector<GridRow> rows)
     m_undo.clear();
     m_rows.setDataRows(std::move(rows));
     m_storedGeneration = m_rows.generation();
+    reset();
 }
 
 void CategoryDocument::setUnstored(std::vector<GridRow> rows)
@@ -53,13 +71,14 @@ void CategoryDocument::setUnstored(std::vector<GridRow> rows)
     m_rows.setDataRows(std::move(rows));
     // No undo leads back to the file's rows.
     m_undo.resetClean();
+    reset();
 }
 
 void CategoryDocument::setStored()
 {
     m_undo.setClean();
     m_storedGeneration = m_rows.generation();
-    m_typing.reset();
+    reset();
 }
 
 std::vector<GridRow> CategoryDocument::rowsCopy(int first, int last) const

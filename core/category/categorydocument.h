@@ -44,13 +44,10 @@ public:
     void setStored();
 
     // True when the rows are not what was loaded or last stored: the stack
-    // is away from its clean state and the rows' content (a text, the
-    // order, a row with text) changed since. A ranking that moved nothing,
-    // blank rows added at the end, are steps but no change.
-    bool hasUnstoredChanges() const
-    {
-        return !m_undo.isClean() && m_rows.generation() != m_storedGeneration;
-    }
+    // is away from its clean state. A step that changes nothing the file
+    // holds (a ranking that moved nothing, blank rows added at the end)
+    // takes the clean state along, done or undone.
+    bool hasUnstoredChanges() const { return !m_undo.isClean(); }
     // True when the rows' content changed since they were loaded or stored,
     // even should an undo have brought them back since: the journal, once
     // written, follows them (see JournalLink).
@@ -93,6 +90,12 @@ private:
     // when `joins`; the step then types into cell {row, col} (row 0: none).
     void pushTyping(QUndoCommand *command, int row, int col);
 
+    // The stack's index moved to index (a step done or undone).
+    void stepped(int index);
+    // The stack emptied or made clean: its index and the rows' generation
+    // there are the ones steps are measured from.
+    void reset();
+
     struct TypedCell {
         int row = 0; // 0: blank rows added only
         int col = -1;
@@ -101,6 +104,9 @@ private:
     GridModel m_rows;
     QUndoStack m_undo;
     quint64 m_storedGeneration = 0;
+    // The stack's index last seen, and the rows' generation then.
+    int m_index = 0;
+    quint64 m_indexGeneration = 0;
     // The typing step at the top of the stack that more keystrokes join:
     // none once anything else is done, undone or done again.
     std::optional<TypedCell> m_typing;
