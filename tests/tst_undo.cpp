@@ -331,9 +331,8 @@ void TstUndo::typingAfterAnUndoIsAnotherStep()
 }
 
 // Unstored changes are the stack away from its stored state with the rows
-// changed: an undo back to it leaves nothing to store (and the journal, once
-// written, follows the rows back); a ranking that moved nothing, blank rows
-// added, are steps but no change.
+// changed: an undo back to it leaves nothing to store and no journal; a
+// ranking that moved nothing, blank rows added, are steps but no change.
 void TstUndo::unstoredChangesFollowTheStoredState()
 {
     const QString path = QDir(m_year.path()).filePath(QStringLiteral("fpigeons33"));
@@ -367,13 +366,15 @@ void TstUndo::unstoredChangesFollowTheStoredState()
     QVERIFY(c.undo());
     QVERIFY(!c.hasUnstoredChanges());
     QVERIFY(!c.quitQuestion(QStringLiteral("CAT")));
-    // The journal written before the undo does not keep what was undone.
+    // The journal written before the undo goes: the rows are the file's.
+    QVERIFY(!QFile::exists(journal::pathFor(path)));
+    QVERIFY(!c.keepInJournal(&error));
+    QVERIFY(c.redo());
     QVERIFY(c.keepInJournal(&error));
     QVERIFY(journal::read(journal::pathFor(path), c.rows().decimalSeparator(), &s, &error));
-    QCOMPARE(s.rows.front().cell(Column::Nom), QString("A"));
+    QCOMPARE(s.rows.front().cell(Column::Nom), QString("AX"));
 
     // Stored: that is the state without changes; an undo past it is one.
-    QVERIFY(c.redo());
     QByteArray records;
     int bad = 0;
     QVERIFY(c.recordsToStore(&records, &bad));
@@ -399,6 +400,8 @@ void TstUndo::journalTakenBackStaysUnstored()
         QVERIFY(first.typeCharacter(3, Column::Numero, '7'));
         QVERIFY(first.keepInJournal(&error));
     }
+    // Left without storing: the journal stays, to be offered.
+    QVERIFY(QFile::exists(journal::pathFor(path)));
     Category c(path);
     QVERIFY(c.load(&error));
     QVERIFY(c.journalFound());

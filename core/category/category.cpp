@@ -9,9 +9,19 @@ Category::Category(const QString &path)
     , m_journal(path)
 {
     connect(&m_document, &CategoryDocument::rowsChanged, this, &Category::rowsChanged);
+    // Undone back to the file's rows: no journal is kept of them, unless
+    // the disk did not confirm the store that made them the file's.
+    connect(&m_document, &CategoryDocument::backToStored, this, [this] {
+        if (!m_storeUnconfirmed)
+            m_journal.discardKept();
+    });
 }
 
-Category::~Category() = default;
+Category::~Category()
+{
+    // Going without storing leaves the journal as it is.
+    disconnect(&m_document, nullptr, this, nullptr);
+}
 
 bool Category::load(QString *error)
 {
@@ -100,7 +110,7 @@ std::optional<Question> Category::quitQuestion(const QString &caption) const
 
 void Category::startJournal(const QString &caption)
 {
-    m_journal.start(m_document, caption, m_file.reference(), [this] { return m_document.changedSinceStored(); });
+    m_journal.start(m_document, caption, m_file.reference(), [this] { return m_document.hasUnstoredChanges(); });
 }
 
 bool Category::takeBackJournal(QString *error)
@@ -139,6 +149,7 @@ SaveResult Category::store(const QByteArray &records, QString *error, QString *j
         QString journalError;
         flushJournal(&journalError);
     }
+    m_storeUnconfirmed = result == SaveResult::Unconfirmed;
     m_document.setStored();
     // The journal goes once the file holds its rows for sure.
     if (result == SaveResult::Stored) {

@@ -228,13 +228,13 @@ public:
     }
     // Writes the journal at once when the rows differ from the file. False
     // with a French error text when it could not be written.
-    bool flushJournal(QString *error) { return m_journal.flush(m_document.changedSinceStored(), error); }
+    bool flushJournal(QString *error) { return m_journal.flush(m_document.hasUnstoredChanges(), error); }
     // For rows left without being stored: writes the journal at once and
     // tells whether it now holds them, to be offered at the next opening.
     // False with the French reason when it does not (it could not be
     // written; no per-user data folder; the rows are the ones loaded, so no
     // journal is kept of them).
-    bool keepInJournal(QString *why) { return m_journal.keep(m_document.changedSinceStored(), why); }
+    bool keepInJournal(QString *why) { return m_journal.keep(m_document.hasUnstoredChanges(), why); }
 
     // Their records in row order, back to back. Returns false when a row's
     // region cannot be stored; *badRow is then that row (1 and up).
@@ -270,4 +270,6 @@ private:
     CategoryFileGuard m_file;
     CategoryDocument m_document;
     JournalLink m_journal;
+    // The last store was not confirmed by the disk: its journal stays.
+    bool m_storeUnconfirmed = false;
 };

@@ -29,10 +29,21 @@ CategoryDocument::CategoryDocument()
     // The one stream of changes: whatever changed the rows, a command done
     // or undone, it is told once, as the rows tell it.
     connect(&m_rows, &GridModel::contentChanged, this, [this] {
+        // Rows changed by no command (straight on the model) are not the
+        // stored ones until the next store, whatever the stack says.
+        if (m_applying == 0)
+            m_editedOutside = true;
         const auto [first, last] = m_rows.lastEdit();
         emit rowsChanged(first, last);
     });
     connect(&m_undo, &QUndoStack::indexChanged, this, &CategoryDocument::stepped);
+}
+
+CategoryDocument::~CategoryDocument()
+{
+    // The stack empties itself as it goes: no step is told then (the rows
+    // are not back to the file's, and what follows them is gone).
+    disconnect(&m_undo, nullptr, this, nullptr);
 }
 
 void CategoryDocument::stepped(int index)
@@ -41,17 +52,23 @@ void CategoryDocument::stepped(int index)
     // typing step: the next character starts another.
     if (!m_pushingTyping)
         m_typing.reset();
+    if (m_resetting)
+        return;
     // A step done or undone that changed nothing the file holds (a ranking
     // that moved nothing, blank rows at the end) leaves the rows as stored:
     // the clean state goes along.
     if (index != m_index && m_undo.cleanIndex() == m_index && m_rows.generation() == m_indexGeneration)
         m_undo.setClean();
+    const bool moved = index != m_index;
     m_index = index;
     m_indexGeneration = m_rows.generation();
+    if (moved && !hasUnstoredChanges())
+        emit backToStored();
 }
 
 void CategoryDocument::reset()
 {
+    m_editedOutside = false;
     m_index = m_undo.index();
     m_indexGeneration = m_rows.generation();
     m_typing.reset();
@@ -59,16 +76,23 @@ void CategoryDocument::reset()
 
 void CategoryDocument::setLoaded(std::vector<GridRow> rows)
 {
+    m_resetting = true;
     m_undo.clear();
+    m_resetting = false;
+    ++m_applying;
     m_rows.setDataRows(std::move(rows));
-    m_storedGeneration = m_rows.generation();
+    --m_applying;
     reset();
 }
 
 void CategoryDocument::setUnstored(std::vector<GridRow> rows)
 {
+    m_resetting = true;
     m_undo.clear();
+    m_resetting = false;
+    ++m_applying;
     m_rows.setDataRows(std::move(rows));
+    --m_applying;
     // No undo leads back to the file's rows.
     m_undo.resetClean();
     reset();
@@ -77,7 +101,6 @@ void CategoryDocument::setUnstored(std::vector<GridRow> rows)
 void CategoryDocument::setStored()
 {
     m_undo.setClean();
-    m_storedGeneration = m_rows.generation();
     reset();
 }
 
@@ -94,13 +117,17 @@ std::vector<GridRow> CategoryDocument::rowsCopy(int first, int last) const
 void CategoryDocument::push(QUndoCommand *command)
 {
     m_typing.reset();
+    ++m_applying;
     m_undo.push(command);
+    --m_applying;
 }
 
 void CategoryDocument::pushTyping(QUndoCommand *command, int row, int col)
 {
     m_pushingTyping = true;
+    ++m_applying;
     m_undo.push(command);
+    --m_applying;
     m_pushingTyping = false;
     m_typing = TypedCell{row, col};
 }
@@ -253,7 +280,9 @@ bool CategoryDocument::undo()
 {
     if (!m_undo.canUndo())
         return false;
+    ++m_applying;
     m_undo.undo();
+    --m_applying;
     return true;
 }
 
@@ -261,6 +290,8 @@ bool CategoryDocument::redo()
 {
     if (!m_undo.canRedo())
         return false;
+    ++m_applying;
     m_undo.redo();
+    --m_applying;
     return true;
 }

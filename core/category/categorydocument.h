@@ -30,6 +30,7 @@ class CategoryDocument : public QObject {
     Q_OBJECT
 public:
     CategoryDocument();
+    ~CategoryDocument() override;
 
     GridModel &rows() { return m_rows; }
     const GridModel &rows() const { return m_rows; }
@@ -46,12 +47,11 @@ public:
     // True when the rows are not what was loaded or last stored: the stack
     // is away from its clean state. A step that changes nothing the file
     // holds (a ranking that moved nothing, blank rows added at the end)
-    // takes the clean state along, done or undone.
-    bool hasUnstoredChanges() const { return !m_undo.isClean(); }
-    // True when the rows' content changed since they were loaded or stored,
-    // even should an undo have brought them back since: the journal, once
-    // written, follows them (see JournalLink).
-    bool changedSinceStored() const { return m_rows.generation() != m_storedGeneration; }
+    // takes the clean state along, done or undone. Rows changed straight on
+    // the model, by no command (tests), count as changed until the next
+    // store. The stack's steps are done and undone through push(), undo()
+    // and redo() here: one done by the stack's own slots counts so too.
+    bool hasUnstoredChanges() const { return !m_undo.isClean() || m_editedOutside; }
 
     // The sort of Category::sortBy: one step («Tri»).
     void sortBy(int column);
@@ -80,6 +80,9 @@ signals:
     // Every change to what the rows hold: {first, last} the data rows
     // edited in place, {0, 0} when rows moved, came or went.
     void rowsChanged(int first, int last);
+    // An undo or a redo brought the rows back to the state they were loaded
+    // or last stored in (hasUnstoredChanges() false again).
+    void backToStored();
 
 private:
     // The rows first to last as they are now (clamped to the data rows).
@@ -103,7 +106,6 @@ private:
 
     GridModel m_rows;
     QUndoStack m_undo;
-    quint64 m_storedGeneration = 0;
     // The stack's index last seen, and the rows' generation then.
     int m_index = 0;
     quint64 m_indexGeneration = 0;
@@ -111,4 +113,7 @@ private:
     // none once anything else is done, undone or done again.
     std::optional<TypedCell> m_typing;
     bool m_pushingTyping = false;
+    bool m_resetting = false; // the stack being emptied
+    int m_applying = 0;       // a step being done or undone from here
+    bool m_editedOutside = false;
 };

@@ -168,3 +168,9 @@ bool JournalLink::remove(QString *why)
     m_foundJournal.reset();
     return removed;
 }
+
+void JournalLink::discardKept()
+{
+    if (m_keeper)
+        m_keeper->discard();
+}

@@ -52,6 +52,9 @@ public:
     // The rows are stored for sure: the journal goes (also one taken back
     // without a keeper of its own). False with why when it stays.
     bool remove(QString *why);
+    // The rows are the file's again (an undo): the journal the keeper wrote
+    // of them goes; the keeper writes it again at the next change.
+    void discardKept();
 
 private:
     // The journal of this category there is (empty: none), looked for at

@@ -443,13 +443,12 @@ void saisie::makeUndoActions()
     retablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     retablir->setToolTip(QStringLiteral("Rétablir la modification annulée (Ctrl+Y)"));
     menuBar()->insertActions(AIDE, {annuler, retablir});
-    // After the stack's own undo or redo (connected first): the list of
-    // completions goes and the status line follows the rows.
-    for (QAction *action : {annuler, retablir})
-        connect(action, &QAction::triggered, this, [this] {
-            m_completions->close();
-            updateStatus();
-        });
+    // Through the category, as every change to the rows: the list of
+    // completions goes first, the status line follows the rows after.
+    disconnect(annuler, &QAction::triggered, stack, &QUndoStack::undo);
+    disconnect(retablir, &QAction::triggered, stack, &QUndoStack::redo);
+    connect(annuler, &QAction::triggered, this, &saisie::undoClick);
+    connect(retablir, &QAction::triggered, this, &saisie::redoClick);
 }
 
 void saisie::undoClick()
