@@ -238,13 +238,19 @@ void TstUndo::stepsAsAPersonSeesThem()
 
 namespace {
 
-// A category of two entries, loaded.
-void writeTwo(const QString &path)
+// A category file of these entries.
+void writeRecords(const QString &path, const QList<QStringList> &entries)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(recordOf({"2", "B", "Lille", "", "", "10"}));
-    f.write(recordOf({"1", "A", "Namur", "", "", "20"}));
+    for (const QStringList &cells : entries)
+        f.write(recordOf(cells));
+}
+
+// Two entries, not in ranking order.
+void writeTwo(const QString &path)
+{
+    writeRecords(path, {{"2", "B", "Lille", "", "", "10"}, {"1", "A", "Namur", "", "", "20"}});
 }
 
 } // namespace
@@ -337,12 +343,7 @@ void TstUndo::unstoredChangesFollowTheStoredState()
 {
     const QString path = QDir(m_year.path()).filePath(QStringLiteral("fpigeons33"));
     QFile::remove(journal::pathFor(path));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(recordOf({"1", "A", "Namur", "", "", "20"}));
-        f.write(recordOf({"2", "B", "Lille", "", "", "10"}));
-    }
+    writeRecords(path, {{"1", "A", "Namur", "", "", "20"}, {"2", "B", "Lille", "", "", "10"}}); // ranked
     Category c(path);
     QString error;
     QVERIFY(c.load(&error));

@@ -74,7 +74,7 @@ void CategoryDocument::reset()
     m_typing.reset();
 }
 
-void CategoryDocument::setLoaded(std::vector<GridRow> rows)
+void CategoryDocument::setRowsAnew(std::vector<GridRow> rows, bool stored)
 {
     m_resetting = true;
     m_undo.clear();
@@ -82,19 +82,9 @@ void CategoryDocument::setLoaded(std::vector<GridRow> rows)
     ++m_applying;
     m_rows.setDataRows(std::move(rows));
     --m_applying;
-    reset();
-}
-
-void CategoryDocument::setUnstored(std::vector<GridRow> rows)
-{
-    m_resetting = true;
-    m_undo.clear();
-    m_resetting = false;
-    ++m_applying;
-    m_rows.setDataRows(std::move(rows));
-    --m_applying;
-    // No undo leads back to the file's rows.
-    m_undo.resetClean();
+    // Not the file's rows: no undo leads back to them.
+    if (!stored)
+        m_undo.resetClean();
     reset();
 }
 
@@ -125,9 +115,7 @@ void CategoryDocument::push(QUndoCommand *command)
 void CategoryDocument::pushTyping(QUndoCommand *command, int row, int col)
 {
     m_pushingTyping = true;
-    ++m_applying;
-    m_undo.push(command);
-    --m_applying;
+    push(command);
     m_pushingTyping = false;
     m_typing = TypedCell{row, col};
 }
@@ -278,20 +266,23 @@ int CategoryDocument::addTheirEntries(std::vector<GridRow> entries)
 
 bool CategoryDocument::undo()
 {
-    if (!m_undo.canUndo())
-        return false;
-    ++m_applying;
-    m_undo.undo();
-    --m_applying;
-    return true;
+    return step(true);
 }
 
 bool CategoryDocument::redo()
 {
-    if (!m_undo.canRedo())
+    return step(false);
+}
+
+bool CategoryDocument::step(bool back)
+{
+    if (back ? !m_undo.canUndo() : !m_undo.canRedo())
         return false;
     ++m_applying;
-    m_undo.redo();
+    if (back)
+        m_undo.undo();
+    else
+        m_undo.redo();
     --m_applying;
     return true;
 }

@@ -37,10 +37,10 @@ public:
     QUndoStack *undoStack() { return &m_undo; }
 
     // The rows as loaded from the file: the stack emptied, and clean.
-    void setLoaded(std::vector<GridRow> rows);
+    void setLoaded(std::vector<GridRow> rows) { setRowsAnew(std::move(rows), true); }
     // Rows that are not the file's (a journal taken back): the stack
     // emptied, never clean until they are stored.
-    void setUnstored(std::vector<GridRow> rows);
+    void setUnstored(std::vector<GridRow> rows) { setRowsAnew(std::move(rows), false); }
     // The rows are what the file holds now: the stack's clean state.
     void setStored();
 
@@ -93,6 +93,9 @@ private:
     // when `joins`; the step then types into cell {row, col} (row 0: none).
     void pushTyping(QUndoCommand *command, int row, int col);
 
+    void setRowsAnew(std::vector<GridRow> rows, bool stored);
+    // An undo (back) or a redo, false when there is none.
+    bool step(bool back);
     // The stack's index moved to index (a step done or undone).
     void stepped(int index);
     // The stack emptied or made clean: its index and the rows' generation
