@@ -59,10 +59,12 @@ void CategoryDocument::stepped(int index)
     // the clean state goes along.
     if (index != m_index && m_undo.cleanIndex() == m_index && m_rows.generation() == m_indexGeneration)
         m_undo.setClean();
-    const bool moved = index != m_index;
+    const bool unstored = hasUnstoredChanges();
+    const bool back = m_unstored && !unstored;
     m_index = index;
     m_indexGeneration = m_rows.generation();
-    if (moved && !hasUnstoredChanges())
+    m_unstored = unstored;
+    if (back)
         emit backToStored();
 }
 
@@ -71,6 +73,7 @@ void CategoryDocument::reset()
     m_editedOutside = false;
     m_index = m_undo.index();
     m_indexGeneration = m_rows.generation();
+    m_unstored = hasUnstoredChanges();
     m_typing.reset();
 }
 

@@ -93,6 +93,7 @@ private:
     // when `joins`; the step then types into cell {row, col} (row 0: none).
     void pushTyping(QUndoCommand *command, int row, int col);
 
+    // Every row replaced, the stack emptied: clean when they are the file's.
     void setRowsAnew(std::vector<GridRow> rows, bool stored);
     // An undo (back) or a redo, false when there is none.
     bool step(bool back);
@@ -112,6 +113,7 @@ private:
     // The stack's index last seen, and the rows' generation then.
     int m_index = 0;
     quint64 m_indexGeneration = 0;
+    bool m_unstored = false; // hasUnstoredChanges() then
     // The typing step at the top of the stack that more keystrokes join:
     // none once anything else is done, undone or done again.
     std::optional<TypedCell> m_typing;
