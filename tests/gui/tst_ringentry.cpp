@@ -65,6 +65,8 @@ void TstRingEntry::typedInFullWrittenCompact()
     const QString said = status->text();
     QVERIFY2(said.contains(u("Bague « BE-2026-1234567 » écrite « BE26-1234567 »")), qPrintable(said));
     QCOMPARE(accessibleText(status), said);
+    // A step of its own, named in the menu.
+    QCOMPARE(w->annuler->text(), QString("&Annuler la forme courte de la bague"));
 
     // Ctrl+Z: the typed text back, the cursor in its cell.
     w->activateWindow();
