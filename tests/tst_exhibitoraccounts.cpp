@@ -201,6 +201,14 @@ void TestExhibitorAccounts::addAndRemove()
     QVERIFY(!payments::add(folder(), second, &error));
     QVERIFY2(error.contains(QStringLiteral("ne sont pas enregistrés")), qPrintable(error));
     QCOMPARE(readBytes(path), bytes);
+
+    // A folder where the lock cannot be made (gone, or read only): told in
+    // the words of the payments, not of a category.
+    const QString gone = QDir(folder()).filePath(QStringLiteral("parti"));
+    QVERIFY(!payments::add(gone, second, &error));
+    QVERIFY2(error.contains(QStringLiteral("paiements")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("paiements.csv.verrou")), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("catégorie"), Qt::CaseInsensitive), qPrintable(error));
 }
 
 void TestExhibitorAccounts::documents()
