@@ -253,7 +253,11 @@ void TestShowCli::importLeavesLinesOut_data()
     QTest::newRow("no name head") << QByteArray("Catégorie;Carte\n0;1\n") << QStringList{} << 1
                                   << "Il n'y a pas de colonne « NOM et Prénom ».\n"
                                      "mervandes : Les colonnes sont trouvées par les titres de la première ligne";
-    QTest::newRow("missing file") << QByteArray() << QStringList{} << 1 << "ne peut pas être lu";
+    // The cause in French, never the system's English words.
+    QTest::newRow("missing file") << QByteArray() << QStringList{} << 1
+                                  << "ne peut pas être lu (le fichier n'existe pas).";
+    QTest::newRow("a folder named") << QByteArray() << QStringList{"--importer", "@dir", "2026"} << 1
+                                    << "ne peut pas être lu (c'est un dossier).";
     QTest::newRow("no file given") << QByteArray() << QStringList{"--importer"} << 2
                                    << "--importer demande le fichier";
 }
@@ -271,6 +275,7 @@ void TestShowCli::importLeavesLinesOut()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(sheet);
     }
+    args.replaceInStrings(QStringLiteral("@dir"), m_dir.path()); // a folder in place of the sheet
     const Run r = run(args.isEmpty() ? QStringList{QStringLiteral("--importer"), path, QStringLiteral("2026")}
                                      : args);
     QCOMPARE(r.code, code);

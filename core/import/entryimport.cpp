@@ -369,3 +369,14 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         result.ringNotes << note;
     return result;
 }
+
+QString EntryImport::unreadableCause(const QString &path, const QFileDevice &file)
+{
+    const QString cause = categoryfile::describeError(file); // before errno changes
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("le fichier n'existe pas");
+    if (info.isDir())
+        return QStringLiteral("c'est un dossier");
+    return cause;
+}
