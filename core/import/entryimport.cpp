@@ -68,8 +68,16 @@ char16_t unstorable(const QString &text)
     return 0;
 }
 
-// The cell texts of existing records.
-void readExisting(Category &cat, QSet<QString> *rings)
+// Where a pigeon is entered, for the message that refuses it again:
+// "SPORT VIEUX MÄLES, N° 13".
+QString entryPlace(int index, const QString &card)
+{
+    return card.isEmpty() ? categories::name(index)
+                          : QStringLiteral("%1, N° %2").arg(categories::name(index), card);
+}
+
+// The cell texts of existing records; rings: each ring's key and where it is.
+void readExisting(Category &cat, int index, QHash<QString, QString> *rings)
 {
     const qsizetype count = cat.bytes.size() / FICHE::kSize;
     for (qsizetype r = 0; r < count; ++r) {
@@ -83,7 +91,7 @@ void readExisting(Category &cat, QSet<QString> *rings)
         }
         const QString ring = trimBlanks(f.PIGEON);
         if (!ring.isEmpty())
-            rings->insert(rings::keyText(rings::identity(ring)));
+            rings->insert(rings::keyText(rings::identity(ring)), entryPlace(index, card));
     }
 }
 
@@ -148,7 +156,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     // Every category of the year: its lock when lines go into it, and the
     // rings already entered anywhere.
     std::map<int, Category> cats;
-    QSet<QString> rings;
+    QHash<QString, QString> rings;
     for (int index = 0; index < categories::kCount; ++index) {
         Category cat;
         cat.path = dir.filePath(categoryfile::fileName(index));
@@ -158,7 +166,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             result.errors << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3).")
                                  .arg(categories::name(index), QDir::toNativeSeparators(cat.path), error);
         }
-        readExisting(cat, &rings);
+        readExisting(cat, index, &rings);
         cats.emplace(index, std::move(cat));
     }
 
@@ -248,8 +256,9 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         const QString ringKey = cells[Column::Pigeon].isEmpty()
             ? QString()
             : rings::keyText(rings::identity(cells[Column::Pigeon]));
-        if (!ringKey.isEmpty() && rings.contains(ringKey)) {
-            skip(QStringLiteral("le pigeon « %1 » est déjà inscrit cette année.").arg(cells[Column::Pigeon]));
+        if (const auto known = rings.constFind(ringKey); !ringKey.isEmpty() && known != rings.cend()) {
+            skip(QStringLiteral("le pigeon « %1 » est déjà inscrit cette année (%2).")
+                     .arg(cells[Column::Pigeon], *known));
             continue;
         }
         if (cells[Column::Numero].isEmpty()) {
@@ -293,7 +302,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                 QString error;
                 if (readFile(cat.path, &now, &error) && now != cat.bytes) {
                     cat.bytes = now;
-                    readExisting(cat, &rings);
+                    readExisting(cat, index, &rings);
                 }
             }
         }
@@ -315,7 +324,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         if (wholeNumber(cells[Column::Numero], &v))
             cat.highest = std::max(cat.highest, v);
         if (!ringKey.isEmpty())
-            rings.insert(ringKey);
+            rings.insert(ringKey, entryPlace(index, cells[Column::Numero]));
         if (!respelled.isEmpty())
             cat.respelled.emplace(r.line, respelled);
         if (!compacted.isEmpty())
