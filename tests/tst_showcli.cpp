@@ -200,6 +200,8 @@ void TestShowCli::failures_data()
     QTest::newRow("year without folder") << QStringList{"--catalogue", "2031"} << 1
                                          << "l'année 2031 n'a pas de dossier";
     QTest::newRow("not a year") << QStringList{"--fiches", "../x"} << 1 << "ne peut pas être une année";
+    QTest::newRow("a file named as the folder") << QStringList{"--catalogue", "2026", "--dossier", "@file"} << 1
+                                                << "ne peut pas être créé (un fichier porte ce nom).";
 }
 
 void TestShowCli::failures()
@@ -207,6 +209,11 @@ void TestShowCli::failures()
     QFETCH(QStringList, args);
     QFETCH(int, code);
     QFETCH(QString, err);
+    const QString file = m_dir.filePath(QStringLiteral("un-fichier"));
+    QFile made(file);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    args.replaceInStrings(QStringLiteral("@file"), file);
     const Run r = run(args);
     QCOMPARE(r.code, code);
     QVERIFY(r.out.isEmpty());
