@@ -126,6 +126,9 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     m_statusLine->setAccessibleName(QStringLiteral("Ligne d'état"));
     m_statusLine->setAccessibleDescription(QStringLiteral("Ligne d'état"));
     m_statusLine->setTextFormat(Qt::PlainText);
+    // A long text (a cut told, then the row's notes) goes on to a second
+    // line rather than past the window's edge.
+    m_statusLine->setWordWrap(true);
     statusBar()->addWidget(m_statusLine, 1);
     m_completions = new CompletionList(central);
     m_journalMark = footMark(this, QStringLiteral("journal"), QStringLiteral("État du journal"));
