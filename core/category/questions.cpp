@@ -221,8 +221,8 @@ Question quit(const QString &caption)
 Question journalFound(const QString &caption, const JournalFound &found)
 {
     QString text = QStringLiteral("Des fiches saisies dans la catégorie « %1 » n'ont pas été enregistrées : "
-                                  "%2, saisies jusqu'au %3 (le programme s'est arrêté ou a été fermé avant "
-                                  "« Menu »).")
+                                  "%2, saisies jusqu'au %3 (le programme a été fermé, ou s'est arrêté, sans "
+                                  "qu'un « Menu » les enregistre).")
                        .arg(caption, plural(found.rows, QStringLiteral("ligne"), QStringLiteral("lignes")),
                             frenchDateTime(found.written));
     if (found.fileChanged)
