@@ -27,6 +27,8 @@
 #include "gui/grid/grid.h"
 #include "gui/print/rankingprinter.h"
 #include "core/year/yearfolder.h"
+#include "core/register/yearregister.h"
+#include "core/platform/allocator.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
@@ -47,6 +49,7 @@
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <malloc.h>
@@ -850,6 +853,90 @@ int peakOpen(int n)
     return 0;
 }
 
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Writes a category of n records whose owners are many (about 70,000
+// spellings of name and locality over a million records, as in a large
+// federation's category): the names of kSurnames and kFirstNames with a
+// letter after them, the places of kPlaces.
+void writeManyOwners(const QString &path, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray chunk;
+    char record[FICHE::kSize];
+    for (int i = 0; i < n; ++i) {
+        FICHE f;
+        f.NUMERO = fitText(QString::number(i + 1), FICHE::kNumeroWidth);
+        f.NOM = fitText(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng) + QLatin1Char(' ')
+                            + QChar(u'A' + char16_t(rng() % 6)),
+                        FICHE::kNomWidth);
+        f.LOCALITE = fitText(pick(kPlaces, rng), FICHE::kLocaliteWidth);
+        f.REGION = static_cast<qint16>(1 + rng() % 40);
+        f.PIGEON = fitText(QStringLiteral("BE%1-%2").arg(15 + rng() % 10).arg(1000000 + i), FICHE::kPigeonWidth);
+        f.POINTS = (rng() % 1600) / 4.0;
+        encodeFiche(f, record);
+        chunk.append(record, FICHE::kSize);
+        if (chunk.size() >= 4096 * FICHE::kSize) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    if (!file.flush())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The program as it runs: its register of the year started by the Program
+// (the year folder holding one category of n records and nothing else),
+// the category opened, then the register built and the open rows indexed
+// for the marks. Prints the resident memory at each step and the peak.
+int peakRegister(int n)
+{
+    const QString path = categoryPath(0);
+    if (QFileInfo(path).size() != qint64(n) * FICHE::kSize)
+        writeManyOwners(path, n, 4321u);
+    for (int c = 1; c < 24; ++c)
+        QFile::remove(categoryPath(c));
+    g_setup->program->yearRegister()->refresh();
+    const long before = residentKiB();
+    QElapsedTimer t;
+    t.start();
+    saisie *w = openEntry(0);
+    const qint64 opened = t.elapsed();
+    const long afterOpen = residentKiB();
+    // Built and indexed: the register's thread idle, the pool's tasks done
+    // and their results taken.
+    g_setup->program->yearRegister()->waitForIdle();
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    const qint64 ready = t.elapsed();
+    const RegisterSnapshotPtr snap = g_setup->program->yearRegister()->snapshot();
+    std::printf("the program with a category of %d records open and its register built:\n"
+                "  %zu owners, %zu rings in the register\n"
+                "  resident %.1f MB before opening, %.1f MB once open (%lld ms), %.1f MB once all is ready "
+                "(%lld ms)\n  peak %.1f MB\n",
+                n, snap->owners.size(), snap->ringCount(), before / 1024.0, afterOpen / 1024.0, opened,
+                residentKiB() / 1024.0, ready, peakKiB() / 1024.0);
+    closeEntry(w);
+    return 0;
+}
+
 // The offscreen platform warns about every window feature it lacks.
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -872,12 +959,22 @@ int main(int argc, char **argv)
     // its initial value, every block over 128 KiB is new memory each time,
     // as at the first opening in a session: the figures are the cold ones
     // and do not depend on the order the benchmarks run in.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Not for the peak memory of the program as it runs, which leaves the
+    // allocator as it is.
+    bool asRun = false;
+    for (int i = 1; i < argc; ++i)
+        asRun = asRun || std::strncmp(argv[i], "--peak-register=", 16) == 0;
+    if (asRun)
+        platform::keepFreedMemory(); // as the program's main() does
+    else
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QTemporaryDir work;
     if (!work.isValid())
         qFatal("no temporary folder");
     // Journals and recovery files of the runs stay in the run's folder.
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath(QStringLiteral("data"))));
+    // The register's cache of earlier years too.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(work.filePath(QStringLiteral("cache"))));
     // The offscreen platform with one full HD screen, the size of a usual
     // office screen, so that the grid shows all its columns.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
@@ -892,11 +989,14 @@ int main(int argc, char **argv)
     }
     // Our own option, taken out before the benchmark library sees the rest.
     int peak = 0;
+    int peakWithRegister = 0;
     QString dataDir;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--peak-open=", 12) == 0)
             peak = std::atoi(argv[i] + 12);
+        else if (std::strncmp(argv[i], "--peak-register=", 16) == 0)
+            peakWithRegister = std::atoi(argv[i] + 16);
         else if (std::strncmp(argv[i], "--data-dir=", 11) == 0)
             dataDir = QFile::decodeName(argv[i] + 11);
         else
@@ -925,6 +1025,8 @@ int main(int argc, char **argv)
 
     if (peak > 0)
         return peakOpen(peak);
+    if (peakWithRegister > 0)
+        return peakRegister(peakWithRegister);
 
     benchmark::Initialize(&nargs, args.data());
     if (benchmark::ReportUnrecognizedArguments(nargs, args.data()))

@@ -639,8 +639,6 @@ struct Assembly {
         }
         if (!thisYear)
             earlierRuns.push_back(EarlierRun{earlierPlaces.size(), std::int16_t(year), std::int8_t(category)});
-        if (thisYear)
-            snap.cards[size_t(category)] = scan.cards;
     }
 
     void add(const FileScan &scan, int year, int category, bool thisYear)
@@ -1016,8 +1014,12 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
-    for (int c = 0; c < categories::kCount; ++c)
-        assembly.add(*d->scans[size_t(c)], thisYear, c, true);
+    for (int c = 0; c < categories::kCount; ++c) {
+        const ScanPtr &scan = d->scans[size_t(c)];
+        assembly.add(*scan, thisYear, c, true);
+        // The scan's own list, kept with it: not copied.
+        assembly.snap.cards[size_t(c)] = std::shared_ptr<const RegisterSnapshot::CardList>(scan, &scan->cards);
+    }
     d->last = std::move(assembly).finish();
     return d->last;
 }

@@ -131,22 +131,80 @@ void RegisterOverlay::mergeOwnerWords() const
     m_newOwnerWords.clear();
 }
 
-void RegisterOverlay::readAll(const GridModel &rows)
+RegisterOverlay::RegisterOverlay(int category, const std::vector<GridRow> &rows)
+    : m_category(category)
 {
-    clear();
-    const int n = rows.Rows() - 1;
-    m_slots.reserve(size_t(n));
-    m_slotAt.reserve(size_t(n));
-    m_cardKeys.reserve(size_t(n));
-    m_ringKeys.reserve(size_t(n));
-    for (int r = 0; r < n; ++r) {
+    readRows(rows);
+}
+
+RegisterOverlay::RegisterOverlay(int category, const QByteArray &bytes, qsizetype first, int count, int blankAfter,
+                                 const std::atomic<bool> *stop)
+    : m_category(category)
+{
+    const size_t n = size_t(count) + size_t(blankAfter);
+    m_slots.reserve(n);
+    m_slotAt.reserve(n);
+    m_cardKeys.reserve(size_t(count));
+    m_ringKeys.reserve(size_t(count));
+    const auto field = [](const char *record, int column) {
+        return trimBlankBytes(QByteArrayView(record + kFields[column].offset, kFields[column].width));
+    };
+    for (int r = 0; r < count; ++r) {
+        if (stop && r % 4096 == 0 && stop->load(std::memory_order_relaxed))
+            return;
+        const char *record = bytes.constData() + first + qsizetype(r) * FICHE::kSize;
         const int slot = newSlot();
         m_slots[size_t(slot)].pos = r;
         m_slotAt.push_back(slot);
-        addFromRows(slot, rows, r + 1);
+        add(slot, field(record, Column::Numero), field(record, Column::Nom), field(record, Column::Localite),
+            field(record, Column::Pigeon));
     }
+    for (int r = count; r < int(n); ++r) {
+        const int slot = newSlot();
+        m_slots[size_t(slot)].pos = r;
+        m_slotAt.push_back(slot);
+    }
+}
+
+void RegisterOverlay::readRows(const std::vector<GridRow> &rows)
+{
+    clear();
+    const size_t n = rows.size();
+    m_slots.reserve(n);
+    m_slotAt.reserve(n);
+    m_cardKeys.reserve(n);
+    m_ringKeys.reserve(n);
+    for (size_t r = 0; r < n; ++r) {
+        const int slot = newSlot();
+        m_slots[size_t(slot)].pos = int(r);
+        m_slotAt.push_back(slot);
+        addFromRow(slot, rows[r]);
+    }
+}
+
+void RegisterOverlay::readAll(const GridModel &rows)
+{
+    readRows(rows.dataRows());
+    attach(rows, rows.changeCount());
+}
+
+void RegisterOverlay::attach(const GridModel &rows, quint64 changes)
+{
     m_followed = &rows;
-    m_changes = rows.changeCount();
+    m_changes = changes;
+}
+
+bool RegisterOverlay::readsAllToFollow(int category, const GridModel &rows) const
+{
+    if (m_followed != &rows || category != m_category)
+        return true;
+    if (m_changes == rows.changeCount())
+        return false;
+    std::vector<RowChange> changes;
+    if (!rows.changesSince(m_changes, &changes))
+        return true;
+    return std::any_of(changes.begin(), changes.end(),
+                       [](const RowChange &c) { return c.kind == RowChange::Kind::Reset; });
 }
 
 void RegisterOverlay::follow(int category, const GridModel &rows)
@@ -239,7 +297,7 @@ void RegisterOverlay::follow(int category, const GridModel &rows)
         if (pos < 0)
             continue;
         remove(slot);
-        addFromRows(slot, rows, pos + 1);
+        addFromRow(slot, rows.dataRow(pos + 1));
     }
     if (m_wordsIndexed && m_newOwnerWords.size() > 4096)
         mergeOwnerWords();
@@ -258,9 +316,8 @@ int RegisterOverlay::newSlot()
     return int(m_slots.size()) - 1;
 }
 
-void RegisterOverlay::addFromRows(int slot, const GridModel &rows, int row)
+void RegisterOverlay::addFromRow(int slot, const GridRow &g)
 {
-    const GridRow &g = rows.dataRow(row);
     GridRow::NumberBuffer unused;
     add(slot, trimBlankBytes(g.cellBytes(Column::Numero, unused)), trimBlankBytes(g.cellBytes(Column::Nom, unused)),
         trimBlankBytes(g.cellBytes(Column::Localite, unused)), trimBlankBytes(g.cellBytes(Column::Pigeon, unused)));
@@ -282,14 +339,14 @@ int RegisterOverlay::spellingOf(const SpellingKey &key)
     if (it == m_ownerByKey.cend()) {
         it = m_ownerByKey.insert(ownerKey, int(m_owners.size()));
         const int id = *it;
-        m_owners.push_back(Owner{ownerKey, name, locality, foldedName, foldedLocality,
-                                 ownerkey::words(foldedName), 0});
+        m_owners.push_back(Owner{ownerKey, name, locality, foldedName, foldedLocality, 0});
         Owner &o = m_owners.back();
+        const QStringList words = ownerkey::words(foldedName);
         if (m_wordsIndexed) {
-            for (const QString &w : o.words)
+            for (const QString &w : words)
                 m_newOwnerWords.emplace_back(w, id);
         }
-        QStringList sorted = o.words;
+        QStringList sorted = words;
         sorted.sort();
         chainOverlayOwner(m_firstWithWords, sorted.join(QLatin1Char(' ')), id, &o.nextSameWords);
         chainOverlayOwner(m_firstWithLocality, foldedLocality, id, &o.nextSameLocality);
@@ -387,7 +444,7 @@ std::vector<int> RegisterOverlay::ownersWithWordStarting(const QString &word) co
     if (!m_wordsIndexed) {
         m_newOwnerWords.clear();
         for (int id = 0; id < int(m_owners.size()); ++id) {
-            for (const QString &w : m_owners[size_t(id)].words)
+            for (const QString &w : ownerkey::words(m_owners[size_t(id)].foldedName))
                 m_newOwnerWords.emplace_back(w, id);
         }
         mergeOwnerWords();

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class GridModel;
+class GridRow;
 
 // The rows of the category open in an entry window, as the register's
 // queries count them: for the working year they stand instead of that
@@ -42,7 +44,6 @@ public:
         QString locality;
         QString foldedName;
         QString foldedLocality;
-        QStringList words; // of the folded name, for completion
         int count = 0;     // its rows; 0: none left
         // The next owner of the same words in any order, of the same
         // folded locality (-1: none): those a near spelling is looked for in.
@@ -61,6 +62,23 @@ public:
     // The rows of category index (0 to 23).
     RegisterOverlay(int category, const GridModel &rows);
     RegisterOverlay(int category, const std::vector<Row> &rows);
+    // The data rows of a grid's model, read in full where no model is at
+    // hand (a copy of them, read on another thread). Followed by nothing
+    // until attach().
+    RegisterOverlay(int category, const std::vector<GridRow> &rows);
+    // The same for rows that are count records of bytes from offset first
+    // on, then blank rows (GridModel::loadedRecords). Reading stops early
+    // when *stop turns true (the overlay is then of no use).
+    RegisterOverlay(int category, const QByteArray &bytes, qsizetype first, int count, int blankAfter,
+                    const std::atomic<bool> *stop = nullptr);
+
+    // Makes the overlay stand for rows as they were after their first
+    // `changes` changes (GridModel::changeCount): what it was read from,
+    // a copy of the rows taken then. follow() takes the changes since.
+    void attach(const GridModel &rows, quint64 changes);
+    // Whether follow(category, rows) would read every row again (and not
+    // only take the changes the rows logged).
+    bool readsAllToFollow(int category, const GridModel &rows) const;
 
     // Brings the overlay up to what rows holds now. The first call, a call
     // with other rows, or one after more changes than the rows keep in
@@ -113,11 +131,12 @@ private:
 
     void clear();
     void readAll(const GridModel &rows);
+    void readRows(const std::vector<GridRow> &rows);
     // A new slot holding the row given by its cells' Windows-1252 bytes.
     int newSlot();
     void add(int slot, QByteArrayView card, QByteArrayView name, QByteArrayView locality,
              QByteArrayView ring);
-    void addFromRows(int slot, const GridModel &rows, int row);
+    void addFromRow(int slot, const GridRow &row);
     void remove(int slot);
     void renumber();
     int spellingOf(const SpellingKey &key);

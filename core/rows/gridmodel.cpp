@@ -31,6 +31,32 @@ void GridModel::setRows(int rows)
     }
 }
 
+bool GridModel::loadedRecords(LoadedRecords *out) const
+{
+    *out = LoadedRecords();
+    size_t n = 0;
+    const char *base = m_rows.empty() ? nullptr : m_rows.front().record();
+    if (base) {
+        const qsizetype first = m_rows.front().recordOffset();
+        for (; n < m_rows.size(); ++n) {
+            const GridRow &row = m_rows[n];
+            if (row.record() != base + qsizetype(n) * FICHE::kSize)
+                break;
+        }
+        out->bytes = m_rows.front().loadedBuffer();
+        out->first = first;
+        out->count = int(n);
+    }
+    for (size_t i = n; i < m_rows.size(); ++i) {
+        if (m_rows[i].record() || hasText(m_rows[i])) {
+            *out = LoadedRecords();
+            return false;
+        }
+    }
+    out->blankAfter = int(m_rows.size() - n);
+    return true;
+}
+
 bool GridModel::hasText(const GridRow &row)
 {
     for (int c = 0; c < GridRow::kCells; ++c)

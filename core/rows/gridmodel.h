@@ -83,6 +83,18 @@ public:
     const GridRow &dataRow(int row) const { return m_rows[static_cast<size_t>(row - 1)]; }
     void setDataRows(std::vector<GridRow> rows);
 
+    // The data rows when they are, as loading leaves them, the loaded rows
+    // of one buffer in its order followed by blank rows only: a handle on
+    // that buffer (no copy), where their records start in it and how many
+    // they are, and the blank rows after them.
+    struct LoadedRecords {
+        QByteArray bytes;
+        qsizetype first = 0;
+        int count = 0;
+        int blankAfter = 0;
+    };
+    bool loadedRecords(LoadedRecords *out) const;
+
     // Counts the changes to what the rows hold: a cell's text, the order of
     // the rows, a row with text added or removed. Blank rows added or taken
     // off at the end (Enter, "Ajouter une ligne") are no change.

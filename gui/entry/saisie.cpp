@@ -131,6 +131,8 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
 void saisie::setTypingHelp(std::unique_ptr<TypingHelp> help)
 {
     m_help = std::move(help);
+    if (m_help)
+        m_help->answersChanged = [this] { typingHelpChanged(); };
     if (m_marker)
         m_marker->setHelp(m_help.get());
     scheduleMarks(0);
