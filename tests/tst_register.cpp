@@ -98,7 +98,8 @@ QStringList wholeRegister(const RegisterSnapshot &s)
     QStringList cards;
     for (int c = 0; c < categories::kCount; ++c) {
         QStringList numbers;
-        for (int r = 1; r <= int(s.cards[size_t(c)].size()); ++r)
+        const size_t count = s.cards[size_t(c)] ? s.cards[size_t(c)]->size() : 0;
+        for (int r = 1; r <= int(count); ++r)
             numbers << s.card(RegisterPlace{0, -1, std::int16_t(s.thisYear()), std::int8_t(c), r});
         cards << numbers.join(QLatin1Char(','));
     }

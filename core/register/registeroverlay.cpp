@@ -63,13 +63,6 @@ void chainOverlayOwner(QHash<QString, int> &first, const QString &key, int id, i
     }
 }
 
-void linkOverlaySlot(std::vector<int> &heads, int id, int slot, int *next)
-{
-    if (size_t(id) >= heads.size())
-        heads.resize(size_t(id) + 1, -1);
-    *next = heads[size_t(id)];
-    heads[size_t(id)] = slot;
-}
 
 } // namespace
 
@@ -93,16 +86,15 @@ RegisterOverlay::RegisterOverlay(int category, const std::vector<Row> &rows)
         add(slot, encodedCell(row.card, &card), encodedCell(row.name, &name), encodedCell(row.locality, &locality),
             encodedCell(row.ring, &ring));
     }
+    flushOrders();
 }
 
 void RegisterOverlay::clear()
 {
     m_slots.clear();
     m_slotAt.clear();
-    m_cardKeys = {};
-    m_cardHead.clear();
-    m_ringKeys = {};
-    m_ringHead.clear();
+    m_byCard = {};
+    m_byRing = {};
     m_spellingKeys = {};
     m_spellings.clear();
     m_owners.clear();
@@ -144,8 +136,8 @@ RegisterOverlay::RegisterOverlay(int category, const QByteArray &bytes, qsizetyp
     const size_t n = size_t(count) + size_t(blankAfter);
     m_slots.reserve(n);
     m_slotAt.reserve(n);
-    m_cardKeys.reserve(size_t(count));
-    m_ringKeys.reserve(size_t(count));
+    m_byCard.entering.reserve(size_t(count));
+    m_byRing.entering.reserve(size_t(count));
     const auto field = [](const char *record, int column) {
         return trimBlankBytes(QByteArrayView(record + kFields[column].offset, kFields[column].width));
     };
@@ -164,6 +156,7 @@ RegisterOverlay::RegisterOverlay(int category, const QByteArray &bytes, qsizetyp
         m_slots[size_t(slot)].pos = r;
         m_slotAt.push_back(slot);
     }
+    flushOrders();
 }
 
 void RegisterOverlay::readRows(const std::vector<GridRow> &rows)
@@ -172,14 +165,15 @@ void RegisterOverlay::readRows(const std::vector<GridRow> &rows)
     const size_t n = rows.size();
     m_slots.reserve(n);
     m_slotAt.reserve(n);
-    m_cardKeys.reserve(n);
-    m_ringKeys.reserve(n);
+    m_byCard.entering.reserve(n);
+    m_byRing.entering.reserve(n);
     for (size_t r = 0; r < n; ++r) {
         const int slot = newSlot();
         m_slots[size_t(slot)].pos = int(r);
         m_slotAt.push_back(slot);
         addFromRow(slot, rows[r]);
     }
+    flushOrders();
 }
 
 void RegisterOverlay::readAll(const GridModel &rows)
@@ -299,6 +293,7 @@ void RegisterOverlay::follow(int category, const GridModel &rows)
         remove(slot);
         addFromRow(slot, rows.dataRow(pos + 1));
     }
+    flushOrders();
     if (m_wordsIndexed && m_newOwnerWords.size() > 4096)
         mergeOwnerWords();
     m_changes = rows.changeCount();
@@ -360,12 +355,14 @@ void RegisterOverlay::add(int slot, QByteArrayView card, QByteArrayView name, QB
 {
     Slot &s = m_slots[size_t(slot)];
     if (!card.isEmpty()) {
-        s.card = m_cardKeys.insert(overlayFieldKey<kOverlayCardWidth>(card));
-        linkOverlaySlot(m_cardHead, s.card, slot, &s.nextCard);
+        s.card = overlayFieldKey<kOverlayCardWidth>(card);
+        s.hasCard = true;
+        m_byCard.entering.push_back(slot);
     }
     if (!ring.isEmpty()) {
-        s.ring = m_ringKeys.insert(foldRingBytes(overlayFieldKey<kOverlayRingWidth>(ring)));
-        linkOverlaySlot(m_ringHead, s.ring, slot, &s.nextRing);
+        s.ring = foldRingBytes(overlayFieldKey<kOverlayRingWidth>(ring));
+        s.hasRing = true;
+        m_byRing.entering.push_back(slot);
     }
     if (!name.isEmpty() || !locality.isEmpty()) {
         SpellingKey key;
@@ -385,16 +382,10 @@ void RegisterOverlay::add(int slot, QByteArrayView card, QByteArrayView name, QB
 void RegisterOverlay::remove(int slot)
 {
     Slot &s = m_slots[size_t(slot)];
-    const auto unlink = [this, slot](std::vector<int> &heads, int id, int Slot::*next) {
-        int *link = &heads[size_t(id)];
-        while (*link != slot)
-            link = &(m_slots[size_t(*link)].*next);
-        *link = m_slots[size_t(slot)].*next;
-    };
-    if (s.card >= 0)
-        unlink(m_cardHead, s.card, &Slot::nextCard);
-    if (s.ring >= 0)
-        unlink(m_ringHead, s.ring, &Slot::nextRing);
+    if (s.hasCard)
+        m_byCard.leaving.emplace_back(s.card, slot);
+    if (s.hasRing)
+        m_byRing.leaving.emplace_back(s.ring, slot);
     if (s.spelling >= 0) {
         Spelling &sp = m_spellings[size_t(s.spelling)];
         Owner &o = m_owners[size_t(sp.owner)];
@@ -422,14 +413,14 @@ RegisterOverlay::Row RegisterOverlay::row(int r) const
     if (r < 0 || r >= rowCount())
         return out;
     const Slot &s = m_slots[size_t(m_slotAt[size_t(r)])];
-    if (s.card >= 0)
-        out.card = decodeOverlayField(m_cardKeys.key(s.card).data(), kOverlayCardWidth);
+    if (s.hasCard)
+        out.card = decodeOverlayField(s.card.data(), kOverlayCardWidth);
     if (s.spelling >= 0) {
         out.name = m_spellings[size_t(s.spelling)].name;
         out.locality = m_spellings[size_t(s.spelling)].locality;
     }
-    if (s.ring >= 0)
-        out.ring = decodeOverlayField(m_ringKeys.key(s.ring).data(), kOverlayRingWidth);
+    if (s.hasRing)
+        out.ring = decodeOverlayField(s.ring.data(), kOverlayRingWidth);
     return out;
 }
 
@@ -499,21 +490,105 @@ int RegisterOverlay::ownerOfRow(int r) const
 QList<int> RegisterOverlay::rowsWithRing(const QString &ring) const
 {
     std::array<char, kOverlayRingWidth> buf;
-    const int id = m_ringKeys.find(foldRingBytes(overlayFieldKey<kOverlayRingWidth>(encodedCell(ring, &buf))));
-    QList<int> out;
-    for (int slot = id < 0 ? -1 : m_ringHead[size_t(id)]; slot >= 0; slot = m_slots[size_t(slot)].nextRing)
-        out.append(m_slots[size_t(slot)].pos);
-    std::sort(out.begin(), out.end());
-    return out;
+    return rowsWith(m_byRing, &Slot::ring, foldRingBytes(overlayFieldKey<kOverlayRingWidth>(encodedCell(ring, &buf))));
 }
 
 QList<int> RegisterOverlay::rowsWithCard(const QString &card) const
 {
     std::array<char, kOverlayCardWidth> buf;
-    const int id = m_cardKeys.find(overlayFieldKey<kOverlayCardWidth>(encodedCell(card, &buf)));
+    return rowsWith(m_byCard, &Slot::card, overlayFieldKey<kOverlayCardWidth>(encodedCell(card, &buf)));
+}
+
+template <typename Key>
+QList<int> RegisterOverlay::rowsWith(const Order<Key> &order, Key Slot::*key, const Key &wanted) const
+{
+    const auto less = [&](int slot, const Key &k) { return m_slots[size_t(slot)].*key < k; };
     QList<int> out;
-    for (int slot = id < 0 ? -1 : m_cardHead[size_t(id)]; slot >= 0; slot = m_slots[size_t(slot)].nextCard)
-        out.append(m_slots[size_t(slot)].pos);
+    for (auto it = std::lower_bound(order.ids.begin(), order.ids.end(), wanted, less);
+         it != order.ids.end() && m_slots[size_t(*it)].*key == wanted; ++it)
+        out.append(m_slots[size_t(*it)].pos);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+template <typename Key>
+void RegisterOverlay::flushOrder(Order<Key> &order, Key Slot::*key, bool Slot::*has)
+{
+    if (order.leaving.empty() && order.entering.empty())
+        return;
+    const auto before = [&](int a, int b) {
+        const Key &x = m_slots[size_t(a)].*key;
+        const Key &y = m_slots[size_t(b)].*key;
+        return x < y || (x == y && a < b);
+    };
+    // A slot that leaves and enters again under the same key (a row read
+    // again whose card number did not change) stays where it is.
+    std::sort(order.leaving.begin(), order.leaving.end(),
+              [](const auto &a, const auto &b) { return a.second < b.second; });
+    std::vector<int> entering;
+    entering.reserve(order.entering.size());
+    std::vector<char> stays(order.leaving.size(), 0);
+    for (int slot : order.entering) {
+        const Slot &s = m_slots[size_t(slot)];
+        const auto it = std::lower_bound(order.leaving.begin(), order.leaving.end(), slot,
+                                         [](const auto &l, int x) { return l.second < x; });
+        if (s.*has && it != order.leaving.end() && it->second == slot && it->first == s.*key
+            && !stays[size_t(it - order.leaving.begin())]) {
+            stays[size_t(it - order.leaving.begin())] = 1;
+            continue;
+        }
+        if (s.*has)
+            entering.push_back(slot);
+    }
+    std::vector<std::pair<Key, int>> leaving;
+    for (size_t i = 0; i < order.leaving.size(); ++i) {
+        if (!stays[i])
+            leaving.push_back(order.leaving[i]);
+    }
+    order.leaving.clear();
+    order.entering.clear();
+    const auto keyLess = [](const std::pair<Key, int> &a, const std::pair<Key, int> &b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    };
+    // A few: each found by its key as it was and taken out; many: the
+    // order filtered once.
+    if (leaving.size() <= 8) {
+        for (const auto &l : leaving) {
+            const auto it = std::lower_bound(order.ids.begin(), order.ids.end(), l,
+                                             [&](int slot, const std::pair<Key, int> &x) {
+                                                 return keyLess({m_slots[size_t(slot)].*key, slot}, x);
+                                             });
+            // Its slot holds the key it left with until it enters again:
+            // compared by the key it had.
+            auto at = std::find(it, order.ids.end(), l.second);
+            if (at == order.ids.end())
+                at = std::find(order.ids.begin(), order.ids.end(), l.second);
+            if (at != order.ids.end())
+                order.ids.erase(at);
+        }
+    } else {
+        std::vector<char> gone(m_slots.size(), 0);
+        for (const auto &l : leaving)
+            gone[size_t(l.second)] = 1;
+        std::erase_if(order.ids, [&](int slot) { return gone[size_t(slot)] != 0; });
+    }
+    std::sort(entering.begin(), entering.end(), before);
+    if (entering.size() <= 8) {
+        for (int slot : entering)
+            order.ids.insert(std::lower_bound(order.ids.begin(), order.ids.end(), slot, before), slot);
+    } else if (order.ids.empty()) {
+        order.ids = std::move(entering);
+    } else {
+        std::vector<int> merged;
+        merged.reserve(order.ids.size() + entering.size());
+        std::merge(order.ids.begin(), order.ids.end(), entering.begin(), entering.end(),
+                   std::back_inserter(merged), before);
+        order.ids = std::move(merged);
+    }
+}
+
+void RegisterOverlay::flushOrders()
+{
+    flushOrder(m_byCard, &Slot::card, &Slot::hasCard);
+    flushOrder(m_byRing, &Slot::ring, &Slot::hasRing);
 }

@@ -26,8 +26,10 @@ class GridRow;
 // It follows the rows instead of reading them all again after every change:
 // follow() takes the changes the grid's rows logged since the last call (a
 // cell typed into reads that row again, a sort only renumbers the rows), and
-// reads every row only when it has fallen too far behind. Each distinct
-// card number, ring and owner's spelling is kept once, by its record bytes.
+// reads every row only when it has fallen too far behind. Each row keeps
+// its card number and ring as record bytes, the rows ordered by each
+// (looked up by a binary search, no table of their own); each distinct
+// owner's spelling is kept once, by its record bytes.
 class RegisterOverlay {
 public:
     // One row's four cells, blank trimmed; the ring case folded.
@@ -122,12 +124,26 @@ private:
     // rows are reordered.
     struct Slot {
         int spelling = -1;
-        int card = -1;
-        int ring = -1;
-        int nextCard = -1; // the next slot of the same card number
-        int nextRing = -1;
         int pos = -1; // the row it is now (from 0)
+        CardKey card{};
+        RingKey ring{}; // case folded
+        bool hasCard = false;
+        bool hasRing = false;
     };
+    // The slots that have a card number (a ring), by it and then by slot:
+    // the rows of one card number lie side by side. Slots leave and enter
+    // them at the end of a change (flushOrders), all at once.
+    template <typename Key>
+    struct Order {
+        std::vector<int> ids;
+        std::vector<std::pair<Key, int>> leaving; // its key as it was, the slot
+        std::vector<int> entering;
+    };
+    template <typename Key>
+    void flushOrder(Order<Key> &order, Key Slot::*key, bool Slot::*has);
+    void flushOrders();
+    template <typename Key>
+    QList<int> rowsWith(const Order<Key> &order, Key Slot::*key, const Key &wanted) const;
 
     void clear();
     void readAll(const GridModel &rows);
@@ -148,10 +164,8 @@ private:
     std::vector<Slot> m_slots;
     std::vector<int> m_slotAt; // by row
 
-    FlatKeyMap<10> m_cardKeys;
-    std::vector<int> m_cardHead; // by card: its first slot, -1
-    FlatKeyMap<12> m_ringKeys;   // case folded
-    std::vector<int> m_ringHead;
+    Order<CardKey> m_byCard;
+    Order<RingKey> m_byRing;
     FlatKeyMap<48> m_spellingKeys; // name and locality side by side
     std::vector<Spelling> m_spellings;
     std::vector<Owner> m_owners;
