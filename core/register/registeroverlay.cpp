@@ -129,32 +129,35 @@ RegisterOverlay::RegisterOverlay(int category, const std::vector<GridRow> &rows)
     readRows(rows);
 }
 
-RegisterOverlay::RegisterOverlay(int category, const QByteArray &bytes, qsizetype first, int count, int blankAfter,
-                                 const std::atomic<bool> *stop)
+RegisterOverlay::RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop)
     : m_category(category)
 {
-    const size_t n = size_t(count) + size_t(blankAfter);
+    const size_t n = rows.offsets.size();
     m_slots.reserve(n);
     m_slotAt.reserve(n);
-    m_byCard.entering.reserve(size_t(count));
-    m_byRing.entering.reserve(size_t(count));
+    m_byCard.entering.reserve(n);
+    m_byRing.entering.reserve(n);
     const auto field = [](const char *record, int column) {
         return trimBlankBytes(QByteArrayView(record + kFields[column].offset, kFields[column].width));
     };
-    for (int r = 0; r < count; ++r) {
+    auto own = rows.own.begin();
+    for (size_t r = 0; r < n; ++r) {
         if (stop && r % 4096 == 0 && stop->load(std::memory_order_relaxed))
             return;
-        const char *record = bytes.constData() + first + qsizetype(r) * FICHE::kSize;
         const int slot = newSlot();
-        m_slots[size_t(slot)].pos = r;
+        m_slots[size_t(slot)].pos = int(r);
         m_slotAt.push_back(slot);
+        const quint32 at = rows.offsets[r];
+        if (at == GridModel::kOwnRow) {
+            while (own != rows.own.end() && own->first < int(r))
+                ++own;
+            if (own != rows.own.end() && own->first == int(r))
+                addFromRow(slot, own->second);
+            continue;
+        }
+        const char *record = rows.bytes.constData() + at;
         add(slot, field(record, Column::Numero), field(record, Column::Nom), field(record, Column::Localite),
             field(record, Column::Pigeon));
-    }
-    for (int r = count; r < int(n); ++r) {
-        const int slot = newSlot();
-        m_slots[size_t(slot)].pos = r;
-        m_slotAt.push_back(slot);
     }
     flushOrders();
 }

@@ -2,6 +2,7 @@
 
 #include "core/register/flatkeymap.h"
 #include "core/register/nearspelling.h"
+#include "core/rows/gridmodel.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -68,11 +69,10 @@ public:
     // hand (a copy of them, read on another thread). Followed by nothing
     // until attach().
     RegisterOverlay(int category, const std::vector<GridRow> &rows);
-    // The same for rows that are count records of bytes from offset first
-    // on, then blank rows (GridModel::loadedRecords). Reading stops early
+    // The same for rows given as the records they were loaded from and
+    // the rows of their own (GridModel::loadedRecords). Reading stops early
     // when *stop turns true (the overlay is then of no use).
-    RegisterOverlay(int category, const QByteArray &bytes, qsizetype first, int count, int blankAfter,
-                    const std::atomic<bool> *stop = nullptr);
+    RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop = nullptr);
 
     // Makes the overlay stand for rows as they were after their first
     // `changes` changes (GridModel::changeCount): what it was read from,

@@ -120,14 +120,15 @@ const RegisterOverlay *RegisterTypingHelp::overlay(const GridModel &rows) const
 void RegisterTypingHelp::startReading(const GridModel &rows) const
 {
     m_indexed = false;
-    // The rows as they are now: as loaded, the file's bytes they share (a
-    // handle, no copy); else a copy of the rows (loaded rows share the
-    // file's bytes: a copy of each row's handle, no text). The changes
-    // after this one are taken from the rows' log once the reading is
-    // there.
-    GridModel::LoadedRecords loaded;
+    // The rows as they are now: the file's bytes the loaded rows share (a
+    // handle, no copy) and where each row's record lies, copies of the
+    // rows typed into; should the rows come from more than one reading of
+    // the file, a copy of every row (loaded rows share the file's bytes: a
+    // copy of each row's handle, no text). The changes after this one are
+    // taken from the rows' log once the reading is there.
+    auto loaded = std::make_shared<GridModel::LoadedRecords>();
     std::shared_ptr<const std::vector<GridRow>> copy;
-    if (!rows.loadedRecords(&loaded))
+    if (!rows.loadedRecords(loaded.get()))
         copy = std::make_shared<const std::vector<GridRow>>(rows.dataRows());
     m_readingOf = &rows;
     m_readingAt = rows.changeCount();
@@ -141,8 +142,7 @@ void RegisterTypingHelp::startReading(const GridModel &rows) const
     m_stop = stop;
     QThreadPool::globalInstance()->start([promise, copy, loaded, category, stop] {
         auto read = copy ? std::make_shared<RegisterOverlay>(category, *copy)
-                         : std::make_shared<RegisterOverlay>(category, loaded.bytes, loaded.first, loaded.count,
-                                                             loaded.blankAfter, stop.get());
+                         : std::make_shared<RegisterOverlay>(category, *loaded, stop.get());
         if (!stop->load())
             promise->addResult(std::move(read));
         promise->finish();

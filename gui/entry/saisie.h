@@ -134,6 +134,9 @@ private:
     int m_statusRow = -1;
     std::unique_ptr<RowMarker> m_marker;
     QTimer *m_markTimer = nullptr;
+    // The marks' timer continues a refresh begun (rows left to ask): a
+    // change to the rows puts it off like a new one.
+    bool m_marksContinue = false;
     QLabel *m_journalMark = nullptr;
     QLabel *m_lockMark = nullptr;
     QTimer *m_lockTimer = nullptr;
