@@ -1014,6 +1014,13 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
+    // Room for an owner per spelling of the working year at most (what is
+    // not filled is never touched), so that the owners are not moved to
+    // twice the room as they come.
+    size_t spellings = 0;
+    for (const ScanPtr &scan : d->scans)
+        spellings += scan->spellings.size();
+    assembly.snap.owners.reserve(assembly.snap.owners.size() + spellings);
     for (int c = 0; c < categories::kCount; ++c) {
         const ScanPtr &scan = d->scans[size_t(c)];
         assembly.add(*scan, thisYear, c, true);
