@@ -808,6 +808,10 @@ void printSummary(const SummaryReporter &rep)
         check("open 100,000 within 3x read+decode floor", r <= 3.0, ratio(get("open", big), get("floor_read_decode", big)) + "x");
         const double q = get("naive_grid", big) / get("open", big);
         check("open 100,000 at least 2.5x faster than naive grid", q >= 2.5, ratio(get("naive_grid", big), get("open", big)) + "x");
+        check("open 10,000 faster than the naive grid", get("naive_grid", 10000) > get("open", 10000),
+              ratio(get("naive_grid", 10000), get("open", 10000)) + "x");
+        check("open 1,000,000 under 200 ms", get("open", 1000000) >= 0 && get("open", 1000000) < 0.2,
+              ms(get("open", 1000000)) + " ms");
     }
     {
         const double fl = get("floor_sort_points", big) + get("floor_keys_points", big);
@@ -822,10 +826,17 @@ void printSummary(const SummaryReporter &rep)
           ratio(get("save_rows", big), get("floor_encode_write", big)) + "x");
     check("Impression of 10,000 entries into a PDF under 0.5 s",
           get("print_pdf", 10000) >= 0 && get("print_pdf", 10000) < 0.5, ms(get("print_pdf", 10000)) + " ms");
-    for (const char *op : {"open", "sort_points", "sort_name", "menu"}) {
+    for (const char *op : {"sort_points", "sort_name", "menu"}) {
         const double s = get(op, huge);
         const std::string what = std::string(op) + " 1,000,000 under 1 s";
         check(what.c_str(), s >= 0 && s < 1.0, ms(s) + " ms");
+    }
+    {
+        const double slowest = rep.counter("keystroke_journal", huge, "slowest_ms");
+        char figure[32];
+        std::snprintf(figure, sizeof figure, slowest < 0 ? "-" : "%.1f ms", slowest);
+        check("slowest keystroke at 1,000,000, journal and marks on, < 16 ms", slowest >= 0 && slowest < 16.0,
+              figure);
     }
     check("undo of a sort by name at 1,000,000 rows under 0.2 s",
           get("undo_sort", huge) >= 0 && get("undo_sort", huge) < 0.2, ms(get("undo_sort", huge)) + " ms");
