@@ -1,22 +1,25 @@
 #include "app/commandline.h"
 
 #include "core/palmares/palmares.h"
+#include "core/show/accountsdocuments.h"
 #include "core/import/entryimport.h"
 #include "core/platform/console.h"
 #include "core/show/showdocuments.h"
+#include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #ifndef MERVANDES_VERSION
 #define MERVANDES_VERSION "?"
@@ -35,6 +38,10 @@ const char *const kUsage =
     "                                             écrit les fiches de jugement\n"
     "  mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N]\n"
     "            [--dossier DOSSIER]              écrit les étiquettes des cages\n"
+    "  mervandes --juges [ANNÉE] [--dossier DOSSIER]\n"
+    "                                             écrit les feuilles des juges\n"
+    "  mervandes --comptes [ANNÉE] [--dossier DOSSIER]\n"
+    "                                             écrit les comptes et les reçus\n"
     "  mervandes --importer FICHIER [ANNÉE]       importe des engagements d'un tableur\n"
     "  mervandes --help                           affiche cette aide\n"
     "  mervandes --version                        affiche la version\n"
@@ -53,6 +60,12 @@ const char *const kUsage =
     "page (--format A5). Les étiquettes vont sur des planches A4 : 3x8\n"
     "(70 x 37 mm), 3x7 (70 x 42,3 mm) ou 2x7 (99,1 x 38,1 mm) ; --debut N\n"
     "commence à l'étiquette N de la première planche (planche entamée).\n"
+    "Les feuilles des juges (juges-ANNÉE.pdf, même dossier) donnent à chaque juge\n"
+    "des réglages de l'exposition (exposition.ini) ses catégories, avec les\n"
+    "numéros de carte et les bagues, jamais les propriétaires. Les comptes des\n"
+    "exposants (comptes-ANNÉE.csv et comptes-ANNÉE.pdf, même dossier) donnent\n"
+    "pour chacun les pigeons engagés, le dû, les paiements de paiements.csv et le\n"
+    "solde, puis un reçu par exposant.\n"
     "\n"
     "L'import lit un fichier CSV ou texte séparé par des tabulations (UTF-8 ou\n"
     "Windows-1252, séparateur « ; », « , » ou tabulation) dont la première ligne\n"
@@ -64,22 +77,6 @@ const char *const kUsage =
     "a changé sont nommées. Code de sortie : 0 quand toutes les lignes ont été\n"
     "importées, 1 sinon, 2 pour des arguments erronés.\n";
 
-bool isOption(const char *arg)
-{
-    for (const char *action : {"--catalogue", "--fiches", "--etiquettes", "--importer"}) {
-        if (std::strcmp(arg, action) == 0)
-            return true;
-    }
-    for (const char *option : {"--format", "--planche", "--debut"}) {
-        const size_t n = std::strlen(option);
-        if (std::strncmp(arg, option, n) == 0 && (arg[n] == '\0' || arg[n] == '='))
-            return true;
-    }
-    return std::strcmp(arg, "--palmares") == 0 || std::strcmp(arg, "--help") == 0
-        || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--version") == 0
-        || std::strcmp(arg, "--dossier") == 0 || std::strncmp(arg, "--dossier=", 10) == 0;
-}
-
 // One line: on a Windows console in wide characters, elsewhere in UTF-8.
 void say(std::FILE *stream, const QString &text)
 {
@@ -87,7 +84,7 @@ void say(std::FILE *stream, const QString &text)
 }
 
 // What the command line asks for: at most one document.
-enum class Action { None, Palmares, Catalogue, Cards, Labels, Import };
+enum class Action { None, Palmares, Catalogue, Cards, Labels, Judges, Accounts, Import };
 
 struct Request {
     bool help = false;
@@ -103,85 +100,140 @@ struct Request {
     QString error; // French; set when the arguments are not understood
 };
 
+// The options, once: the actions (at most one a run), the options that
+// take a value ("--option VALUE" or "--option=VALUE", with what the value
+// must be for the message when it is missing), and the plain ones.
+struct ActionOption {
+    const char *name;
+    Action action;
+};
+const ActionOption kActions[] = {
+    {"palmares", Action::Palmares},
+    {"catalogue", Action::Catalogue},
+    {"fiches", Action::Cards},
+    {"etiquettes", Action::Labels},
+    {"juges", Action::Judges},
+    {"comptes", Action::Accounts},
+    {"importer", Action::Import},
+};
+struct ValuedOption {
+    const char *name;
+    QString Request::*member;
+    const char *what;
+};
+const ValuedOption kValued[] = {
+    {"dossier", &Request::folder, "un dossier"},
+    {"format", &Request::format, "A6 ou A5"},
+    {"planche", &Request::sheet, "3x8, 3x7 ou 2x7"},
+    {"debut", &Request::first, "un numéro d'étiquette"},
+};
+const char *const kHelp[] = {"h", "help"};
+const char *const kVersion = "version";
+
+// "--name" as typed, for the messages.
+QString typed(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// A parser that knows every option of the program.
+void addOptions(QCommandLineParser &parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const ActionOption &a : kActions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(a.name)));
+    for (const ValuedOption &v : kValued)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(v.name), QString(), QString::fromUtf8(v.what)));
+    parser.addOption(QCommandLineOption(QStringList{QString::fromLatin1(kHelp[0]), QString::fromLatin1(kHelp[1])}));
+    parser.addOption(QCommandLineOption(QString::fromLatin1(kVersion)));
+}
+
+// The argument among args that gave the unknown option name ("--tout" for
+// "tout"), as it was typed up to its '='.
+QString typedUnknown(const QStringList &args, const QString &name)
+{
+    for (const QString &a : args) {
+        QString bare = a.section(QLatin1Char('='), 0, 0);
+        while (bare.startsWith(QLatin1Char('-')))
+            bare.remove(0, 1);
+        if (bare == name && a.startsWith(QLatin1Char('-')))
+            return a.section(QLatin1Char('='), 0, 0);
+    }
+    return typed(name);
+}
+
 Request parse(const QStringList &args)
 {
     Request r;
-    const QList<QPair<QString, Action>> actions = {
-        {QStringLiteral("--palmares"), Action::Palmares},
-        {QStringLiteral("--catalogue"), Action::Catalogue},
-        {QStringLiteral("--fiches"), Action::Cards},
-        {QStringLiteral("--etiquettes"), Action::Labels},
-        {QStringLiteral("--importer"), Action::Import},
-    };
-    // The options that take a value, given as "--option VALUE" or
-    // "--option=VALUE".
-    const QList<QPair<QString, QString Request::*>> valued = {
-        {QStringLiteral("--dossier"), &Request::folder},
-        {QStringLiteral("--format"), &Request::format},
-        {QStringLiteral("--planche"), &Request::sheet},
-        {QStringLiteral("--debut"), &Request::first},
-    };
-    const QHash<QString, QString> valueWhat = {
-        {QStringLiteral("--dossier"), QStringLiteral("un dossier")},
-        {QStringLiteral("--format"), QStringLiteral("A6 ou A5")},
-        {QStringLiteral("--planche"), QStringLiteral("3x8, 3x7 ou 2x7")},
-        {QStringLiteral("--debut"), QStringLiteral("un numéro d'étiquette")},
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        bool handled = false;
-        for (const auto &[name, action] : actions) {
-            if (a != name)
-                continue;
-            if (r.action != Action::None) {
-                r.error = QStringLiteral("%1 et %2 ne vont pas ensemble").arg(r.actionName, a);
+    QCommandLineParser parser;
+    addOptions(parser);
+    // The parser skips the program's name, which args does not hold.
+    const bool parsed = parser.parse(QStringList{QStringLiteral("mervandes")} + args);
+    if (!parser.unknownOptionNames().isEmpty()) {
+        r.error = QStringLiteral("option inconnue « %1 »").arg(typedUnknown(args, parser.unknownOptionNames().first()));
+        return r;
+    }
+    if (!parsed) {
+        // The only other failure: a valued option last, without its value.
+        for (const ValuedOption &v : kValued) {
+            if (args.last() == typed(QString::fromLatin1(v.name))) {
+                r.error = QStringLiteral("l'option %1 demande %2").arg(args.last(), QString::fromUtf8(v.what));
                 return r;
             }
-            r.action = action;
-            r.actionName = a;
-            handled = true;
         }
-        for (const auto &[name, member] : valued) {
-            if (handled)
-                break;
-            QString value;
-            if (a == name) {
-                value = i + 1 < args.size() ? args.at(++i) : QString();
-            } else if (a.startsWith(name + QLatin1Char('='))) {
-                value = a.mid(name.size() + 1);
-            } else {
-                continue;
-            }
-            if (value.isEmpty()) {
-                r.error = QStringLiteral("l'option %1 demande %2").arg(name, valueWhat.value(name));
+        // Or a value given to an option that takes none: "--palmares=2026".
+        for (const QString &a : args) {
+            if (a.startsWith(QLatin1String("--")) && a.contains(QLatin1Char('='))) {
+                r.error = QStringLiteral("l'option %1 ne prend pas de valeur").arg(a.section(QLatin1Char('='), 0, 0));
                 return r;
             }
-            r.*member = value;
-            handled = true;
         }
-        if (handled)
+        r.error = QStringLiteral("arguments incompris");
+        return r;
+    }
+    // The actions in the order they were typed: the first two named when
+    // there are two.
+    for (const QString &name : parser.optionNames()) {
+        for (const ActionOption &a : kActions) {
+            if (name != QLatin1String(a.name))
+                continue;
+            if (r.action != Action::None && r.actionName != typed(name)) {
+                r.error = QStringLiteral("%1 et %2 ne vont pas ensemble").arg(r.actionName, typed(name));
+                return r;
+            }
+            r.action = a.action;
+            r.actionName = typed(name);
+        }
+    }
+    for (const ValuedOption &v : kValued) {
+        const QString name = QString::fromLatin1(v.name);
+        if (!parser.isSet(name))
             continue;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            r.help = true;
-        } else if (a == QLatin1String("--version")) {
-            r.version = true;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            r.error = QStringLiteral("option inconnue « %1 »").arg(a);
-            return r;
-        } else if (r.action == Action::Import && r.file.isNull()) {
-            r.file = a;
-        } else if (r.action != Action::None && r.year.isNull()) {
-            r.year = a;
-        } else {
-            r.error = QStringLiteral("argument inattendu « %1 »").arg(a);
+        const QString value = parser.values(name).last();
+        if (value.isEmpty()) {
+            r.error = QStringLiteral("l'option %1 demande %2").arg(typed(name), QString::fromUtf8(v.what));
             return r;
         }
+        r.*v.member = value;
+    }
+    r.help = parser.isSet(QString::fromLatin1(kHelp[1]));
+    r.version = parser.isSet(QString::fromLatin1(kVersion));
+    // The words that are no option: the spreadsheet for --importer, then
+    // the year.
+    QStringList words = parser.positionalArguments();
+    if (r.action == Action::Import && !words.isEmpty())
+        r.file = words.takeFirst();
+    if (r.action != Action::None && !words.isEmpty())
+        r.year = words.takeFirst();
+    if (!words.isEmpty()) {
+        r.error = QStringLiteral("argument inattendu « %1 »").arg(words.first());
+        return r;
     }
     if (r.help || r.version)
         return r;
     if (!r.folder.isNull() && r.action == Action::None)
-        r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches "
-                                 "ou --etiquettes");
+        r.error = QStringLiteral("l'option --dossier va avec --palmares, --catalogue, --fiches, "
+                                 "--etiquettes, --juges ou --comptes");
     else if (!r.format.isNull() && r.action != Action::Cards)
         r.error = QStringLiteral("l'option --format va avec --fiches");
     else if ((!r.sheet.isNull() || !r.first.isNull()) && r.action != Action::Labels)
@@ -201,9 +253,18 @@ bool yearAndFolder(const Request &r, const QString &what, QString *year, QString
 {
     *year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
     if (!isSafeYearText(*year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(*year));
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(*year)));
         return false;
     }
+    // Where the start window finds it, by the same rules: read there even
+    // when nothing can be written there (a club's folder on a CD).
+    const YearFolderPlace place = yearFolderPlace(*year);
+    if (!place.problem.isEmpty()) {
+        say(stderr, QStringLiteral("mervandes : ") + place.problem);
+        return false;
+    }
+    if (!place.notice.isEmpty())
+        say(stderr, QStringLiteral("mervandes : ") + place.notice);
     *yearFolder = existingYearFolder(*year);
     if (yearFolder->isEmpty()) {
         say(stderr, QStringLiteral("mervandes : l'année %1 n'a pas de dossier ; aucune catégorie "
@@ -267,13 +328,17 @@ int runShowDocument(const Request &r)
     }
     const QString what = r.action == Action::Catalogue ? QStringLiteral("catalogue")
         : r.action == Action::Cards                    ? QStringLiteral("fiches de jugement")
+        : r.action == Action::Judges                   ? QStringLiteral("feuilles des juges")
                                                        : QStringLiteral("étiquettes");
     QString year;
     QString yearFolder;
     if (!yearAndFolder(r, what, &year, &yearFolder))
         return 1;
     ShowResult result;
-    if (r.action == Action::Catalogue)
+    QStringList warnings;
+    if (r.action == Action::Judges)
+        result = ShowDocuments::judges(year, yearFolder, r.folder, {}, &warnings);
+    else if (r.action == Action::Catalogue)
         result = ShowDocuments::catalogue(year, yearFolder, r.folder);
     else if (r.action == Action::Cards)
         result = ShowDocuments::cards(year, yearFolder, format, r.folder);
@@ -284,6 +349,26 @@ int runShowDocument(const Request &r)
     std::fflush(stdout);
     for (const QString &line : result.unreadable + result.holders + result.errors)
         say(stderr, QStringLiteral("mervandes : ") + line);
+    for (const QString &line : warnings)
+        say(stderr, QStringLiteral("À vérifier : ") + line);
+    return result.complete() ? 0 : 1;
+}
+
+// The exhibitors' accounts and receipts.
+int runAccounts(const Request &r)
+{
+    QString year;
+    QString yearFolder;
+    if (!yearAndFolder(r, QStringLiteral("comptes"), &year, &yearFolder))
+        return 1;
+    const AccountsResult result = AccountsDocuments::write(year, yearFolder, r.folder);
+    for (const QString &path : result.written)
+        say(stdout, path);
+    std::fflush(stdout);
+    for (const QString &line : result.problems)
+        say(stderr, QStringLiteral("À vérifier : ") + line);
+    for (const QString &line : result.errors)
+        say(stderr, QStringLiteral("mervandes : ") + line);
     return result.complete() ? 0 : 1;
 }
 
@@ -292,7 +377,7 @@ int runImport(const Request &r)
 {
     const QString year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
     if (!isSafeYearText(year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(year));
+        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(year)));
         return 1;
     }
     QFile file(r.file);
@@ -307,10 +392,13 @@ int runImport(const Request &r)
     const QString current = QDir::currentPath();
     QString yearFolder;
     QString error;
-    if (!enterYearFolder(year, &yearFolder, &error)) {
+    QString notice;
+    if (!enterYearFolder(year, &yearFolder, &error, &notice)) {
         say(stderr, QStringLiteral("mervandes : ") + error);
         return 1;
     }
+    if (!notice.isEmpty())
+        say(stderr, QStringLiteral("mervandes : ") + notice);
     QDir::setCurrent(current);
     ImportOptions options;
     options.year = year;
@@ -318,7 +406,7 @@ int runImport(const Request &r)
     for (const QString &line : result.written)
         say(stdout, line);
     std::fflush(stdout);
-    for (const QString &line : result.respelled + result.skipped + result.held + result.errors)
+    for (const QString &line : result.respelled + result.ringNotes + result.skipped + result.held + result.errors)
         say(stderr, QStringLiteral("mervandes : ") + line);
     say(stderr, QStringLiteral("mervandes : %1 ligne(s) importée(s) sur %2.").arg(result.imported).arg(result.lines));
     return result.complete() ? 0 : 1;
@@ -340,9 +428,20 @@ namespace commandline {
 
 bool wanted(int argc, char **argv)
 {
+    // Any option the program knows, by its name alone: "--palmares",
+    // "--dossier=x", "-h". Other arguments (a file given by the desktop)
+    // leave the windows to start.
     for (int i = 1; i < argc; ++i) {
-        if (isOption(argv[i]))
-            return true;
+        const QString name = QString::fromLocal8Bit(argv[i]).section(QLatin1Char('='), 0, 0);
+        for (const ValuedOption &v : kValued)
+            if (name == typed(QString::fromLatin1(v.name)))
+                return true;
+        for (const ActionOption &a : kActions)
+            if (name == typed(QString::fromLatin1(a.name)))
+                return true;
+        for (const char *flag : {kHelp[0], kHelp[1], kVersion})
+            if (name == typed(QString::fromLatin1(flag)))
+                return true;
     }
     return false;
 }
@@ -350,6 +449,13 @@ bool wanted(int argc, char **argv)
 int run(int argc, char **argv)
 {
     platform::joinParentConsole();
+    // A name that cannot be read would lead to another folder or file.
+    if (const QString unreadable = platform::unreadableArgument(argc, argv); !unreadable.isNull()) {
+        say(stderr, QStringLiteral("mervandes : l'argument « %1 » n'est pas valide dans l'encodage du système "
+                                   "(UTF-8) ; renommez le dossier ou le fichier qu'il nomme.")
+                        .arg(shortened(unreadable)));
+        return 2;
+    }
     const Request r = parse(platform::commandLineArguments(argc, argv));
     if (!r.error.isEmpty()) {
         say(stderr, QStringLiteral("mervandes : ") + r.error + QLatin1Char('.'));
@@ -380,11 +486,23 @@ int run(int argc, char **argv)
         app = std::make_unique<QGuiApplication>(fakeArgc, fakeArgv);
         QCoreApplication::setApplicationName(QStringLiteral("MERVANDES"));
     }
-    if (r.action == Action::Palmares)
-        return runPalmares(r);
-    if (r.action == Action::Import)
-        return runImport(r);
-    return runShowDocument(r);
+    // A file too large or odd is named where it is read; should memory run
+    // out all the same, it is said in French, never an abort.
+    try {
+        if (r.action == Action::Palmares)
+            return runPalmares(r);
+        if (r.action == Action::Import)
+            return runImport(r);
+        if (r.action == Action::Accounts)
+            return runAccounts(r);
+        return runShowDocument(r);
+    } catch (const std::bad_alloc &) {
+        say(stderr, QStringLiteral("mervandes : la mémoire ne suffit pas, la commande est interrompue."));
+    } catch (const std::exception &e) {
+        say(stderr, QStringLiteral("mervandes : erreur inattendue (%1), la commande est interrompue.")
+                        .arg(QString::fromLocal8Bit(e.what())));
+    }
+    return 1;
 }
 
 } // namespace commandline

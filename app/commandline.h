@@ -5,6 +5,8 @@
 //   mervandes --catalogue [ANNÉE] [--dossier DOSSIER]
 //   mervandes --fiches [ANNÉE] [--format A6|A5] [--dossier DOSSIER]
 //   mervandes --etiquettes [ANNÉE] --planche 3x8|3x7|2x7 [--debut N] [--dossier DOSSIER]
+//   mervandes --juges [ANNÉE] [--dossier DOSSIER]
+//   mervandes --comptes [ANNÉE] [--dossier DOSSIER]
 //   mervandes --help
 //   mervandes --version
 // It opens no window and needs no display. The catalogue, the judging cards

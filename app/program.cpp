@@ -7,6 +7,7 @@
 #include "core/data/categoryfile.h"
 #include "core/register/registertypinghelp.h"
 #include "core/register/yearregister.h"
+#include "core/year/showsettings.h"
 #include "core/state/module1.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -88,7 +89,10 @@ saisie *Program::openCategory(int index)
     followYear();
     auto *window = new saisie(index, m_start->caption(index), path);
     YearRegister *reg = m_register;
-    window->setTypingHelp(std::make_unique<RegisterTypingHelp>([reg] { return reg->snapshot(); }, index));
+    auto help = std::make_unique<RegisterTypingHelp>([reg] { return reg->snapshot(); }, index);
+    // The rings' years checked against the category's age class.
+    help->setSeason(showsettings::seasonFor(Module1::ANNEE, m_start->categoryFolder()));
+    window->setTypingHelp(std::move(help));
     window->showStart = [this] {
         // The window is closing and deletes itself; it is no longer the
         // open entry window.

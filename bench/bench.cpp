@@ -225,6 +225,10 @@ saisie *openEntry(int index)
 
 void closeEntry(saisie *w)
 {
+    // The rows a benchmark sorted or typed into are no work to keep: no
+    // journal is left for the next opening to offer back.
+    if (w->category() && w->category()->journal())
+        w->category()->journal()->discard();
     delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "entryfixture.h"
 
+#include <QLabel>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QMenuBar>
@@ -259,33 +260,58 @@ void TstEntry::textFitsItsField_data()
 {
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("kept");
-    QTest::newRow("card number, 10") << 0 << "BE-2026-12345" << "BE-2026-12";
-    QTest::newRow("name, 28") << 1 << "VAN DEN BROECK Jean-Pierre et fils" << "VAN DEN BROECK Jean-Pierre e";
-    QTest::newRow("locality, 20") << 2 << "Sint-Pieters-Leeuw-Zuid" << "Sint-Pieters-Leeuw-Z";
-    QTest::newRow("pigeon, 12") << 3 << "BE-1234567-26" << "BE-1234567-2";
-    QTest::newRow("region keeps its number rules") << 4 << "123456789012" << "123456789012";
-    QTest::newRow("points keep their number rules") << 5 << "1234567890,25" << "1234567890,25";
+    QTest::addColumn<QString>("shown"); // while the cell is typed
+    QTest::addColumn<QString>("kept");  // once it is left
+    QTest::addColumn<QString>("told");  // on the status line while typed
+    QTest::newRow("card number, 10") << 0 << "BE-2026-12345" << "BE-2026-12" << "BE-2026-12"
+                                     << QString::fromUtf8("Numéro fiche : 10 caractères au plus ; « BE-2026-12 » est gardé");
+    QTest::newRow("name, 28") << 1 << "VAN DEN BROECK Jean-Pierre et fils" << "VAN DEN BROECK Jean-Pierre e"
+                              << "VAN DEN BROECK Jean-Pierre e"
+                              << QString::fromUtf8("Nom et prénom : 28 caractères au plus ; « VAN DEN BROECK Jean-Pierre e » est gardé");
+    QTest::newRow("locality, 20") << 2 << "Sint-Pieters-Leeuw-Zuid" << "Sint-Pieters-Leeuw-Z" << "Sint-Pieters-Leeuw-Z"
+                                  << QString::fromUtf8("Localité : 20 caractères au plus ; « Sint-Pieters-Leeuw-Z » est gardé");
+    // No ring (the year is not where a year goes): the whole text while it
+    // is typed, its first 12 characters once the cell is left.
+    QTest::newRow("pigeon, 12") << 3 << "BE-1234567-26" << "BE-1234567-26" << "BE-1234567-2"
+                                << QString::fromUtf8("Pigeon : 12 caractères au plus ; seul « BE-1234567-2 » sera enregistré");
+    QTest::newRow("region keeps its number rules") << 4 << "123456789012" << "123456789012" << "123456789012"
+                                                   << QString();
+    QTest::newRow("points keep their number rules") << 5 << "1234567890,25" << "1234567890,25" << "1234567890,25"
+                                                    << QString();
 }
 
 void TstEntry::textFitsItsField()
 {
     QFETCH(int, col);
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
     QFETCH(QString, kept);
+    QFETCH(QString, told);
     EntryFixture fx;
     saisie *w = fx.open(2);
     Grid *g = w->current();
     g->setCol(col);
     QTest::keyClicks(g, typed);
-    QCOMPARE(g->TextMatrix(1, col), kept);
+    QCOMPARE(g->TextMatrix(1, col), shown);
+    // Nothing cut without a word: the field's width and what it keeps.
+    if (told.isEmpty())
+        QCOMPARE(w->statusLine()->text(), QString());
+    else
+        QVERIFY2(w->statusLine()->text().startsWith(told), qPrintable(w->statusLine()->text()));
     // Committed text and pasted text stop at the field too.
     g->setCol(col);
     QInputMethodEvent event;
     event.setCommitString(QStringLiteral("xyz"));
     QApplication::sendEvent(g, &event);
+    if (col < 3)
+        QCOMPARE(g->TextMatrix(1, col), kept);
+    // The cell left: what is stored.
+    g->setCol(col == 5 ? 0 : col + 1);
     if (col < 4)
         QCOMPARE(g->TextMatrix(1, col), kept);
+    if (col == 3)
+        QVERIFY2(w->statusLine()->text().contains(QString::fromUtf8("coupé à 12 caractères : « BE-1234567-2 »")),
+                 qPrintable(w->statusLine()->text()));
     if (col == 1 || col == 2) {
         Module1::NOMCOPIE = typed;
         Module1::LOCCOPIE = typed;

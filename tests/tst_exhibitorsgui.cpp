@@ -59,16 +59,18 @@ void TstExhibitorsGui::harmoniseWithACategoryOpen()
     SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     EntryFixture f;
     f.writeFile(0, palmaresfixture::records(fx::y2026cat0()));
-    f.writeFile(6, palmaresfixture::records(fx::y2026cat6()));
-    const QByteArray before6 = f.readFile(6);
+    // Opened as a category of any age (OLYMPIQUE FEMELLES STANDARD): its
+    // rings are marked for the owners alone, not for their age class.
+    f.writeFile(1, palmaresfixture::records(fx::y2026cat6()));
+    const QByteArray before1 = f.readFile(1);
     YearRegister *reg = f.program->yearRegister();
     reg->refresh();
     reg->waitForIdle();
     QTRY_VERIFY(!reg->snapshot()->empty());
 
-    // Category 6 open: "Jean Lefèvre" (Liège) and "Lefèvre Jean"
+    // Category 1 open: "Jean Lefèvre" (Liège) and "Lefèvre Jean"
     // (Liege-Angleur) are close to "Lefèvre Jean" (Liège) of category 0.
-    saisie *w = f.open(6);
+    saisie *w = f.open(1);
     QVERIFY(w);
     Grid *g = w->current();
     GridModel *rows = g->gridModel();
@@ -136,7 +138,7 @@ void TstExhibitorsGui::harmoniseWithACategoryOpen()
     QCOMPARE(f.dialogs.messages.size(), 1);
     const QString summary = f.dialogs.messages.first().text;
     QVERIFY2(summary.contains(categories::name(0) + u(" (3 fiches)"))
-                 && summary.contains(u("Dans la fenêtre de saisie ouverte, %1 : 1 fiche réécrite").arg(categories::name(6))),
+                 && summary.contains(u("Dans la fenêtre de saisie ouverte, %1 : 1 fiche réécrite").arg(categories::name(1))),
              qPrintable(summary));
 
     // Category 0 stored with the spelling kept; the open category's file
@@ -144,7 +146,7 @@ void TstExhibitorsGui::harmoniseWithACategoryOpen()
     QList<fx::Row> cat0 = fx::y2026cat0();
     cat0[0].nom = cat0[1].nom = cat0[4].nom = "Jean Lefèvre";
     QCOMPARE(f.readFile(0), palmaresfixture::records(cat0));
-    QCOMPARE(f.readFile(6), before6);
+    QCOMPARE(f.readFile(1), before1);
     QCOMPARE(g->TextMatrix(2, Column::Nom), u("Jean Lefèvre"));
     QCOMPARE(g->TextMatrix(2, Column::Localite), u("Liège"));
     QCOMPARE(seen.groupsAfter, 0);

@@ -28,6 +28,12 @@ private slots:
     void separatorsAndQuoting_data();
     void separatorsAndQuoting();
     void lineNumbers();
+    void openQuoteRefusesItsLineOnly_data();
+    void openQuoteRefusesItsLineOnly();
+    void openQuoteLineNamedOthersImported();
+    void cardNumbersNeverCut_data();
+    void cardNumbersNeverCut();
+    void longTextsShortenedInMessages();
     void heads_data();
     void heads();
     void categories_data();
@@ -41,11 +47,54 @@ private slots:
     void ownerSpelling_data();
     void ownerSpelling();
     void importWritesRegisteredSpelling();
+    void importReadsRings();
 
 private:
     static QByteArray record(const RowCells &cells);
     static QList<RowCells> rows(const QString &path);
 };
+
+// Rings read as the entry window reads them: a ring typed in full written
+// in its compact form, the same pigeon in another notation refused, a ring
+// of another age class imported and named, a ring no form of which fits
+// left out as any text too long.
+void TestImport::importReadsRings()
+{
+    QTemporaryDir dir;
+    const QString year = dir.filePath("2026");
+    QVERIFY(QDir().mkpath(year));
+    QVERIFY(writeAll(QDir(year).filePath(categoryfile::fileName(6)),
+                     record({"10", "Petit Luc", "Spa", "B 24 7777777", "4", "120"})));
+    const QByteArray sheet = QString::fromUtf8(
+        "Catégorie;N° de carte;Nom;Localité;Pigeon;Région\r\n"
+        "SPORT JEUNES MALES;1;Martin;Spa;BE-2026-1234567;1\r\n"     // 2: compact form
+        "SPORT JEUNES MALES;2;Martin;Spa;B-26-1234567;1\r\n"        // 3: the same pigeon
+        "SPORT JEUNES MALES;3;Martin;Spa;BE24-7654321;1\r\n"        // 4: two seasons old
+        "SPORT JEUNES MALES;4;Martin;Spa;DV-06543-26-12345;1\r\n"   // 5: no form fits
+        "OLYMPIQUE MÄLES STANDARD;5;Martin;Spa;BE24-7654322;1\r\n"  // 6: any age
+        "OLYMPIQUE MÄLES STANDARD;6;Martin;Spa;BE-2024-7777777;1\r\n") // 7: in another file
+                                .toUtf8();
+    const ImportResult r = EntryImport::run(sheet, year, ImportOptions{{}, {}, "2026"});
+    QCOMPARE(r.imported, 3);
+    QStringList skipped;
+    for (const QString &line : r.skipped)
+        skipped << line.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(skipped, QStringList({"3", "5", "7"}));
+    QVERIFY2(r.skipped.at(0).contains(QString::fromUtf8("le pigeon « B-26-1234567 » est déjà inscrit")),
+             qPrintable(r.skipped.at(0)));
+    QVERIFY2(r.skipped.at(1).contains(QString::fromUtf8("a 17 caractères, 12 au plus")), qPrintable(r.skipped.at(1)));
+    QVERIFY2(r.skipped.at(2).contains(QString::fromUtf8("déjà inscrit")), qPrintable(r.skipped.at(2)));
+    const QStringList notes = {
+        QString::fromUtf8("Ligne 2 : la bague « BE-2026-1234567 » est écrite « BE26-1234567 » (12 caractères au plus)."),
+        QString::fromUtf8("Ligne 4 : Classe d'âge : bague de 2024, la catégorie prend les bagues de 2026 (jeunes), "
+                          "le pigeon « BE24-7654321 » (N° 3) est inscrit en SPORT JEUNES MALES tout de même."),
+    };
+    QCOMPARE(r.ringNotes, notes);
+    const QList<RowCells> young = rows(QDir(year).filePath(categoryfile::fileName(10)));
+    QCOMPARE(young.size(), 2);
+    QCOMPARE(young.at(0)[Column::Pigeon], QStringLiteral("BE26-1234567"));
+    QCOMPARE(young.at(1)[Column::Pigeon], QStringLiteral("BE24-7654321"));
+}
 
 QByteArray TestImport::record(const RowCells &cells)
 {
@@ -176,8 +225,6 @@ void TestImport::separatorsAndQuoting_data()
                                               << QStringList{"Dupont, Éric", "Namur"};
     QTest::newRow("separator in a quoted head is not counted")
         << "\"a;b;c\",d\n1,2" << "," << QStringList{"1", "2"};
-    QTest::newRow("line break inside quotes") << "a;b\n\"un\r\ndeux\";x\n" << ";"
-                                              << QStringList{"un\ndeux", "x"};
     QTest::newRow("empty fields kept") << "a;b;c\n;;3\n" << ";" << QStringList{"", "", "3"};
     QTest::newRow("single column") << "nom\nDupont\n" << ";" << QStringList{"Dupont"};
 }
@@ -196,14 +243,134 @@ void TestImport::separatorsAndQuoting()
 
 void TestImport::lineNumbers()
 {
-    // Blank lines are skipped but counted; a quoted line break counts too.
-    const QString text = QStringLiteral("a;b\n\n1;\"x\ny\"\n;\n2;z\n");
+    // Blank lines are skipped but counted; each line is a record of its own.
+    const QString text = QStringLiteral("a;b\n\n1;x\r\n;\r2;z\n");
     const QList<SpreadsheetRecord> records = spreadsheet::parse(text, QLatin1Char(';'));
     QCOMPARE(records.size(), 3);
     QCOMPARE(records.at(0).line, 1);
     QCOMPARE(records.at(1).line, 3);
-    QCOMPARE(records.at(2).line, 6);
+    QCOMPARE(records.at(2).line, 5);
     QCOMPARE(records.at(2).fields, QStringList({"2", "z"}));
+}
+
+void TestImport::openQuoteRefusesItsLineOnly_data()
+{
+    // Each record: its line, then its fields, or "!" when it cannot be read.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("a quote left open")
+        << "a;b;c\n0;\"Jean;Q1\n0;Paul;Q2\n0;Luc;Q3\n"
+        << QStringList{"1 a|b|c", "2 !", "3 0|Paul|Q2", "4 0|Luc|Q3"};
+    QTest::newRow("a line break inside quotes, CR LF")
+        << "a;b\r\n\"un\r\ndeux\";x\r\n3;y\r\n"
+        << QStringList{"1 a|b", "2 !", "3 deux\"|x", "4 3|y"};
+    QTest::newRow("a line break inside quotes, CR alone")
+        << "a;b\r\"un\rdeux\";x\r" << QStringList{"1 a|b", "2 !", "3 deux\"|x"};
+    QTest::newRow("the last line, no line end") << "a;b\n1;\"x" << QStringList{"1 a|b", "2 !"};
+    QTest::newRow("closed quotes, doubled quotes")
+        << "a;b\n\"x;\"\"y\"\"\";z\n" << QStringList{"1 a|b", "2 x;\"y\"|z"};
+}
+
+void TestImport::openQuoteRefusesItsLineOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, records);
+    QStringList read;
+    for (const SpreadsheetRecord &r : spreadsheet::parse(text, QLatin1Char(';'))) {
+        QVERIFY(r.problem.isEmpty() != r.fields.isEmpty());
+        read << QString::number(r.line) + QLatin1Char(' ')
+                + (r.problem.isEmpty() ? r.fields.join(QLatin1Char('|')) : QStringLiteral("!"));
+    }
+    QCOMPARE(read, records);
+}
+
+void TestImport::openQuoteLineNamedOthersImported()
+{
+    QTemporaryDir dir;
+    const QByteArray sheet = "Catégorie;Nom;Localité\n0;\"Jean;Q1\n0;Paul;Q2\n0;Luc;Q3\n";
+    const ImportResult r = EntryImport::run(sheet, dir.path());
+    QCOMPARE(r.lines, 3); // the file's lines, the head excepted
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(r.skipped.size(), 1);
+    QVERIFY2(r.skipped.first().startsWith(QStringLiteral("Ligne 2 : des guillemets ouverts")),
+             qPrintable(r.skipped.first()));
+    const QList<RowCells> stored = rows(dir.filePath(categoryfile::fileName(0)));
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0)[Column::Nom], QStringLiteral("Paul"));
+    QCOMPARE(stored.at(1)[Column::Nom], QStringLiteral("Luc"));
+
+    // The head line itself unreadable: nothing is imported, and it is said.
+    const ImportResult head = EntryImport::run("\"Catégorie;Nom\n0;Paul\n", dir.path());
+    QCOMPARE(head.imported, 0);
+    QVERIFY2(head.errors.join('\n').contains(QStringLiteral("Ligne 1 (les titres des colonnes) : des guillemets")),
+             qPrintable(head.errors.join('\n')));
+}
+
+void TestImport::cardNumbersNeverCut_data()
+{
+    // The highest card numbers of the category, the lines without a card
+    // number, and the numbers they get (empty: the line is refused).
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QStringList>("given");
+    QTest::newRow("the last ten-digit number, then none")
+        << QStringList{"9999999998"} << 2 << QStringList{"9999999999", ""};
+    QTest::newRow("no number left at all")
+        << QStringList{"9999999998", "9999999999"} << 2 << QStringList{"", ""};
+    QTest::newRow("far from the end") << QStringList{"41"} << 2 << QStringList{"42", "43"};
+}
+
+void TestImport::cardNumbersNeverCut()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(int, lines);
+    QFETCH(QStringList, given);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(categoryfile::fileName(0));
+    QByteArray bytes;
+    for (int i = 0; i < existing.size(); ++i)
+        bytes += record({existing.at(i), "Ancien", "Spa", QStringLiteral("BE-%1").arg(i), "1", "10"});
+    QVERIFY(writeAll(path, bytes));
+    QByteArray sheet = "Catégorie;N° de carte;Nom;Localité\n";
+    for (int i = 0; i < lines; ++i)
+        sheet += "0;;Nouveau " + QByteArray::number(i) + ";Spa\n";
+
+    const ImportResult r = EntryImport::run(sheet, dir.path());
+    QCOMPARE(r.lines, lines);
+    QStringList stored;
+    for (const RowCells &row : rows(path).mid(existing.size()))
+        stored << row[Column::Numero];
+    QStringList expected;
+    QStringList refused;
+    for (int i = 0; i < given.size(); ++i) {
+        if (given.at(i).isEmpty())
+            refused << QString::number(i + 2);
+        else
+            expected << given.at(i);
+    }
+    QCOMPARE(stored, expected);
+    QCOMPARE(r.imported, int(expected.size()));
+    QStringList named;
+    for (const QString &s : r.skipped) {
+        named << s.section(QLatin1Char(' '), 1, 1);
+        QVERIFY2(s.contains(QStringLiteral("ne tient pas dans les 10 caractères du numéro de carte")),
+                 qPrintable(s));
+    }
+    QCOMPARE(named, refused);
+    QCOMPARE(r.complete(), refused.isEmpty());
+}
+
+void TestImport::longTextsShortenedInMessages()
+{
+    // A cell of ten million characters (too long for any field), named.
+    QTemporaryDir dir;
+    const QByteArray huge(10'000'000, 'A');
+    const QByteArray sheet = "Catégorie;Nom;Localité\n0;" + huge + ";Spa\n" + huge + ";Paul;Spa\n";
+    const ImportResult r = EntryImport::run(sheet, dir.path());
+    QCOMPARE(r.skipped.size(), 2);
+    const QString cut = QString(60, QLatin1Char('A')) + QChar(0x2026);
+    QCOMPARE(r.skipped.at(0), QStringLiteral("Ligne 2 : « %1 » (NOM et Prénom) a 10000000 caractères, 28 au plus.").arg(cut));
+    QCOMPARE(r.skipped.at(1), QStringLiteral("Ligne 3 : la catégorie « %1 » n'existe pas.").arg(cut));
 }
 
 void TestImport::heads_data()

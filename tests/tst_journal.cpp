@@ -8,6 +8,7 @@
 
 #include "core/category/category.h"
 #include "core/category/session.h"
+#include "core/data/durablewrite.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalkeeper.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 
 #ifndef Q_OS_WIN
@@ -159,6 +161,7 @@ private slots:
     void journalBaseIsTheReference();
     void failedWriteToldAndRecovered();
     void setAsideNeverDeleted();
+    void setAsideNoteLeftOutWhole();
     void storeRemovesJournal();
     void journalPerFolder();
     void journalReachedBothWays_data();
@@ -561,6 +564,34 @@ void TstJournal::setAsideNeverDeleted()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), bytes);
     QVERIFY(QFile::exists(movedTo + ".txt"));
+}
+
+// The disk full under the note beside a journal put aside: the journal is
+// put aside all the same, and no note is left rather than a short one.
+void TstJournal::setAsideNoteLeftOutWhole()
+{
+    {
+        Category c(categoryPath(4));
+        QString error;
+        QVERIFY(c.load(&error));
+        c.startJournal(QStringLiteral("POULES"));
+        QVERIFY(c.typeCharacter(1, Column::Numero, '8'));
+        QVERIFY(c.flushJournal(&error));
+    }
+    Category again(categoryPath(4));
+    QString error;
+    QVERIFY(again.load(&error));
+    categoryfile::testing::setDocumentFailure(QStringLiteral(".journal.txt"), 30, ENOSPC);
+    QString movedTo;
+    const bool aside = again.setJournalAside(QStringLiteral("POULES"), journal::AsideReason::OpenedStored,
+                                             &movedTo, &error);
+    categoryfile::testing::setDocumentFailure(QString(), 0, 0);
+    QVERIFY2(aside, qPrintable(error));
+    QVERIFY(QFile::exists(movedTo));
+    const QString name = QFileInfo(movedTo).fileName();
+    const QStringList beside = QDir(QFileInfo(movedTo).absolutePath())
+                                   .entryList({name + QStringLiteral("*")}, QDir::AllEntries | QDir::Hidden);
+    QCOMPARE(beside, QStringList{name});
 }
 
 void TstJournal::storeRemovesJournal()

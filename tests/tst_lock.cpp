@@ -84,6 +84,7 @@ private slots:
     void judgement_data();
     void judgement();
     void folderNotWritable();
+    void ownLockAfterFolderReturns();
 };
 
 void TstLock::heldByAnotherProgramThenKilled()
@@ -363,6 +364,34 @@ void TstLock::folderNotWritable()
     QVERIFY(!lock.tryLock(dir.filePath("2026/fpigeons6")));
     QVERIFY(!lock.holder().known);
     QVERIFY2(lock.errorText().contains("n'a pas pu être créé"), qPrintable(lock.errorText()));
+}
+
+// The year folder renamed while a category is held, the category left (its
+// lock file out of reach), the folder moved back: the lock file left there
+// names this very process, and it opens the category again. Held by one
+// of its objects, it stays refused to another.
+void TstLock::ownLockAfterFolderReturns()
+{
+    QTemporaryDir dir;
+    const QString year = dir.filePath("2026");
+    const QString moved = dir.filePath("2026-renamed");
+    QVERIFY(QDir().mkdir(year));
+    const QString path = QDir(year).filePath("fpigeons6");
+    {
+        CategoryLock held;
+        QVERIFY(held.tryLock(path));
+        CategoryLock second;
+        QVERIFY(!second.tryLock(path)); // one holder, in this process too
+        QVERIFY(QDir().rename(year, moved));
+        held.unlock();
+        QVERIFY(QFile::exists(QDir(moved).filePath("fpigeons6.verrou"))); // left behind
+        QVERIFY(QDir().rename(moved, year));
+    }
+    CategoryLock again;
+    QVERIFY2(again.tryLock(path), qPrintable(again.errorText()));
+    QCOMPARE(CategoryLock::parse(readAll(CategoryLock::lockFilePath(path))).pid, qint64(myPid()));
+    again.unlock();
+    QVERIFY(!QFile::exists(CategoryLock::lockFilePath(path)));
 }
 
 QTEST_GUILESS_MAIN(TstLock)

@@ -10,6 +10,7 @@
 #include "core/data/backups.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
+#include "accessibletext.h"
 #include "entryfixture.h"
 #include "filebytes.h"
 #include "platformskip.h"
@@ -637,6 +638,7 @@ void TstNothingLost::journalFailureMarked()
     QVERIFY2(mark->text().contains(QString::fromUtf8("ne sont pas protégées"))
                  && mark->text().contains(QString::fromUtf8("plus de place")),
              qPrintable(mark->text()));
+    QCOMPARE(accessibleText(mark), mark->text());
     QCOMPARE(fx.dialogs.messages.size(), 0);
     QCOMPARE(fx.dialogs.questions.size(), 0);
     QVERIFY(g->hasFocus() || !QApplication::focusWidget() || QApplication::focusWidget() == g);
@@ -742,9 +744,11 @@ void TstNothingLost::lockLostWhileTyping()
     w->checkLock(); // what the window's timer does
     const bool lost = !holder.isEmpty();
     QCOMPARE(w->lockMark()->isVisibleTo(w), lost);
-    if (lost)
+    if (lost) {
         QVERIFY2(w->lockMark()->text().contains(holder), qPrintable(w->lockMark()->text()));
-    else
+        // Read out: the mark's text is what a screen reader reads.
+        QCOMPARE(accessibleText(w->lockMark()), w->lockMark()->text());
+    } else
         QCOMPARE(readAll(lockPath), mine);
     QCOMPARE(fx.dialogs.messages.size(), 0);
     QCOMPARE(fx.dialogs.questions.size(), 0);

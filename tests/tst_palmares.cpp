@@ -142,6 +142,8 @@ private slots:
     void bestPigeonPerFamily();
     void checksToLookAt();
     void repeatsInFileOrder();
+    void ringsAcrossNotationsAndAgeClass();
+    void seasonFromTheShowSettings();
 
     void pdfPagesReadBack();
     void csvReadBackByCsvReader();
@@ -462,6 +464,64 @@ void TestPalmares::repeatsInFileOrder()
                        "(fiches 2 et 5)."),
     };
     QCOMPARE(checks, want);
+}
+
+// One pigeon whatever the notation of its ring; a ring of another age
+// class than the category's, named with its card number (all published).
+void TestPalmares::ringsAcrossNotationsAndAgeClass()
+{
+    const QList<fx::Row> rows = {
+        {"11", "Alpha", "Spa", "B-26-1234567", "1", "9"},
+        {"12", "Beta", "Spa", "BE26-1234567", "1", "8"},
+        {"13", "Gamma", "Spa", "BE26-1234568", "1", "7"},
+        {"14", "Delta", "Spa", "BE24-7654321", "1", "6"},
+        {"15", "Epsilon", "Spa", "BE27-1111111", "1", "5"},
+        {"16", "Zeta", "Spa", "BLEU", "1", "4"},
+    };
+    QStringList checks;
+    // SPORT JEUNES MALES in the season 2026.
+    const PalmaresCategory cat = palmares::readCategory(10, fx::records(rows), &checks, 2026);
+    QCOMPARE(cat.listed, 6);
+    const QStringList want = {
+        QStringLiteral("SPORT JEUNES MALES : le pigeon « B-26-1234567 » est inscrit 2 fois (fiches 1 et 2)."),
+        QStringLiteral("SPORT JEUNES MALES : le pigeon « BE24-7654321 » (N° 14, fiche 4) : Classe d'âge : "
+                       "bague de 2024, la catégorie prend les bagues de 2026 (jeunes)."),
+        QStringLiteral("SPORT JEUNES MALES : le pigeon « BE27-1111111 » (N° 15, fiche 5) : Classe d'âge : "
+                       "bague de 2027, une année à venir, la catégorie prend les bagues de 2026 (jeunes)."),
+    };
+    QCOMPARE(checks, want);
+    // The OLYMPIQUE categories take every age; without a season nothing is
+    // checked.
+    checks.clear();
+    palmares::readCategory(0, fx::records(rows), &checks, 2026);
+    QCOMPARE(checks.size(), 1);
+    checks.clear();
+    palmares::readCategory(10, fx::records(rows), &checks);
+    QCOMPARE(checks.size(), 1);
+}
+
+// The year's show settings name the season the age classes count from: a
+// show held early in a year judges the season before.
+void TestPalmares::seasonFromTheShowSettings()
+{
+    const QDir dir(yearFolder());
+    for (const QString &name : dir.entryList(QDir::Files))
+        QVERIFY(QFile::remove(dir.filePath(name)));
+    const int working = kYear.toInt();
+    const QByteArray ring = "BE" + QByteArray::number((working - 1) % 100).rightJustified(2, '0') + "-1234567";
+    // SPORT JEUNES MALES: a ring of the year before the working year.
+    QVERIFY(fx::writeFile(dir.filePath(categoryfile::fileName(10)),
+                          fx::records({{"21", "Alpha", "Spa", ring.constData(), "1", "9"}})));
+    const auto ageChecks = [&] {
+        int n = 0;
+        for (const QString &line : palmares::readYear(kYear, yearFolder()).checks)
+            n += line.contains(QStringLiteral("Classe d'âge")) ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(ageChecks(), 1);
+    QVERIFY(fx::writeFile(dir.filePath(QStringLiteral("exposition.ini")),
+                          "[exposition]\nsaison=" + QByteArray::number(working - 1) + "\n"));
+    QCOMPARE(ageChecks(), 0);
 }
 
 // The PDF read back: each category's page at the printout's positions, the

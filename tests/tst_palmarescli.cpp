@@ -148,6 +148,13 @@ void TestPalmaresCli::helpVersionAndErrors_data()
                                              << "mervandes : l'option --dossier va avec --palmares";
     QTest::newRow("not a year") << QStringList{"--palmares", "../x"} << 1 << ""
                                 << "« ../x » ne peut pas être une année";
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "mervandes --palmares [ANNÉE] [--dossier DOSSIER]" << "";
+    QTest::newRow("folder as one word, empty") << QStringList{"--palmares", "--dossier="} << 2 << ""
+                                               << "mervandes : l'option --dossier demande un dossier";
+    QTest::newRow("value to an option without one") << QStringList{"--palmares=2026"} << 2 << ""
+                                                    << "mervandes : l'option --palmares ne prend pas de valeur";
+    QTest::newRow("unknown short option") << QStringList{"--palmares", "-x"} << 2 << ""
+                                          << "mervandes : option inconnue « -x »";
 }
 
 void TestPalmaresCli::helpVersionAndErrors()

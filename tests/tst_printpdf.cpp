@@ -1,3 +1,4 @@
+#include "core/data/durablewrite.h"
 #include "gui/print/rankingprinter.h"
 #include "printcheck.h"
 #include "scripteddialogs.h"
@@ -8,6 +9,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace printcheck;
 
@@ -125,6 +128,7 @@ private slots:
     void refusingPrinterWritesPdfIntoYearFolder();
     void existingPdfIsReplaced();
     void pdfThatCannotBeWrittenIsReported();
+    void diskFullKeepsTheEarlierPdf();
     void pdfFileName_data();
     void pdfFileName();
 };
@@ -475,8 +479,38 @@ void TstPrintPdf::pdfThatCannotBeWrittenIsReported()
     QCOMPARE(m.text, QString::fromUtf8("Aucune imprimante n'est installée.\n"
                                        "Le classement n'a pas pu être enregistré dans le fichier :\n")
                          + QDir::toNativeSeparators(
-                             QDir(year).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf"))));
+                             QDir(year).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf")))
+                         + QStringLiteral("\n(le dossier n'existe plus)"));
     QVERIFY(entriesOf(QDir(dir.path())).isEmpty());
+}
+
+// The disk fills up under the PDF: the earlier one stays byte for byte,
+// nothing else is left, and the person is told why.
+void TstPrintPdf::diskFullKeepsTheEarlierPdf()
+{
+    QTemporaryDir year;
+    const QString pdf = QDir(year.path()).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf"));
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ScriptedDialogs dialogs;
+    NoPrinter target;
+    categoryfile::testing::setDocumentFailure(QStringLiteral(".pdf"), 2000, ENOSPC);
+    printWorkedExample(year.path());
+    categoryfile::testing::setDocumentFailure(QString(), 0, 0);
+
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(dialogs.messages.first().text,
+             QString::fromUtf8("Aucune imprimante n'est installée.\n"
+                               "Le classement n'a pas pu être enregistré dans le fichier :\n")
+                 + QDir::toNativeSeparators(pdf) + QStringLiteral("\n(le disque est plein)"));
+    QCOMPARE(entriesOf(QDir(year.path())), QStringList{QFileInfo(pdf).fileName()});
+    QFile kept(pdf);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
 }
 
 void TstPrintPdf::pdfFileName_data()

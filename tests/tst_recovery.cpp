@@ -2,6 +2,7 @@
 // file cannot be written: the exact bytes, a name a person understands, the
 // folder made when missing, and a French error when even that fails.
 
+#include "core/data/durablewrite.h"
 #include "core/data/recovery.h"
 #include "core/platform/filesync.h"
 #include "platformskip.h"
@@ -34,6 +35,7 @@ private slots:
     void init();
     void cleanup();
     void recordsPutInSafety();
+    void noteThatCannotBeWrittenLeftOutWhole();
     void noteSaysTheWayBack_data();
     void noteSaysTheWayBack();
     void dataFolderUnusable_data();
@@ -58,6 +60,7 @@ void TstRecovery::cleanup()
     qputenv("XDG_DATA_HOME", m_oldDataHome);
     m_home.reset();
     platform::testing::setSyncFailure(0);
+    categoryfile::testing::setDocumentFailure(QString(), 0, 0);
 }
 
 void TstRecovery::recordsPutInSafety()
@@ -87,6 +90,20 @@ void TstRecovery::recordsPutInSafety()
     QVERIFY2(note.contains("« ADULTES »") && note.contains("/annees/2026/fpigeons6")
                  && note.contains("à la place du fichier « fpigeons6 »"),
              qPrintable(note));
+}
+
+// The note is a help only: the disk full under it leaves the records put
+// in safety, and no note rather than a short one.
+void TstRecovery::noteThatCannotBeWrittenLeftOutWhole()
+{
+    categoryfile::testing::setDocumentFailure(QStringLiteral(".txt"), 20, ENOSPC);
+    QString path, error;
+    QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'r'), "/annees/2026/fpigeons6", "ADULTES",
+                                         recovery::Journal::NotKept, &path, &error),
+             qPrintable(error));
+    QCOMPARE(readAll(path), QByteArray(80, 'r'));
+    QCOMPARE(QDir(recovery::folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(path).fileName()});
 }
 
 void TstRecovery::noteSaysTheWayBack_data()

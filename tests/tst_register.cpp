@@ -6,6 +6,7 @@
 
 #include "core/category/category.h"
 #include "core/data/categorynames.h"
+#include "core/data/durablewrite.h"
 #include "core/palmares/palmaresreader.h"
 #include "core/register/entrychecks.h"
 #include "core/register/nearspelling.h"
@@ -27,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace fx = registerfixture;
 
@@ -128,6 +131,9 @@ private slots:
     void earlierYearsFromTheCache_data();
     void earlierYearsFromTheCache();
     void cachesKeptAndCleared();
+    void cacheNotWrittenKeepsTheEarlierOne();
+    void cacheChangedWhileInUse_data();
+    void cacheChangedWhileInUse();
     void namesExtendedAsMadeWhole();
     void workerThread();
     void completeOwners_data();
@@ -141,6 +147,8 @@ private slots:
     void palmaresChecks();
     void rowNotes_data();
     void rowNotes();
+    void ringsAcrossNotations_data();
+    void ringsAcrossNotations();
     void notesFollowTheRows();
     void overlayFollowsAsReadAnew_data();
     void overlayFollowsAsReadAnew();
@@ -529,6 +537,46 @@ void TstRegister::earlierYearsFromTheCache()
     QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 1);
 }
 
+// The disk full under a new cache: it is not taken as made, the earlier
+// cache stays byte for byte and nothing else is left in the folder; the
+// next start reads the files and makes it.
+void TstRegister::cacheNotWrittenKeepsTheEarlierOne()
+{
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    {
+        RegisterBuilder first(cache.path());
+        first.build("2026", y2026);
+        QVERIFY(first.saveCache());
+    }
+    const QStringList caches = QDir(cache.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(caches.size(), 1);
+    const QString earlier = QDir(cache.path()).filePath(caches.first());
+    const QByteArray bytes = readAll(earlier);
+    // An earlier year stored again: its cache is to be made anew.
+    QVERIFY(writeAll(QDir(dir.path()).filePath("2025/fpigeons6"),
+                     palmaresfixture::records({{"1", "Ancien Paul", "Huy", "BE-2025-77", "1", "1"}})));
+
+    categoryfile::testing::setDocumentFailure(QStringLiteral(".cache"), 64, ENOSPC);
+    bool saved = true;
+    {
+        RegisterBuilder later(cache.path());
+        QVERIFY(later.build("2026", y2026)->ownerOf("Ancien Paul", "Huy") >= 0);
+        saved = later.saveCache();
+    }
+    categoryfile::testing::setDocumentFailure(QString(), 0, 0);
+    QVERIFY(!saved);
+    QCOMPARE(QDir(cache.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), caches);
+    QCOMPARE(readAll(earlier), bytes);
+
+    RegisterBuilder next(cache.path());
+    QVERIFY(next.build("2026", y2026)->ownerOf("Ancien Paul", "Huy") >= 0);
+    QVERIFY(!next.earlierFromCache());
+    QVERIFY(next.saveCache());
+}
+
 // A change of working year and back takes each year's cache again; a
 // cache neither made nor taken for two months goes when another is made.
 void TstRegister::cachesKeptAndCleared()
@@ -893,13 +941,13 @@ void TstRegister::rowNotes_data()
     const QString olympique = categories::name(0);
     QTest::newRow("ring in another category, near owners")
         << 0
-        << QStringList{u("Pigeon déjà engagé : %1, fiche 1").arg(sport),
+        << QStringList{u("Pigeon déjà engagé : %1, N° 7").arg(sport),
                        u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
     QTest::newRow("an old bird of last year is no repeat") << 1 << QStringList{u("Exposant proche : Jean Lefèvre — Liège (1 fiche)")};
     QTest::newRow("Paul is no near owner of Pauline") << 3 << QStringList{};
     QTest::newRow("ring and card of another row of the grid")
         << 5
-        << QStringList{u("Pigeon déjà engagé : %1, fiche 3").arg(olympique),
+        << QStringList{u("Pigeon déjà engagé : %1, N° 3").arg(olympique),
                        u("Numéro de carte déjà utilisé : fiche 3")};
     QTest::newRow("near an owner of an earlier year")
         << 6 << QStringList{u("Exposant proche : Marchal Luc — Huy (3 fiches en 2025)")};
@@ -920,6 +968,40 @@ void TstRegister::rowNotes()
     // An empty register (still building): the grid's own rows still count.
     if (row == 5)
         QCOMPARE(checkRow(RegisterSnapshot(), open, row).lines().size(), 2);
+}
+
+// The register and the open rows compare rings by their identity: one
+// pigeon whatever the notation, another serial or year another pigeon.
+void TstRegister::ringsAcrossNotations_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    const QString known = u("Pigeon déjà engagé : %1, N° 1").arg(categories::name(0));
+    const QString open = u("Pigeon déjà engagé : %1, N° 21").arg(categories::name(3));
+    QTest::newRow("as stored") << "BE26-1234567" << known;
+    QTest::newRow("the federation's form") << "B-26-1234567" << known;
+    QTest::newRow("a blank after the country") << "BE 26-1234567" << known;
+    QTest::newRow("typed in full") << "BE-2026-1234567" << known;
+    QTest::newRow("small letters, blanks") << "be 26 1234567" << known;
+    QTest::newRow("another serial") << "BE26-1234568" << QString();
+    QTest::newRow("another year") << "BE25-1234567" << QString();
+    QTest::newRow("another country") << "NL26-1234567" << QString();
+    QTest::newRow("in the grid, another notation") << "BE-2026-7777777" << open;
+    QTest::newRow("the old French order, in the grid") << "166548-98 F" << u("Pigeon déjà engagé : %1, N° 22").arg(categories::name(3));
+}
+
+void TstRegister::ringsAcrossNotations()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    const QList<fx::Row> rows = {{"21", "Dubois Marie", "Namur", "B-26-7777777", "", ""},
+                                 {"22", "Dubois Marie", "Namur", "FR-98-166548", "", ""},
+                                 {"23", "Petit Luc", "Spa", "", "", ""}};
+    QList<fx::Row> withTyped = rows;
+    const QByteArray keep = typed.toUtf8(); // the row holds a pointer to it
+    withTyped[2].pigeon = keep.constData();
+    const RegisterOverlay overlay = overlayOf(3, withTyped);
+    QCOMPARE(checkRow(*m_snap, overlay, 2).ring, note);
 }
 
 // The status line's notes as the entry window asks for them, row after
@@ -943,7 +1025,8 @@ void TstRegister::notesFollowTheRows()
     const RegisterSnapshotPtr snap = m_snap;
     const RegisterTypingHelp help([snap] { return snap; }, 3);
     bool mark = false;
-    const QString twice = u("Pigeon déjà engagé : %1, fiche %2");
+    // The entry named by its card number, whatever its place in the grid.
+    const QString twice = u("Pigeon déjà engagé : %1, N° %2");
     QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
     QCOMPARE(help.remark(rows, 2, &mark), twice.arg(categories::name(3)).arg(1));
     QCOMPARE(help.remark(rows, 3, &mark), QString());
@@ -951,13 +1034,13 @@ void TstRegister::notesFollowTheRows()
     // The third row now has the ring too: each row names the first other.
     rows.setTextMatrix(3, Column::Pigeon, "BE-2026-900");
     QCOMPARE(help.remark(rows, 3, &mark), twice.arg(categories::name(3)).arg(1));
-    // The order changes: the fiche numbers follow.
+    // The order changes: the card numbers follow their entries.
     rows.permute({2, 0, 1, 3});
-    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(2));
+    QCOMPARE(help.remark(rows, 1, &mark), twice.arg(categories::name(3)).arg(1));
     // A card number typed twice.
     rows.setTextMatrix(1, Column::Numero, "2");
     QCOMPARE(help.remark(rows, 1, &mark),
-             twice.arg(categories::name(3)).arg(2) + u(" · Numéro de carte déjà utilisé : fiche 3"));
+             twice.arg(categories::name(3)).arg(1) + u(" · Numéro de carte déjà utilisé : fiche 3"));
     // Rows taken off: the ring is left once.
     rows.RemoveItems(2, 2);
     QCOMPARE(help.remark(rows, 1, &mark), QString());
@@ -1143,6 +1226,50 @@ void TstRegister::notesWaitForTheRowsRead()
     }
     QVERIFY(noted > 0); // the near owner at least
     QCOMPARE(told, 1);
+}
+
+// The cache taken, then cut short or written over by another program (a
+// cleaner, a full disk) while the register made from it is in use: the
+// register stays as it was, and a later build reads the files again.
+void TstRegister::cacheChangedWhileInUse_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("cut to nothing") << "empty";
+    QTest::newRow("cut to its header") << "header";
+    QTest::newRow("written over") << "over";
+}
+
+void TstRegister::cacheChangedWhileInUse()
+{
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    QVERIFY(fx::write(dir.path()));
+    const QString y2026 = QDir(dir.path()).filePath("2026");
+    {
+        RegisterBuilder first(cache.path());
+        first.build("2026", y2026);
+        QVERIFY(first.saveCache());
+    }
+    const QString file = QDir(cache.path()).filePath(QDir(cache.path()).entryList(QDir::Files).first());
+    RegisterBuilder later(cache.path());
+    const RegisterSnapshotPtr inUse = later.build("2026", y2026);
+    QVERIFY(later.earlierFromCache());
+    const QStringList before = wholeRegister(*inUse);
+
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    if (change == "over")
+        QVERIFY(f.write(QByteArray(size, '\xff')) == size);
+    else
+        QVERIFY(f.resize(change == "empty" ? 0 : 64));
+    f.close();
+
+    QCOMPARE(wholeRegister(*inUse), before); // every ring looked at
+    RegisterBuilder next(cache.path());
+    QCOMPARE(wholeRegister(*next.build("2026", y2026)), before);
+    QVERIFY(!next.earlierFromCache());
 }
 
 QTEST_GUILESS_MAIN(TstRegister)

@@ -35,6 +35,7 @@ private slots:
     void writes_data();
     void writes();
     void intoAnotherFolder();
+    void judgesAndAccounts();
     void readOnly();
     void failures_data();
     void failures();
@@ -126,6 +127,29 @@ void TestShowCli::writes()
     QCOMPARE(r.out, QStringList{folder + QLatin1Char('/') + file});
     QVERIFY(QFileInfo(r.out.first()).size() > 0);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+}
+
+// The judges' sheets name what to check on standard error; the accounts
+// write their two files.
+void TestShowCli::judgesAndAccounts()
+{
+    const QString folder = QDir(m_dir.filePath(QStringLiteral("2026/exposition"))).absolutePath();
+    Run r = run({QStringLiteral("--juges"), QStringLiteral("2026")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringList{folder + QStringLiteral("/juges-2026.pdf")});
+    QVERIFY2(r.err.contains(QStringLiteral("À vérifier : Aucun juge n'est inscrit")), qPrintable(r.err));
+
+    r = run({QStringLiteral("--comptes"), QStringLiteral("2026")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringList({folder + QStringLiteral("/comptes-2026.csv"),
+                                 folder + QStringLiteral("/comptes-2026.pdf")}));
+    QVERIFY(QFileInfo(r.out.last()).size() > 0);
+
+    const QString other = m_dir.filePath(QStringLiteral("tresorier"));
+    r = run({QStringLiteral("--comptes"), QStringLiteral("2026"), QStringLiteral("--dossier"), other});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out.size(), 2);
+    QVERIFY(r.out.first().startsWith(QDir(other).absolutePath()));
 }
 
 void TestShowCli::intoAnotherFolder()

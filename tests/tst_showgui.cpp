@@ -47,6 +47,7 @@ private slots:
     void labelsAskSheetAndFirst();
     void labelsCancelled();
     void importsChosenFile();
+    void hugeCellShortenedInPreviewAndSummary();
     void previewChangesMapping();
     void previewCancelled();
 
@@ -97,9 +98,9 @@ void TestShowGui::menuEntriesNamed()
         if (!a->isSeparator())
             texts << a->text();
     }
-    QCOMPARE(texts, QStringList({"Catalogue", "Fiches de jugement A6 (4 par page)",
+    QCOMPARE(texts, QStringList({"Exposition…", "Catalogue", "Fiches de jugement A6 (4 par page)",
                                  "Fiches de jugement A5 (2 par page)", "Étiquettes des cages…",
-                                 "Importer des engagements…"}));
+                                 "Feuilles des juges", "Comptes…", "Importer des engagements…"}));
     LabelsDialog dialog;
     for (QWidget *control : dialog.findChildren<QWidget *>()) {
         // Qt's own parts of a control (a spin box's line edit) excepted.
@@ -226,6 +227,35 @@ QString TestShowGui::writeSheet(const QByteArray &bytes) const
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return QString();
     return sheet;
+}
+
+// A cell of ten million characters: the preview shows it and the summary
+// names it shortened (the whole text would freeze the window for minutes).
+void TestShowGui::hugeCellShortenedInPreviewAndSummary()
+{
+    const QByteArray huge(10'000'000, 'A');
+    const QString sheet = writeSheet("Cat\xC3\xA9gorie;Nom;Pigeon\n0;" + huge + ";BE-1\n0;Paul;BE-2\n");
+    QVERIFY(!sheet.isEmpty());
+    ScriptedDialogs dialogs;
+    dialogs.files << sheet;
+    depart w;
+    const QString cut = QString(60, QLatin1Char('A')) + QChar(0x2026);
+    bool shown = false;
+    answerPreview(
+        [&cut](ImportPreviewDialog *d) {
+            QCOMPARE(d->table->item(1, 1)->text(), cut);
+            QCOMPARE(d->table->item(2, 1)->text(), QStringLiteral("Paul"));
+            d->importButton->click();
+        },
+        &shown);
+    w.importer->trigger();
+    QVERIFY(shown);
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("1 ligne(s) importée(s) sur 2")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Ligne 2 : « %1 » (NOM et Prénom) a 10000000 caractères").arg(cut)),
+             qPrintable(text.left(500)));
+    QVERIFY(text.size() < 1000);
 }
 
 void TestShowGui::importsChosenFile()

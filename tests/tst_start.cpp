@@ -110,7 +110,7 @@ private slots:
     void loadStepCreatesAndEntersYearFolder();
     void loadStepEntersExistingFolderSilently();
     void loadStepFailureIsReported();
-    void loadStepTellsOnceWhereSharedYearsGo();
+    void loadStepReadsSharedYearsInPlace();
     void yearDialog_data();
     void yearDialog();
     void confirmingDefaultChangesNothing();
@@ -151,7 +151,6 @@ void TestStart::cleanup()
     QDir::setCurrent(m_startFolder);
     setProgramFolderOverride(QString());
     setProgramFolderWritableOverride(std::nullopt);
-    setYearFolderWritableOverride(std::nullopt);
     m_tmp.reset();
     m_dialogs.reset();
 }
@@ -347,31 +346,26 @@ void TestStart::yearFoldersFound()
 void TestStart::sharedProgramFolder_data()
 {
     // The year is 2025. "shared" are the year folders the program folder
-    // holds; "yearWritable" answers for its own 2025 folder when there is
-    // one; "userCopy" is a 2025 folder already in the user's data folder.
+    // holds; "userCopy" is a 2025 folder in the user's data folder.
     QTest::addColumn<bool>("programWritable");
     QTest::addColumn<QStringList>("shared");
-    QTest::addColumn<bool>("yearWritable");
     QTest::addColumn<bool>("userCopy");
     QTest::addColumn<bool>("inProgram");
     QTest::addColumn<bool>("notice");
 
     const QStringList both{"2024", "2025"};
     const QStringList older{"2023", "2024"};
-    QTest::newRow("portable") << true << QStringList{} << true << false << true << false;
-    QTest::newRow("portable with its years") << true << both << false << false << true << false;
-    QTest::newRow("installed, nothing shared")
-        << false << QStringList{} << true << false << false << false;
-    QTest::newRow("shared, the year can be written")
-        << false << both << true << false << true << false;
-    QTest::newRow("shared, the year is read-only")
-        << false << both << false << false << false << true;
-    QTest::newRow("shared read-only, the user has a copy")
-        << false << both << false << true << false << false;
-    QTest::newRow("shared, the year is missing")
-        << false << older << true << false << false << true;
-    QTest::newRow("shared, missing, the user has it")
-        << false << older << true << true << false << false;
+    QTest::newRow("portable") << true << QStringList{} << false << true << false;
+    QTest::newRow("portable with its years") << true << both << false << true << false;
+    QTest::newRow("installed, nothing shared") << false << QStringList{} << false << false << false;
+    QTest::newRow("installed, the user's own years") << false << QStringList{} << true << false << false;
+    // Read where they are, whether they can be written or not: no second
+    // set of files starts elsewhere.
+    QTest::newRow("shared read-only") << false << both << false << true << false;
+    QTest::newRow("shared read-only, the year is missing") << false << older << false << true << false;
+    // The user's copy is not used, and the person is told so.
+    QTest::newRow("shared read-only, the user has a copy") << false << both << true << true << true;
+    QTest::newRow("portable, the user has a copy") << true << both << true << true << true;
 }
 
 void TestStart::sharedProgramFolder()
@@ -379,7 +373,6 @@ void TestStart::sharedProgramFolder()
     SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
     QFETCH(bool, programWritable);
     QFETCH(QStringList, shared);
-    QFETCH(bool, yearWritable);
     QFETCH(bool, userCopy);
     QFETCH(bool, inProgram);
     QFETCH(bool, notice);
@@ -388,7 +381,6 @@ void TestStart::sharedProgramFolder()
     const QString user = DataHome::userFolder();
     const QString year = QStringLiteral("2025");
     setProgramFolderWritableOverride(programWritable);
-    setYearFolderWritableOverride(yearWritable);
     for (const QString &y : shared)
         QVERIFY(makeEntries(m_program, {y + QStringLiteral("/fpigeons4")}));
     if (userCopy)
@@ -396,23 +388,27 @@ void TestStart::sharedProgramFolder()
 
     const YearFolderPlace place = yearFolderPlace(year);
     QCOMPARE(place.base, inProgram ? m_program : user);
+    QVERIFY(place.problem.isEmpty());
+    QCOMPARE(baseFolder(), place.base);
     QCOMPARE(!place.notice.isEmpty(), notice);
     if (notice) {
-        // Where the club's years are, which they are, and where this one goes.
-        for (const QString &text : {QDir::toNativeSeparators(m_program), shared.join(", "),
+        // Where the years are read, and which copy is not used.
+        for (const QString &text : {QDir::toNativeSeparators(m_program + QLatin1Char('/') + year),
                                     QDir::toNativeSeparators(user + QLatin1Char('/') + year)})
             QVERIFY2(place.notice.contains(text), qPrintable(place.notice));
     }
 
-    // Entering the year goes there, gives the same notice, and leaves the
-    // shared folders as they were.
+    // Entering the year goes there and gives the same notice.
     QString folder, error, told = QStringLiteral("stale");
     QVERIFY2(enterYearFolder(year, &folder, &error, &told), qPrintable(error));
     QCOMPARE(folder, QDir::toNativeSeparators(place.base + QLatin1Char('/') + year));
     QCOMPARE(canonical(QDir::currentPath()), canonical(folder));
+    QCOMPARE(existingYearFolder(year), place.base + QLatin1Char('/') + year);
     QCOMPARE(told, place.notice);
     if (!inProgram)
         QCOMPARE(QFileInfo::exists(m_program + QLatin1Char('/') + year), shared.contains(year));
+    if (userCopy)
+        QVERIFY(QFileInfo(user + QLatin1Char('/') + year + QStringLiteral("/fpigeons4")).isFile());
 }
 
 void TestStart::installedProgramFolderNeverReceivesYears()
@@ -475,7 +471,8 @@ void TestStart::windowAndLabel()
         if (!a->isSeparator())
             entries << a;
     }
-    QCOMPARE(entries, QList<QAction *>({w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes, w.importer}));
+    QCOMPARE(entries, QList<QAction *>({w.exposition, w.catalogue, w.fichesA6, w.fichesA5, w.etiquettes,
+                                        w.juges, w.comptes, w.importer}));
 
     const qreal dx = w.logicalDpiX();
     const qreal dy = w.logicalDpiY();
@@ -637,33 +634,27 @@ void TestStart::loadStepFailureIsReported()
     QCOMPARE(shown.icon, QMessageBox::Warning);
 }
 
-void TestStart::loadStepTellsOnceWhereSharedYearsGo()
+void TestStart::loadStepReadsSharedYearsInPlace()
 {
     SKIP_ON_WINDOWS("the data folder is moved with XDG_DATA_HOME, which Windows does not read");
-    // A read-only club folder beside the program, holding last year.
+    // A read-only club folder beside the program, holding this year; the
+    // user's own folder holds a copy of it too.
     ScriptedDialogs &dialogs = *m_dialogs;
     DataHome home(m_tmp->filePath(QStringLiteral("data")));
-    const QString lastYear = QString::number(QDate::currentDate().year() - 1);
-    QVERIFY(makeEntries(m_program, {lastYear + QStringLiteral("/fpigeons0")}));
+    QVERIFY(makeEntries(m_program, {thisYear() + QStringLiteral("/fpigeons0")}));
+    QVERIFY(makeEntries(DataHome::userFolder(), {thisYear() + QStringLiteral("/fpigeons0")}));
     setProgramFolderWritableOverride(false);
-    const QString folder = DataHome::userFolder() + QLatin1Char('/') + thisYear();
+    const QString folder = m_program + QLatin1Char('/') + thisYear();
+    const QString copy = DataHome::userFolder() + QLatin1Char('/') + thisYear();
 
-    {
-        depart w;
-        checkYearInForce(w, thisYear(), folder);
-        QCOMPARE(dialogs.messages.size(), 1);
-        const auto &shown = dialogs.messages.first();
-        QCOMPARE(shown.icon, QMessageBox::Information);
-        QCOMPARE(shown.title, QStringLiteral("MERVANDES"));
-        QVERIFY2(shown.text.contains(QDir::toNativeSeparators(folder)), qPrintable(shown.text));
-        QVERIFY2(shown.text.contains(lastYear), qPrintable(shown.text));
-    }
-    QVERIFY(!QFileInfo::exists(m_program + QLatin1Char('/') + thisYear()));
-
-    // The next start finds its own folder and says nothing.
-    depart again;
-    checkYearInForce(again, thisYear(), folder);
+    depart w;
+    checkYearInForce(w, thisYear(), folder);
     QCOMPARE(dialogs.messages.size(), 1);
+    const auto &shown = dialogs.messages.first();
+    QCOMPARE(shown.icon, QMessageBox::Information);
+    QCOMPARE(shown.title, QStringLiteral("MERVANDES"));
+    QVERIFY2(shown.text.contains(QDir::toNativeSeparators(copy)), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QStringLiteral("ne sont pas utilisés")), qPrintable(shown.text));
 }
 
 void TestStart::yearDialog_data()

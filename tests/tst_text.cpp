@@ -18,6 +18,8 @@ private slots:
     void writeThenRead_data();
     void writeThenRead();
     void alignRight();
+    void shortened_data();
+    void shortened();
     void parseDisplayedNumber_data();
     void parseDisplayedNumber();
     void codePageAllBytes();
@@ -138,6 +140,30 @@ void TstText::alignRight()
     QCOMPARE(::alignRight("1", 4), QString("   1"));
     QCOMPARE(::alignRight("12345", 4), QString("12345"));
     QCOMPARE(::alignRight("", 3), QString("   "));
+}
+
+void TstText::shortened_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("expected");
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("short, unchanged") << "Dupont" << 60 << "Dupont";
+    QTest::newRow("exactly the length") << QString(60, 'x') << 60 << QString(60, 'x');
+    QTest::newRow("one too many") << QString(61, 'x') << 60 << QString(60, 'x') + ellipsis;
+    QTest::newRow("ten million") << QString(10'000'000, 'A') << 60 << QString(60, 'A') + ellipsis;
+    // A character outside the basic plane is kept whole or left out whole.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    QTest::newRow("not between a surrogate pair") << "ab" + clef + "cd" << 3 << "ab" + ellipsis;
+    QTest::newRow("a pair kept whole") << "ab" + clef + "cd" << 4 << "ab" + clef + ellipsis;
+}
+
+void TstText::shortened()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, expected);
+    QCOMPARE(::shortened(text, max), expected);
 }
 
 void TstText::parseDisplayedNumber_data()

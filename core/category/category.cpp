@@ -2,6 +2,7 @@
 
 #include "core/rows/categorybytes.h"
 #include "core/data/categoryfile.h"
+#include "core/data/storerefusal.h"
 #include "core/data/backups.h"
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
@@ -68,16 +69,11 @@ QString Category::folder() const
 bool Category::lock(QString *refusal)
 {
     m_cannotStore.clear();
-    if (m_lock.tryLock(m_path)) {
-        // A lock file could be made; the file and its backups must be
-        // writable by this account too, or "Menu" would be refused.
-        m_cannotStore = categoryfile::whyCannotStore(m_path);
-        return true;
-    }
-    if (m_lock.notCreated()) {
-        // No lock file can be made: a folder nobody stores into.
-        m_cannotStore = QStringLiteral("son dossier\n%1\nne peut pas être modifié.\n\n%2")
-                            .arg(QDir::toNativeSeparators(folder()), m_lock.errorText());
+    // A lock file made: the file and its backups must be writable by this
+    // account too, or "Menu" would be refused. No lock file can be made: a
+    // folder nobody stores into; the category opens without one.
+    if (m_lock.tryLock(m_path) || m_lock.notCreated()) {
+        m_cannotStore = storerefusal::reason(m_path, m_lock);
         return true;
     }
     *refusal = m_lock.errorText();
@@ -124,7 +120,8 @@ Category::DiskFile Category::onDisk() const
     // is no change to ask about.
     QFile file(m_path);
     QString error;
-    disk.read = file.open(QIODevice::ReadOnly) && categoryfile::readRecordBytes(file, &disk.recordBytes, &error);
+    disk.read = categoryfile::openDataFile(file, QIODevice::ReadOnly, &error)
+             && categoryfile::readRecordBytes(file, &disk.recordBytes, &error);
     if (!disk.read) {
         disk.recordBytes.clear();
         disk.state = DiskState::Changed;
@@ -205,6 +202,30 @@ void Category::eraseCharacter(int row, int column)
     if (!m_history.continuesTyping(row, column))
         m_history.begin(row, column);
     m_history.record(EditHistory::Replace{row, {std::move(before)}, rowsCopy(row, row)});
+}
+
+std::optional<rings::Fitted> Category::fitPigeon(int row)
+{
+    if (row < 1 || row >= m_rows.Rows() || m_rows.dataRow(row).cellSize(Column::Pigeon) <= rings::kFieldWidth)
+        return std::nullopt;
+    const rings::Fitted fitted = rings::fitToField(m_rows.TextMatrix(row, Column::Pigeon));
+    std::vector<GridRow> before = rowsCopy(row, row);
+    m_history.begin();
+    m_rows.setTextMatrix(row, Column::Pigeon, fitted.text);
+    recordReplaced(row, std::move(before), 1);
+    m_history.close();
+    return fitted;
+}
+
+int Category::overlongPigeonRow() const
+{
+    const std::vector<GridRow> &rows = m_rows.dataRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // A loaded row holds its record's field: never longer.
+        if (!rows[i].record() && rows[i].cellSize(Column::Pigeon) > rings::kFieldWidth)
+            return int(i) + 1;
+    }
+    return 0;
 }
 
 void Category::clearCells(int first, int last, int column)

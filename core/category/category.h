@@ -9,6 +9,7 @@
 #include "core/data/recovery.h"
 #include "core/journal/journal.h"
 #include "core/print/pagelayout.h"
+#include "core/ring/ring.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -126,11 +127,22 @@ public:
 
     // Typing into a cell: a character given by its Windows-1252 code is
     // appended, unless the text already fills its field in the record (card
-    // number 10, name 28, locality 20, pigeon 12): false then, nothing
-    // appended. The last character is taken off. The characters typed into
+    // number 10, name 28, locality 20) or, for the pigeon, the 24
+    // characters a ring typed in full takes (see fitPigeon()): false then,
+    // nothing appended. The last character is taken off. The characters typed into
     // one cell, one after the other, are one step of the history.
     bool typeCharacter(int row, int column, unsigned char code);
     void eraseCharacter(int row, int column);
+    // The pigeon cell of row left (the cursor moved on, a command): a text
+    // longer than the record's 12 characters is written as it will be
+    // stored, a ring in its compact form ("BE-2026-1234567" becomes
+    // "BE26-1234567"), anything else cut to 12, as one step of its own (an
+    // undo gives the typed text back). Returns what was done, with the
+    // text written; nothing when the cell fits.
+    std::optional<rings::Fitted> fitPigeon(int row);
+    // The first data row whose pigeon holds more than its field (typed, or
+    // given back by an undo), 0: none.
+    int overlongPigeonRow() const;
     // Empties column of rows first to last (nothing when last < first).
     void clearCells(int first, int last, int column);
     // Sets several cells of one row at once (a completion accepted), cut to

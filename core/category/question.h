@@ -27,6 +27,8 @@ struct Question {
         QuitUnstored,  // end the program, the journal kept
         Harmonise,     // rewrite an exhibitor's other spellings in the year
         KeepSpellings, // leave every spelling as it is
+        Discard,       // close a settings dialog, its changes dropped
+        RemovePayment, // remove an exhibitor's payment from the year's payments
     };
     enum class Icon { Information, Question, Warning, Critical };
     struct Choice {

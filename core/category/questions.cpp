@@ -1,5 +1,6 @@
 #include "core/category/questions.h"
 
+#include "core/data/storerefusal.h"
 #include "core/text/textutil.h"
 
 #include <QDir>
@@ -243,11 +244,10 @@ Question journalFound(const QString &caption, const JournalFound &found)
 Question cannotStore(const QString &caption, const QString &reason)
 {
     return {.title = caption,
-            .text = QStringLiteral("La catégorie « %1 » ne pourra pas être enregistrée : %2\n\n"
-                                   "Vous pouvez l'ouvrir pour la consulter et l'imprimer ; « Menu » la refermera "
-                                   "alors sans l'enregistrer (ce qui aura été saisi sera mis à l'abri dans "
-                                   "un fichier de récupération de votre dossier personnel).")
-                        .arg(caption, reason),
+            .text = storerefusal::text(caption, reason)
+                + QStringLiteral("\n\nVous pouvez l'ouvrir pour la consulter et l'imprimer ; « Menu » la "
+                                 "refermera alors sans l'enregistrer (ce qui aura été saisi sera mis à l'abri "
+                                 "dans un fichier de récupération de votre dossier personnel)."),
             .icon = Question::Icon::Warning,
             .choices = {{Answer::Consult, QStringLiteral("&Consulter et imprimer")},
                         {Answer::DontOpen, QStringLiteral("&Ne pas ouvrir")}},

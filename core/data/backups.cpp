@@ -127,9 +127,9 @@ static bool copyBackup(const QString &from, const QString &folder, const QString
 {
     QFile source(from);
     QTemporaryFile copy(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral("-XXXXXX")));
-    errno = 0;
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = backupFailed(describeError(source));
+    QString refused;
+    if (!openDataFile(source, QIODevice::ReadOnly, &refused)) {
+        *error = backupFailed(refused);
         return false;
     }
     errno = 0;

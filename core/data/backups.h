@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+// Format: docs/formats.md#kept-copies
 // The kept copies of a category file: the version a store replaces is kept
 // in the backup folder ("sauvegardes" beside the file), numbered; those of
 // the last days all stay, older ones only the newest few.

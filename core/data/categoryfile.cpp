@@ -7,6 +7,7 @@
 #include "core/platform/filesync.h"
 #include "core/platform/groupshare.h"
 #include "core/platform/hardlink.h"
+#include "core/platform/regularfile.h"
 #include "core/platform/writeaccess.h"
 
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 void (*g_beforeReplace)(const QString &) = nullptr;
@@ -32,7 +34,63 @@ QString fileName(int numcat)
     return QStringLiteral("fpigeons") + QString::number(numcat);
 }
 
-bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error)
+qint64 maxFileSize()
+{
+    const qint64 records = kMaxRecords * FICHE::kSize;
+    const qint64 memory = platform::physicalMemory() / 4;
+    return memory > 0 ? std::min(records, memory) : records;
+}
+
+bool openDataFile(QFile &file, QIODevice::OpenMode mode, QString *error, Refused *why, qint64 maxBytes)
+{
+    Refused ignored;
+    if (!why)
+        why = &ignored;
+    *why = Refused::None;
+    platform::FileKind kind = platform::FileKind::Regular;
+    int code = 0;
+    if (!platform::openRegularFile(file, mode, &kind, &code)) {
+        switch (kind) {
+        case platform::FileKind::Folder:
+            *why = Refused::Kind;
+            *error = QStringLiteral("un dossier porte ce nom");
+            break;
+        case platform::FileKind::NotRegular:
+            *why = Refused::Kind;
+            *error = QStringLiteral("ce n'est pas un fichier ordinaire (un tube, un périphérique ou un autre "
+                                    "objet du système porte ce nom)");
+            break;
+        case platform::FileKind::Missing:
+            *why = Refused::Missing;
+            *error = describeErrno(code ? code : ENOENT);
+            break;
+        case platform::FileKind::Regular:
+            *why = Refused::System;
+            errno = code;
+            *error = describeError(file);
+            break;
+        }
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size > maxBytes) {
+        file.close();
+        *why = Refused::TooLarge;
+        const qint64 limit = kMaxRecords * FICHE::kSize;
+        *error = maxBytes >= limit
+                   ? QStringLiteral("le fichier est trop grand pour être une catégorie : %1 octets, au-delà de "
+                                    "10 000 000 fiches")
+                         .arg(size)
+                   : QStringLiteral("le fichier est trop grand pour être lu : %1 octets, plus que la mémoire de "
+                                    "cet ordinateur ne le permet")
+                         .arg(size);
+        return false;
+    }
+    return true;
+}
+
+// readRecordBytes, which may throw std::bad_alloc.
+static bool readWhole(QIODevice &device, QByteArray *bytes, QString *error)
 {
     bytes->clear();
     if (!device.isReadable()) {
@@ -65,6 +123,18 @@ bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error)
     return true;
 }
 
+bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error)
+{
+    try {
+        return readWhole(device, bytes, error);
+    } catch (const std::bad_alloc &) {
+        QByteArray().swap(*bytes);
+        errno = ENOMEM;
+        *error = QStringLiteral("la mémoire ne suffit pas pour lire le fichier");
+        return false;
+    }
+}
+
 QString describeError(const QFileDevice &file)
 {
     switch (errno) {
@@ -83,6 +153,8 @@ QString describeError(const QFileDevice &file)
         return QStringLiteral("un dossier porte ce nom");
     case EIO:
         return QStringLiteral("le disque signale une erreur d'entrée-sortie");
+    case ENOMEM:
+        return QStringLiteral("la mémoire ne suffit pas pour lire le fichier");
 #ifdef EDQUOT
     case EDQUOT:
         return QStringLiteral("le quota de disque est dépassé");
@@ -189,7 +261,8 @@ enum class OnDisk { Different, Same, SameNotSynced };
 OnDisk compareOnDisk(const QString &path, const QByteArray &bytes, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+    QString unused;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &unused) || file.size() != bytes.size())
         return OnDisk::Different;
     constexpr qint64 kChunk = 1 << 20;
     QByteArray chunk;
@@ -223,13 +296,9 @@ void CategoryStore::setInstance(CategoryStore *store)
 bool CategoryStore::load(const QString &path, QByteArray *recordBytes, QString *error)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        *error = QStringLiteral("un dossier porte ce nom");
-        return false;
-    }
     const bool existed = QFileInfo::exists(path);
-    errno = 0;
-    if (file.open(QIODevice::ReadWrite)) {
+    categoryfile::Refused refused = categoryfile::Refused::None;
+    if (categoryfile::openDataFile(file, QIODevice::ReadWrite, error, &refused)) {
         // Made here, in a folder the accounts of a group share: theirs too.
         // Should that fail, the other accounts are told at their opening.
         int code = 0;
@@ -237,9 +306,12 @@ bool CategoryStore::load(const QString &path, QByteArray *recordBytes, QString *
             platform::shareWithGroup(file, &code);
     } else {
         // A file that exists but cannot be written can still be read.
-        errno = 0;
-        if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-            *error = categoryfile::describeError(file);
+        if (refused != categoryfile::Refused::System)
+            return false;
+        const QString first = *error;
+        if (!categoryfile::openDataFile(file, QIODevice::ReadOnly | QIODevice::ExistingOnly, error, &refused)) {
+            if (refused == categoryfile::Refused::Missing)
+                *error = first; // it could not be made
             return false;
         }
     }

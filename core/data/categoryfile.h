@@ -8,9 +8,12 @@
 
 #include <vector>
 
-class QIODevice;
+#include <QIODevice>
+
+class QFile;
 class QFileDevice;
 
+// Format: docs/formats.md#the-category-file
 // The data file of one category: a plain sequence of 80-byte records, no
 // header. The number of records is the whole part of length / 80; a trailing
 // piece shorter than a record is never read.
@@ -19,8 +22,35 @@ namespace categoryfile {
 // "fpigeons" followed by the category index, no extension.
 QString fileName(int numcat);
 
+// The most records a category file may hold: a larger file is no category
+// (a sparse file, a disk image copied under its name...) and is never read.
+constexpr qint64 kMaxRecords = 10'000'000;
+// The most bytes a category file may have here: kMaxRecords records, and
+// no more than a quarter of this computer's memory (its rows take several
+// times the records' bytes once open).
+qint64 maxFileSize();
+
+// Opens the category file (or the register's cache) named by file for
+// reading, or for reading and writing (created when missing, unless mode
+// has ExistingOnly), when it is a regular file of at most maxBytes: a
+// folder, a named pipe, a device or a file too large is refused at once,
+// never waited on nor read. Every reader of those files opens them here.
+// False with a French error text: "un dossier porte ce nom", "ce n'est pas
+// un fichier ordinaire (...)", "le fichier est trop grand pour être une
+// catégorie (...)", or the system's cause; *why (when given) tells which.
+enum class Refused {
+    None,     // opened
+    Missing,  // no file there
+    Kind,     // a folder, a named pipe, a device...
+    TooLarge, // more than maxBytes
+    System,   // the system refused (rights, a disk error...)
+};
+bool openDataFile(QFile &file, QIODevice::OpenMode mode, QString *error, Refused *why = nullptr,
+                  qint64 maxBytes = maxFileSize());
+
 // The raw bytes of every whole record (length rounded down to a multiple of
-// 80). Returns false with a French error text when the device fails.
+// 80). Returns false with a French error text when the device fails, or
+// when the memory cannot hold them (nothing is kept then).
 bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error);
 
 // French description of a file device's last error, for messages.

@@ -14,6 +14,8 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -62,6 +64,51 @@ bool writeNew(const QString &path, const QByteArray &content, int *code)
         return false;
     }
     return true;
+}
+
+// The lock files the objects of this process hold now (their absolute
+// names). A lock file that names this very process but is none of them is
+// one it left behind: its object let go of it while the file could not be
+// reached (its year folder renamed or unplugged), and the folder came back.
+struct HeldHere {
+    std::mutex mutex;
+    std::multiset<QString> paths;
+};
+
+HeldHere &heldHere()
+{
+    static HeldHere held;
+    return held;
+}
+
+QString heldKey(const QString &lockPath)
+{
+    const QFileInfo info(lockPath);
+    const QString folder = info.absoluteDir().canonicalPath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+void markHeld(const QString &lockPath)
+{
+    HeldHere &held = heldHere();
+    const std::lock_guard<std::mutex> guard(held.mutex);
+    held.paths.insert(heldKey(lockPath));
+}
+
+void unmarkHeld(const QString &key)
+{
+    HeldHere &held = heldHere();
+    const std::lock_guard<std::mutex> guard(held.mutex);
+    const auto it = held.paths.find(key);
+    if (it != held.paths.end())
+        held.paths.erase(it);
+}
+
+bool isHeldHere(const QString &lockPath)
+{
+    HeldHere &held = heldHere();
+    const std::lock_guard<std::mutex> guard(held.mutex);
+    return held.paths.count(heldKey(lockPath)) > 0;
 }
 
 enum class Created { Yes, Taken, Failed };
@@ -228,6 +275,15 @@ CategoryLock::Judgement CategoryLock::judge(const Holder &holder)
     return judge(holder, now, platform::processState(holder.pid), platform::processStartTime(holder.pid));
 }
 
+bool CategoryLock::isThisProcess(const Holder &holder)
+{
+    const Here now = here();
+    return holder.known && holder.system == now.system && holder.pid == platform::currentProcessId()
+        && holder.processStart == platform::processStartTime(holder.pid)
+        && holder.machine.compare(now.machine, Qt::CaseInsensitive) == 0 && holder.machineId == now.machineId
+        && holder.bootId == now.bootId && holder.user == platform::currentUserName();
+}
+
 bool CategoryLock::isStale(const Holder &holder)
 {
     return holder.known && judge(holder) == Judgement::Ended;
@@ -247,6 +303,8 @@ bool CategoryLock::tryLock(const QString &categoryPath)
         case Created::Yes:
             m_lockPath = lockPath;
             m_content = content;
+            m_heldKey = heldKey(lockPath);
+            markHeld(lockPath);
             return true;
         case Created::Failed:
             m_notCreated = true;
@@ -262,7 +320,7 @@ bool CategoryLock::tryLock(const QString &categoryPath)
         if (!found)
             continue; // removed in between: try again
         const Holder holder = parse(there);
-        if (holder.known && isStale(holder)) {
+        if (holder.known && ((isThisProcess(holder) && !isHeldHere(lockPath)) || isStale(holder))) {
             // Only programs of this computer take a lock over: they agree
             // through a kernel lock on the stale file itself.
             platform::removeFileIfUnchanged(lockPath, there);
@@ -285,8 +343,10 @@ void CategoryLock::unlock()
     // Left alone if someone took it over meanwhile.
     if (readAll(m_lockPath, &found) == m_content)
         QFile::remove(m_lockPath);
+    unmarkHeld(m_heldKey);
     m_lockPath.clear();
     m_content.clear();
+    m_heldKey.clear();
 }
 
 CategoryLock::Check CategoryLock::verify(Holder *now) const

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+// Format: docs/formats.md#the-lock-file
 // One holder per category file. While an entry window holds a category, a
 // lock file lies beside the category file, "<file>.verrou" (e.g.
 // "fpigeons6.verrou"), so that no other copy of the program, on this
@@ -27,6 +28,10 @@
 // time of GetProcessTimes on Windows (platform/process.h). Readers skip
 // lines they do not know; a lock without "systeme" was written on Linux, a
 // lock without "id-demarrage" by an older version (no boot identity).
+//
+// A lock naming this very process that none of its objects holds (left
+// behind when its year folder was out of reach as the category closed:
+// renamed, unplugged, then back) is taken over at once.
 //
 // A lock left by a program that has ended is taken over only when it is
 // proven to be this computer's, in this run of its system: the same host
@@ -143,9 +148,15 @@ public:
     static Judgement judge(const Holder &holder);
     // True when holder is a program of this computer that has ended.
     static bool isStale(const Holder &holder);
+    // True when holder is this very process (same computer, run of its
+    // system, process id and start, account). tryLock() takes such a lock
+    // over when none of this process's objects holds it: one it left
+    // behind, its year folder out of reach while it let go.
+    static bool isThisProcess(const Holder &holder);
 
 private:
     QString m_lockPath;
+    QString m_heldKey; // m_lockPath as this process's list of held locks names it
     QByteArray m_content;
     Holder m_holder;
     QString m_error;

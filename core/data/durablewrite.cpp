@@ -1,6 +1,8 @@
 #include "core/data/durablewrite.h"
 
 #include "core/data/categoryfile.h"
+#include "core/data/documentdevice.h"
+#include "core/platform/fileerror.h"
 #include "core/platform/filesync.h"
 #include "core/platform/groupshare.h"
 
@@ -8,6 +10,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <mutex>
 
 namespace categoryfile {
 
@@ -62,26 +65,87 @@ bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
-bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error)
+namespace {
+
+struct DocumentFailure {
+    QString nameEnd;
+    qint64 afterBytes = 0;
+    int code = 0;
+};
+std::mutex g_documentFailureMutex;
+DocumentFailure g_documentFailure;
+
+} // namespace
+
+namespace testing {
+void setDocumentFailure(const QString &nameEnd, qint64 afterBytes, int code)
 {
+    std::lock_guard lock(g_documentFailureMutex);
+    g_documentFailure = {nameEnd, afterBytes, code};
+}
+} // namespace testing
+
+bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &fill, QString *error,
+                   const DocumentOptions &options)
+{
+    DocumentFailure failure;
+    {
+        std::lock_guard lock(g_documentFailureMutex);
+        if (!g_documentFailure.nameEnd.isEmpty() && path.endsWith(g_documentFailure.nameEnd))
+            failure = g_documentFailure;
+    }
+    // Unbuffered: every piece the device hands on reaches the system at
+    // once, so that its failure is heard with its cause (a buffered file
+    // would fail at a later write, or at its closing, unheard).
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    platform::clearFileError();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        errno = platform::lastFileError();
+        *error = describeError(file);
         return false;
     }
-    if (!fitReplacement(path, file, error))
+    if (options.ownerOnly) {
+        // As far as the file system keeps rights (not all do: the content
+        // is written all the same, as it was before).
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else if (!fitReplacement(path, file, error)) {
         return false;
-    if (!fill(file)) {
+    }
+    DocumentDevice device(file, failure.code != 0 ? failure.afterBytes : -1, failure.code);
+    device.open(QIODevice::WriteOnly);
+    const bool filled = fill(device);
+    if (!device.finish()) {
+        *error = describeErrno(device.failure());
         file.cancelWriting();
-        *error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                      : QStringLiteral("le document n'a pas pu être composé");
         return false;
     }
+    if (!filled) {
+        *error = QStringLiteral("le document n'a pas pu être composé");
+        file.cancelWriting();
+        return false;
+    }
+    // The commit syncs too, but does not tell when that fails: a disk or a
+    // share that takes the bytes and refuses them only there would be
+    // heard nowhere.
+    int code = 0;
+    if (options.sync && !platform::syncFile(file, &code)) {
+        *error = describeErrno(code);
+        file.cancelWriting();
+        return false;
+    }
+    platform::clearFileError();
     if (!file.commit()) {
-        *error = file.errorString();
+        errno = platform::lastFileError();
+        *error = describeError(file);
         return false;
     }
     return true;
+}
+
+bool writeDocument(const QString &path, const QByteArray &bytes, QString *error, const DocumentOptions &options)
+{
+    return writeDocument(
+        path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error, options);
 }
 
 // Puts the entries of folder on the disk; false with the French error.

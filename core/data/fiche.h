@@ -47,6 +47,16 @@ constexpr int textWidth(int column)
         : -1;
 }
 
+// How many characters a cell takes while it is typed: its field's width,
+// but for the pigeon, whose ring may be typed in full (up to 24
+// characters) and is fitted to the field's 12 when the cell is left.
+inline constexpr int kPigeonTypingWidth = 24;
+constexpr int typingWidth(int column)
+{
+    return column == Column::Pigeon ? kPigeonTypingWidth : textWidth(column);
+}
+
+// Format: docs/formats.md#the-category-record
 // The 80-byte record of one entry, as stored in a category file (see
 // kFields). In memory the text fields always hold exactly their width in
 // characters: storing a text fills it with spaces or cuts it.

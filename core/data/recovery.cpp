@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -62,11 +61,10 @@ void writeNote(const QString &path, const QString &categoryPath, const QString &
                     .arg(category.fileName(), QDir::toNativeSeparators(category.absolutePath()), when,
                          QDir::toNativeSeparators(path));
     }
-    QSaveFile note(path + QStringLiteral(".txt"));
-    if (note.open(QIODevice::WriteOnly)) {
-        note.write(text.toUtf8());
-        note.commit();
-    }
+    // A help only: a note that cannot be written is left out whole, never
+    // left short.
+    QString error;
+    categoryfile::writeDocument(path + QStringLiteral(".txt"), text.toUtf8(), &error);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+// Format: docs/formats.md#recovery-files
 // When a category file cannot be saved where it belongs (full disk, shared
 // folder gone, medium removed), the records typed are written into the
 // person's own data folder instead, so that nothing typed is lost.

@@ -5,9 +5,13 @@
 #include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/data/fiche.h"
+#include "core/data/storerefusal.h"
 #include "core/import/importcolumns.h"
 #include "core/import/ownerspelling.h"
 #include "core/register/registerbuilder.h"
+#include "core/ring/ageclass.h"
+#include "core/ring/ring.h"
+#include "core/year/showsettings.h"
 #include "core/import/spreadsheettext.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
@@ -35,8 +39,10 @@ struct Category {
     int added = 0;
     QList<int> lines;         // lines of the file put into it
     std::map<int, QString> respelled; // by line: written with the register's spelling
+    std::multimap<int, QString> ringNotes; // by line: compact form, age class
     std::unique_ptr<CategoryLock> lock;
     bool held = false;
+    QString refused;          // why it cannot be stored here (storerefusal)
     bool unreadable = false;
 };
 
@@ -77,16 +83,21 @@ void readExisting(Category &cat, QSet<QString> *rings)
         }
         const QString ring = trimBlanks(f.PIGEON);
         if (!ring.isEmpty())
-            rings->insert(ring.toCaseFolded());
+            rings->insert(rings::keyText(rings::identity(ring)));
     }
 }
 
 bool readFile(const QString &path, QByteArray *bytes, QString *error)
 {
     QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, bytes, error)) {
+    categoryfile::Refused refused = categoryfile::Refused::None;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, error, &refused)) {
+        if (refused != categoryfile::Refused::Missing)
+            return false;
+        error->clear();
+        return true; // never opened: empty
+    }
+    if (!categoryfile::readRecordBytes(file, bytes, error)) {
         *error = categoryfile::describeError(file);
         return false;
     }
@@ -104,7 +115,13 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         result.errors << QStringLiteral("Le fichier est vide.");
         return result;
     }
-    const QStringList &heads = sheet.records.first().fields;
+    const SpreadsheetRecord &head = sheet.records.first();
+    if (!head.problem.isEmpty()) {
+        result.errors << QStringLiteral("Ligne %1 (les titres des colonnes) : %2").arg(head.line).arg(head.problem);
+        result.lines = int(sheet.records.size()) - 1;
+        return result;
+    }
+    const QStringList &heads = head.fields;
     const ImportMapping mapping = options.mapping ? *options.mapping : ImportMapping::fromHeads(heads);
     const QString mappingProblem = mapping.problem(heads);
     if (!mappingProblem.isEmpty()) {
@@ -119,12 +136,13 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     if (!result.errors.isEmpty())
         return result;
 
+    const QString year = options.year.isEmpty() ? QFileInfo(QDir::cleanPath(yearFolder)).fileName()
+                                                : options.year;
     RegisterSnapshotPtr known = options.known;
-    if (!known) {
-        const QString year = options.year.isEmpty() ? QFileInfo(QDir::cleanPath(yearFolder)).fileName()
-                                                    : options.year;
+    if (!known)
         known = RegisterBuilder().build(year, yearFolder);
-    }
+    // The season the age classes are checked against.
+    const int season = showsettings::seasonFor(year, yearFolder);
 
     const QDir dir(yearFolder);
     // Every category of the year: its lock when lines go into it, and the
@@ -153,10 +171,14 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         const auto skip = [&](const QString &why) {
             result.skipped << QStringLiteral("Ligne %1 : %2").arg(r.line).arg(why);
         };
+        if (!r.problem.isEmpty()) {
+            skip(r.problem);
+            continue;
+        }
         const QString categoryText = cell(r, importcolumns::Category);
         const int index = importcolumns::categoryOf(categoryText);
         if (index < 0) {
-            skip(QStringLiteral("la catégorie « %1 » n'existe pas.").arg(categoryText));
+            skip(QStringLiteral("la catégorie « %1 » n'existe pas.").arg(shortened(categoryText)));
             continue;
         }
         Category &cat = cats.at(index);
@@ -178,6 +200,18 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             cells[Column::Nom] = owner.name;
             cells[Column::Localite] = owner.locality;
         }
+        // A ring longer than the field, written in its compact form when
+        // one fits (a text that fits is written as it is).
+        QString compacted;
+        if (cells[Column::Pigeon].size() > rings::kFieldWidth) {
+            const rings::Fitted fitted = rings::fitToField(cells[Column::Pigeon]);
+            if (fitted.how == rings::Fitted::How::Compact) {
+                compacted = QStringLiteral("Ligne %1 : la bague « %2 » est écrite « %3 » (12 caractères au plus).")
+                                .arg(r.line)
+                                .arg(cells[Column::Pigeon], fitted.text);
+                cells[Column::Pigeon] = fitted.text;
+            }
+        }
         QString problem;
         for (int c : {Column::Numero, Column::Nom, Column::Localite, Column::Pigeon}) {
             const QString name = importcolumns::fieldName(
@@ -186,7 +220,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                     : c == Column::Localite ? importcolumns::Locality : importcolumns::Ring);
             if (cells[c].size() > textWidth(c)) {
                 problem = QStringLiteral("« %1 » (%2) a %3 caractères, %4 au plus.")
-                              .arg(cells[c], name)
+                              .arg(shortened(cells[c]), name)
                               .arg(cells[c].size())
                               .arg(textWidth(c));
                 break;
@@ -194,7 +228,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             if (const char16_t bad = unstorable(cells[c])) {
                 problem = QStringLiteral("« %1 » (%2) contient « %3 », que les fichiers des "
                                          "catégories ne peuvent pas enregistrer.")
-                              .arg(cells[c], name, QString(QChar(bad)));
+                              .arg(shortened(cells[c]), name, QString(QChar(bad)));
                 break;
             }
         }
@@ -205,19 +239,31 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             const int region = text.toInt();
             if (!whole.match(text).hasMatch() || region < -32768 || region > 32767)
                 problem = QStringLiteral("la région « %1 » n'est pas un nombre entier.")
-                              .arg(cells[Column::Region]);
+                              .arg(shortened(cells[Column::Region]));
         }
         if (!problem.isEmpty()) {
             skip(problem);
             continue;
         }
-        const QString ringKey = cells[Column::Pigeon].toCaseFolded();
+        const QString ringKey = cells[Column::Pigeon].isEmpty()
+            ? QString()
+            : rings::keyText(rings::identity(cells[Column::Pigeon]));
         if (!ringKey.isEmpty() && rings.contains(ringKey)) {
             skip(QStringLiteral("le pigeon « %1 » est déjà inscrit cette année.").arg(cells[Column::Pigeon]));
             continue;
         }
         if (cells[Column::Numero].isEmpty()) {
-            cells[Column::Numero] = QString::number(cat.highest + 1);
+            // The next number, never cut to the record's width: cut, it
+            // would be another number, perhaps one already given.
+            const QString next = QString::number(cat.highest + 1);
+            if (next.size() > textWidth(Column::Numero)) {
+                skip(QStringLiteral("il n'y a pas de numéro de carte ; le suivant en %1, « %2 », ne tient pas "
+                                    "dans les %3 caractères du numéro de carte.")
+                         .arg(categories::name(index), next)
+                         .arg(textWidth(Column::Numero)));
+                continue;
+            }
+            cells[Column::Numero] = next;
         } else if (cat.cards.contains(cells[Column::Numero])) {
             skip(QStringLiteral("le numéro de carte « %1 » est déjà utilisé en %2.")
                      .arg(cells[Column::Numero], categories::name(index)));
@@ -228,10 +274,16 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                      .arg(categories::name(index)));
             continue;
         }
-        // The category's lock, taken at its first line.
-        if (!cat.lock && !cat.held) {
+        // The category's lock, taken at its first line; then whether this
+        // account can store the file at all, asked as the entry window asks
+        // it: a read-only folder is refused before anything is tried.
+        if (!cat.lock && !cat.held && cat.refused.isEmpty()) {
             cat.lock = std::make_unique<CategoryLock>();
-            if (!cat.lock->tryLock(cat.path)) {
+            const bool locked = cat.lock->tryLock(cat.path);
+            cat.refused = storerefusal::reason(cat.path, *cat.lock);
+            if (!cat.refused.isEmpty()) {
+                cat.lock.reset(); // given back, when it was taken
+            } else if (!locked) {
                 cat.held = true;
                 result.held << QStringLiteral("%1 : %2").arg(categories::name(index), cat.lock->errorText());
                 cat.lock.reset();
@@ -245,7 +297,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                 }
             }
         }
-        if (cat.held) {
+        if (cat.held || !cat.refused.isEmpty()) {
             cat.lines << r.line;
             continue;
         }
@@ -266,17 +318,31 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             rings.insert(ringKey);
         if (!respelled.isEmpty())
             cat.respelled.emplace(r.line, respelled);
+        if (!compacted.isEmpty())
+            cat.ringNotes.emplace(r.line, compacted);
+        const QString age = rings::ageClassNote(cells[Column::Pigeon], rings::ageClassOfCategory(index), season);
+        if (!age.isEmpty()) {
+            cat.ringNotes.emplace(r.line, QStringLiteral("Ligne %1 : %2, le pigeon « %3 » (N° %4) est inscrit en %5 tout de même.")
+                                           .arg(r.line)
+                                           .arg(age, cells[Column::Pigeon], cells[Column::Numero],
+                                                categories::name(index)));
+        }
         ++cat.added;
     }
 
     std::map<int, QString> respelled; // of the categories written, in line order
+    std::multimap<int, QString> ringNotes;
     for (auto &[index, cat] : cats) {
+        QStringList lines;
+        for (int l : cat.lines)
+            lines << QString::number(l);
         if (cat.held && !cat.lines.isEmpty()) {
-            QStringList lines;
-            for (int l : cat.lines)
-                lines << QString::number(l);
             result.held << QStringLiteral("%1 : lignes laissées de côté : %2.")
                                .arg(categories::name(index), lines.join(QStringLiteral(", ")));
+        }
+        if (!cat.refused.isEmpty()) {
+            result.errors << storerefusal::text(categories::name(index), cat.refused)
+                    + QStringLiteral("\nLignes laissées de côté : %1.").arg(lines.join(QStringLiteral(", ")));
         }
         if (cat.added == 0 || !cat.lock)
             continue;
@@ -286,6 +352,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         if (CategoryStore::instance().save(cat.path, cat.bytes, saveOptions, &error) != SaveResult::Failed) {
             result.imported += cat.added;
             respelled.insert(cat.respelled.begin(), cat.respelled.end());
+            ringNotes.insert(cat.ringNotes.begin(), cat.ringNotes.end());
             result.written << QStringLiteral("%1 : %2 engagement(s) ajouté(s).")
                                   .arg(categories::name(index))
                                   .arg(cat.added);
@@ -298,5 +365,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     }
     for (const auto &[line, note] : respelled)
         result.respelled << note;
+    for (const auto &[line, note] : ringNotes)
+        result.ringNotes << note;
     return result;
 }

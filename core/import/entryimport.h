@@ -25,7 +25,11 @@
 // the next free one in that category when empty (one more than the highest
 // whole card number); points left empty. Checked before anything is
 // written, each listed with its line number and left out:
+//   - a line that cannot be read (a quote left open: see
+//     spreadsheettext.h), the lines after it read as usual;
 //   - an unknown category, no name;
+//   - no card number, and the next free one longer than the record's 10
+//     characters (never cut: cut, it would be another number);
 //   - a text longer than its field, or holding a character the category
 //     files cannot store (never cut or replaced silently);
 //   - a region that is not a whole number the record can hold;
@@ -36,15 +40,22 @@
 // the store of "Menu" (CategoryStore::save with the year's backup folder:
 // the replaced file kept, the new one put on the disk in one step), under
 // the category's lock; a category held elsewhere is named and its lines
-// left out, its file untouched.
+// left out, its file untouched. A category this account cannot store (a
+// read-only folder or disk: see storerefusal.h) is refused in the entry
+// window's words, its lines named and left out, nothing written anywhere.
+// Texts quoted in the messages are shortened (shortened() in textutil.h).
 struct ImportResult {
     QStringList skipped;  // French: "Ligne 7 : ..." for each line left out
     QStringList held;     // French: categories held elsewhere, lines left out
     QStringList errors;   // French: files that could not be read or written
     QStringList written;  // French: "SPORT VIEUX MÄLES : 12 engagements ajoutés"
     QStringList respelled; // French: lines written with the register's spelling
+    // French, in line order: rings written in their compact form, and
+    // rings whose year is not the category's age class (imported all the
+    // same: the secretary decides).
+    QStringList ringNotes;
     int imported = 0;     // lines written into their category files
-    int lines = 0;        // lines of entries read (the head excepted)
+    int lines = 0;        // the file's lines of entries, blank ones excepted (and the head)
 
     // Every line imported.
     bool complete() const

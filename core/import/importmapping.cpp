@@ -1,5 +1,7 @@
 #include "core/import/importmapping.h"
 
+#include "core/text/textutil.h"
+
 #include "core/import/importcolumns.h"
 
 #include <algorithm>
@@ -48,7 +50,7 @@ QString mappedColumnShown(const QStringList &heads, int column)
 {
     const QString head = heads.value(column).trimmed();
     return head.isEmpty() ? QStringLiteral("la colonne %1").arg(column + 1)
-                          : QStringLiteral("« %1 »").arg(head);
+                          : QStringLiteral("« %1 »").arg(shortened(head));
 }
 
 } // namespace

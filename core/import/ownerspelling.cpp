@@ -22,7 +22,7 @@ namespace {
 
 QString spellingShown(const QString &name, const QString &locality)
 {
-    return locality.isEmpty() ? name : name + QStringLiteral(" — ") + locality;
+    return locality.isEmpty() ? shortened(name) : shortened(name) + QStringLiteral(" — ") + shortened(locality);
 }
 
 } // namespace

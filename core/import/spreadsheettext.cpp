@@ -30,11 +30,11 @@ QChar detectSeparator(const QString &text)
     int commas = 0;
     bool quoted = false;
     for (QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            break; // no field holds a line break
         if (c == QLatin1Char('"')) {
             quoted = !quoted; // a doubled quote toggles twice
         } else if (!quoted) {
-            if (c == QLatin1Char('\n'))
-                break;
             if (c == QLatin1Char('\t'))
                 ++tabs;
             else if (c == QLatin1Char(';'))
@@ -52,31 +52,19 @@ QChar detectSeparator(const QString &text)
     return QLatin1Char(';');
 }
 
-QList<SpreadsheetRecord> parse(const QString &text, QChar separator)
+namespace {
+
+// The fields of one line, without its line end; *blank when they are all
+// empty or blank. False when a quote is left open at its end.
+bool parseLine(QStringView text, QChar separator, QStringList *fields, bool *blank)
 {
-    QList<SpreadsheetRecord> records;
-    SpreadsheetRecord record;
     QString field;
-    bool quoted = false;     // inside a quoted field
-    bool wasQuoted = false;  // the field began with a quote
-    bool any = false;        // the record has content
-    int line = 1;
-    record.line = 1;
+    bool quoted = false;    // inside a quoted field
+    bool wasQuoted = false; // the field began with a quote
     const auto endField = [&] {
-        record.fields << field;
+        *fields << field;
         field.clear();
         wasQuoted = false;
-    };
-    const auto endRecord = [&] {
-        endField();
-        bool blank = true;
-        for (const QString &f : record.fields)
-            blank = blank && f.trimmed().isEmpty();
-        if (any && !blank)
-            records.append(record);
-        record = SpreadsheetRecord();
-        record.line = line;
-        any = false;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -89,32 +77,55 @@ QList<SpreadsheetRecord> parse(const QString &text, QChar separator)
                     quoted = false;
                 }
             } else {
-                if (c == QLatin1Char('\n'))
-                    ++line;
-                if (!(c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')))
-                    field += c;
+                field += c;
             }
             continue;
         }
         if (c == QLatin1Char('"') && field.isEmpty() && !wasQuoted) {
             quoted = true;
             wasQuoted = true;
-            any = true;
         } else if (c == separator) {
             endField();
-            any = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            ++line;
-            endRecord();
         } else {
             field += c;
-            any = true;
         }
     }
-    if (any || !field.isEmpty())
-        endRecord();
+    endField();
+    *blank = true;
+    for (const QString &f : std::as_const(*fields))
+        *blank = *blank && f.trimmed().isEmpty();
+    return !quoted;
+}
+
+} // namespace
+
+QList<SpreadsheetRecord> parse(const QString &text, QChar separator)
+{
+    QList<SpreadsheetRecord> records;
+    int line = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
+            ++end;
+        ++line;
+        SpreadsheetRecord record;
+        record.line = line;
+        bool blank = true;
+        if (!parseLine(QStringView(text).sliced(at, end - at), separator, &record.fields, &blank)) {
+            record.fields.clear();
+            record.problem = QStringLiteral("des guillemets ouverts sur cette ligne n'y sont pas refermés (une "
+                                            "case ne peut pas tenir sur plusieurs lignes).");
+            records.append(record);
+        } else if (!blank) {
+            records.append(record);
+        }
+        // Past the line end: CR LF, LF or CR.
+        if (end < text.size() && text.at(end) == QLatin1Char('\r') && end + 1 < text.size()
+            && text.at(end + 1) == QLatin1Char('\n'))
+            ++end;
+        at = end + 1;
+    }
     return records;
 }
 

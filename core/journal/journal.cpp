@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -413,8 +412,7 @@ bool setAside(const QString &path, const QString &caption, AsideReason reason, Q
     platform::syncFolder(where, &code);
     platform::syncFolder(QFileInfo(path).absolutePath(), &code);
     *movedTo = target;
-    QSaveFile note(target + QStringLiteral(".txt"));
-    if (note.open(QIODevice::WriteOnly)) {
+    {
         const QString when = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"));
         QString why;
         switch (reason) {
@@ -431,14 +429,17 @@ bool setAside(const QString &path, const QString &caption, AsideReason reason, Q
                       .arg(when);
             break;
         }
-        note.write(QStringLiteral("Journal des fiches saisies dans la catégorie « %1 » et non enregistrées, "
-                                  "%2\n\n"
-                                  "Pour le faire proposer de nouveau, remettez-le dans le dossier\n%3\n"
-                                  "sous le nom\n%4\npuis ouvrez la catégorie.\n")
-                       .arg(caption, why, QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
-                            QFileInfo(path).fileName())
-                       .toUtf8());
-        note.commit();
+        const QString note =
+            QStringLiteral("Journal des fiches saisies dans la catégorie « %1 » et non enregistrées, "
+                           "%2\n\n"
+                           "Pour le faire proposer de nouveau, remettez-le dans le dossier\n%3\n"
+                           "sous le nom\n%4\npuis ouvrez la catégorie.\n")
+                .arg(caption, why, QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                     QFileInfo(path).fileName());
+        // A help only: a note that cannot be written is left out whole,
+        // never left short.
+        QString noteError;
+        categoryfile::writeDocument(target + QStringLiteral(".txt"), note.toUtf8(), &noteError);
     }
     return true;
 }

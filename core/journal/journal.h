@@ -8,6 +8,7 @@
 
 #include <vector>
 
+// Format: docs/formats.md#the-journal
 // The journal of an open category: what its grid holds while that differs
 // from the category file, kept in the person's data folder so that a crash,
 // a kill, a power cut or the end of the session loses nothing typed.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -17,11 +18,14 @@ namespace {
 struct Owner {
     ExhibitorLine line;
     QCollatorSortKey key; // for the final tie break
+    std::vector<double> points; // each pigeon's, when only the best count
 };
 
 // The owners of a year as their entries are counted in.
 class ExhibitorTally {
 public:
+    explicit ExhibitorTally(int best) : m_best(best) {}
+
     // The owner of a name and locality, made when first met.
     int ownerOf(const QString &name, const QString &locality, const QString &primary)
     {
@@ -29,7 +33,7 @@ public:
         if (p != m_byPrimary.cend())
             return *p;
         const int id = int(m_owners.size());
-        Owner o{ExhibitorLine{}, m_collator.sortKey(name + QLatin1Char('\n') + locality)};
+        Owner o{ExhibitorLine{}, m_collator.sortKey(name + QLatin1Char('\n') + locality), {}};
         o.line.name = name;
         o.line.locality = locality;
         m_owners.push_back(std::move(o));
@@ -54,12 +58,19 @@ public:
 
     void count(int id, const PalmaresEntry &e)
     {
-        ExhibitorLine &line = m_owners[size_t(id)].line;
+        Owner &owner = m_owners[size_t(id)];
+        ExhibitorLine &line = owner.line;
         ++line.entered;
         if (e.points > 0.0)
             ++line.placed;
-        if (std::isfinite(e.points))
-            line.total += e.points;
+        if (e.prize)
+            ++line.prizes;
+        if (std::isfinite(e.points)) {
+            if (m_best > 0)
+                owner.points.push_back(e.points);
+            else
+                line.total += e.points;
+        }
         if (e.place > 0 && (line.bestPlace == 0 || e.place < line.bestPlace))
             line.bestPlace = e.place;
     }
@@ -67,6 +78,7 @@ public:
     QList<ExhibitorLine> lines();
 
 private:
+    int m_best = 0;
     const QCollator &m_collator = frenchCollator();
     std::vector<Owner> m_owners;
     QHash<std::pair<QString, QString>, int> m_byExact; // name, locality -> owner
@@ -76,6 +88,18 @@ private:
 QList<ExhibitorLine> ExhibitorTally::lines()
 {
     std::vector<Owner> &owners = m_owners;
+    if (m_best > 0) {
+        for (Owner &o : owners) {
+            const size_t n = std::min(o.points.size(), size_t(m_best));
+            std::partial_sort(o.points.begin(), o.points.begin() + std::ptrdiff_t(n), o.points.end(),
+                              std::greater<double>());
+            double total = 0.0;
+            for (size_t i = 0; i < n; ++i)
+                total += o.points[i];
+            o.line.total = total;
+            o.points = {};
+        }
+    }
     std::stable_sort(owners.begin(), owners.end(), [](const Owner &a, const Owner &b) {
         if (a.line.total != b.line.total)
             return a.line.total > b.line.total;
@@ -101,9 +125,9 @@ QList<ExhibitorLine> ExhibitorTally::lines()
 
 } // namespace
 
-QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
+QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories, int best)
 {
-    ExhibitorTally ranking;
+    ExhibitorTally ranking(best);
     for (const PalmaresCategory &cat : categories) {
         for (const PalmaresEntry &e : cat.entries)
             ranking.count(ranking.ownerOf(e), e);
@@ -112,9 +136,9 @@ QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories)
 }
 
 QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories,
-                                    const QList<PalmaresSpelling> &spellings)
+                                    const QList<PalmaresSpelling> &spellings, int best)
 {
-    ExhibitorTally ranking;
+    ExhibitorTally ranking(best);
     std::vector<int> ownerOfSpelling(size_t(spellings.size()), -1);
     for (const PalmaresCategory &cat : categories) {
         for (const PalmaresEntry &e : cat.entries) {
@@ -133,4 +157,13 @@ QList<ExhibitorLine> rankExhibitors(const QList<PalmaresCategory> &categories,
         }
     }
     return ranking.lines();
+}
+
+QString exhibitorRule(int best)
+{
+    if (best <= 0)
+        return QString();
+    if (best == 1)
+        return QStringLiteral("sur le meilleur pigeon");
+    return QStringLiteral("sur les %1 meilleurs pigeons").arg(best);
 }

@@ -3,16 +3,21 @@
 #include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
+#include "core/platform/fileerror.h"
 #include "core/palmares/bestpigeons.h"
 #include "core/palmares/exhibitorranking.h"
 #include "core/palmares/palmarescsv.h"
 #include "core/palmares/palmareshtml.h"
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
+#include "core/palmares/prizes.h"
 #include "core/platform/groupshare.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+
 
 #include <future>
 #include <utility>
@@ -44,6 +49,9 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     step(0);
 
     PalmaresData data = palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
+    data.show = showsettings::read(yearFolder, &data.checks);
+    for (PalmaresCategory &cat : data.categories)
+        palmares::markPrizes(cat, data.show.prizePercent);
     result.unreadable = data.unreadable;
     result.holders = data.holders;
     result.checks = data.checks;
@@ -53,8 +61,11 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         result.entries += int(cat.entries.size());
     }
     const bool folderExisted = QFileInfo(folder).isDir();
+    platform::clearFileError();
     if (!QDir().mkpath(folder)) {
-        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
+        const int code = platform::lastFileError();
+        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
+                             .arg(result.folder, categoryfile::describeErrno(code ? code : EACCES));
         return result;
     }
     // Made in a folder the accounts of a group share: theirs too.
@@ -90,7 +101,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         return written(csvPath, [&](QIODevice &device) { return palmares::writeCsv(device, data); });
     });
 
-    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings);
+    const QList<ExhibitorLine> exhibitors = rankExhibitors(data.categories, data.spellings, data.show.bestCount);
     // The spellings served the ranking alone: their memory goes back before
     // the files are made (the spreadsheet's thread reads only the
     // categories).

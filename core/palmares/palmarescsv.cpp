@@ -68,7 +68,11 @@ bool writeCsv(QIODevice &device, const PalmaresData &data)
         return false;
     Utf8Sink out(device);
     const QLatin1String eol("\r\n");
+    // With a share of prize winners set, a last column tells them.
+    const bool prizes = data.show.prizePercent > 0;
     out << QStringLiteral("Année;Index;Catégorie;Place;Numéro;Nom;Localité;Pigeon;Région;Points");
+    if (prizes)
+        out << QStringLiteral(";Primé");
     out << eol;
     const QString year = csvField(data.year);
     for (const PalmaresCategory &cat : data.categories) {
@@ -89,6 +93,8 @@ bool writeCsv(QIODevice &device, const PalmaresData &data)
                 out << QLatin1Char(';');
                 appendCsvField(out, e.cells[col]);
             }
+            if (prizes)
+                out << (e.prize ? QLatin1String(";oui") : QLatin1String(";"));
             out << eol;
             out.mark();
         }

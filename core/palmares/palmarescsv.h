@@ -15,7 +15,9 @@ class QIODevice;
 // A header line, then one line per ranked entry (those each category's
 // printout lists), category after category: year, category index,
 // category, place, card number, name, locality, pigeon, region, points as
-// stored. The card number, name, locality and pigeon are text: one that a
+// stored, and when the show sets a share of prize winners (exposition.ini's
+// "primes"), a last column «Primé» holding «oui» or nothing. The card
+// number, name, locality and pigeon are text: one that a
 // spreadsheet would take for a formula (beginning with '=', '+', '-', '@',
 // a tab or a carriage return) is written after a "'", which the
 // spreadsheet shows as text; region and points stay numbers.

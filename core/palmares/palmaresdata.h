@@ -2,6 +2,7 @@
 
 #include "core/data/fiche.h"
 #include "core/print/pagelayout.h"
+#include "core/year/showsettings.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,8 @@ struct PalmaresEntry {
     // Its owner's exact spelling in PalmaresData::spellings; -1 when not
     // known (an entry made apart from a year's reading).
     int spelling = -1;
+    // Among the prize winners of its category (prizes.h).
+    bool prize = false;
 };
 
 // One exact spelling of an owner in a year: a name and a locality as typed
@@ -67,4 +70,7 @@ struct PalmaresData {
     // The exact spellings of the entries' owners, in the order first met
     // (category order, then ranking order).
     QList<PalmaresSpelling> spellings;
+    // The show's settings of the year folder (exposition.ini): its heading,
+    // the share of prize winners, the pigeons the exhibitors' ranking sums.
+    ShowSettings show;
 };

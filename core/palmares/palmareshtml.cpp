@@ -128,6 +128,18 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
     out << QStringLiteral("</style>\n</head>\n<body>\n<h1>");
     out << title;
     out << QStringLiteral("</h1>\n");
+    // The show's name, place and dates (exposition.ini).
+    for (const QString &line : data.show.headingLines()) {
+        out << QStringLiteral("<p class=\"show\">");
+        appendEscaped(out, line);
+        out << QStringLiteral("</p>\n");
+    }
+    const bool prizes = data.show.prizePercent > 0;
+    if (prizes) {
+        out << QStringLiteral("<p>Les pigeons primés (les %1 % premiers classés de chaque catégorie, "
+                              "ex aequo compris) portent la mention « primé » après leur place.</p>\n")
+                   .arg(data.show.prizePercent);
+    }
 
     for (const PalmaresCategory &cat : data.categories) {
         if (cat.entries.isEmpty())
@@ -146,7 +158,14 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
             if (e.place == 0)
                 break;
             out << QLatin1String("<tr>");
-            appendNumberCell(out, e.place);
+            if (e.prize) {
+                char digits[16];
+                const auto end = std::to_chars(digits, digits + sizeof digits, e.place).ptr;
+                out << QLatin1String("<td class=\"n\">") << QLatin1String(digits, end - digits)
+                    << QStringLiteral(" <strong>primé</strong></td>");
+            } else {
+                appendNumberCell(out, e.place);
+            }
             cell(out, e.cells[Column::Nom]);
             cell(out, e.cells[Column::Localite]);
             cell(out, e.cells[Column::Pigeon]);
@@ -161,10 +180,15 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
     out << QStringLiteral("<section>\n<h2>Classement des amateurs</h2>\n<div class=\"table\">\n"
                           "<table>\n<caption>Classement des amateurs ");
     out << htmlEscape(data.year);
+    const QString rule = exhibitorRule(data.show.bestCount);
+    if (!rule.isEmpty())
+        out << QStringLiteral(", ") << rule;
     out << QStringLiteral("</caption>\n<thead><tr>");
     head(out, QStringLiteral("Place"), true);
     head(out, QStringLiteral("NOM et Prénom"));
     head(out, QStringLiteral("Localité"));
+    if (prizes)
+        head(out, QStringLiteral("Pigeons primés"), true);
     head(out, QStringLiteral("Pigeons engagés"), true);
     head(out, QStringLiteral("Pigeons classés"), true);
     head(out, QStringLiteral("Points"), true);
@@ -175,6 +199,8 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
         cell(out, placeText(line.place, line.exAequo), true);
         cell(out, line.name);
         cell(out, line.locality);
+        if (prizes)
+            appendNumberCell(out, line.prizes);
         appendNumberCell(out, line.entered);
         appendNumberCell(out, line.placed);
         cell(out, writeNumber(line.total, QLatin1Char(',')), true);
@@ -183,7 +209,7 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
         out.mark();
     }
     if (exhibitors.isEmpty())
-        out << QStringLiteral("<tr><td colspan=\"7\">Aucun engagement</td></tr>\n");
+        out << QStringLiteral("<tr><td colspan=\"%1\">Aucun engagement</td></tr>\n").arg(prizes ? 8 : 7);
     out << QStringLiteral("</tbody>\n</table>\n</div>\n");
 
     out << QStringLiteral("<h2>Meilleurs pigeons</h2>\n<div class=\"table\">\n<table>\n"

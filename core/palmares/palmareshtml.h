@@ -12,7 +12,8 @@ class QIODevice;
 // lang="fr", self-contained (its styles in the page, no script, no image,
 // nothing fetched from elsewhere), readable on a phone (tables scroll
 // sideways within the width of the screen) and printable (each category on
-// its own page). A heading, then one table per category holding entries,
+// its own page). A heading (the year, then the show's name, place and
+// dates of exposition.ini), then one table per category holding entries,
 // with a caption and column heads (the entries its printout lists), then
 // the exhibitors' ranking and the best pigeons.
 namespace palmares {

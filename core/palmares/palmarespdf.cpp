@@ -118,8 +118,7 @@ struct Contents {
 
 QList<PageLine> contentsLines(const PalmaresData &data, const Contents &pages)
 {
-    QList<PageLine> lines;
-    appendPageTitle(lines, QStringLiteral("PALMAR\u00c8S ") + data.year);
+    QList<PageLine> lines = palmares::headingLines(data);
     lines.append(emptyPageLine(kContentsSize));
     appendRow(lines, kContentsSize,
               {text(0, 110, QStringLiteral("Cat\u00e9gorie")), number(110, 8, QStringLiteral("Engag\u00e9s")),
@@ -149,32 +148,66 @@ QList<PageLine> contentsLines(const PalmaresData &data, const Contents &pages)
 
 namespace palmares {
 
-QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &exhibitors)
+QList<PageLine> headingLines(const PalmaresData &data)
+{
+    QList<PageLine> lines;
+    appendPageTitle(lines, QStringLiteral("PALMAR\u00c8S ") + data.year);
+    const QStringList show = data.show.headingLines();
+    if (!show.isEmpty())
+        lines.append(emptyPageLine(kContentsSize));
+    for (const QString &line : show)
+        appendRow(lines, kContentsSize, {text(0, kRightEdgeMm, line)});
+    if (data.show.prizePercent > 0) {
+        lines.append(emptyPageLine(kContentsSize));
+        appendRow(lines, kTableSize,
+                  {text(0, kRightEdgeMm,
+                        QStringLiteral("* apr\u00e8s la place : prim\u00e9 (les %1 % premiers class\u00e9s "
+                                       "de chaque cat\u00e9gorie, ex aequo compris).")
+                            .arg(data.show.prizePercent))});
+    }
+    return lines;
+}
+
+QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &exhibitors, int best,
+                               bool prizes)
 {
     QList<PageLine> lines;
     appendPageTitle(lines, QStringLiteral("CLASSEMENT DES AMATEURS ") + year);
+    const QString rule = exhibitorRule(best);
+    if (!rule.isEmpty()) {
+        lines.append(emptyPageLine(kTableSize));
+        appendRow(lines, kContentsSize, {text(0, kRightEdgeMm, rule)});
+    }
     lines.append(emptyPageLine(kTableSize));
-    appendRow(lines, kTableSize,
-              {text(0, kRightEdgeMm,
-                    QStringLiteral("Eng. : pigeons engag\u00e9s ; Cl. : pigeons class\u00e9s "
-                                   "(points au-dessus de 0) ; Meill. : meilleure place."))});
+    QString legend = QStringLiteral("Eng. : pigeons engag\u00e9s ; Cl. : pigeons class\u00e9s "
+                                    "(points au-dessus de 0) ; ");
+    if (prizes)
+        legend += QStringLiteral("Pr. : pigeons prim\u00e9s ; ");
+    legend += QStringLiteral("Meill. : meilleure place.");
+    appendRow(lines, kTableSize, {text(0, kRightEdgeMm, legend)});
     lines.append(emptyPageLine(kTableSize));
-    appendRow(lines, kTableSize,
-              {text(0, 30, QStringLiteral("Place")), text(30, 90, QStringLiteral("NOM et Pr\u00e9nom")),
-               text(90, 133, QStringLiteral("Localit\u00e9")), number(133, 5, QStringLiteral("Eng.")),
-               number(144, 5, QStringLiteral("Cl.")), number(156, 9, QStringLiteral("Points")),
-               number(176, 6, QStringLiteral("Meill."))});
+    // With prizes, the locality leaves room for their column.
+    const double localityEnd = prizes ? 121 : 133;
+    QList<Cell> heads = {text(0, 30, QStringLiteral("Place")), text(30, 90, QStringLiteral("NOM et Pr\u00e9nom")),
+                         text(90, localityEnd, QStringLiteral("Localit\u00e9"))};
+    if (prizes)
+        heads << number(122, 4, QStringLiteral("Pr."));
+    heads << number(133, 5, QStringLiteral("Eng.")) << number(144, 5, QStringLiteral("Cl."))
+          << number(156, 9, QStringLiteral("Points")) << number(176, 6, QStringLiteral("Meill."));
+    appendRow(lines, kTableSize, heads);
     lines.append(emptyPageLine(kTableSize));
     lines.reserve(lines.size() + exhibitors.size());
     if (exhibitors.isEmpty())
         appendRow(lines, kTableSize, {text(30, kRightEdgeMm, QStringLiteral("Aucun engagement."))});
     for (const ExhibitorLine &e : exhibitors) {
-        appendRow(lines, kTableSize,
-                  {text(0, 30, exhibitorPlace(e.place, e.exAequo)), text(30, 90, e.name),
-                   text(90, 133, e.locality), number(133, 5, QString::number(e.entered)),
-                   number(144, 5, QString::number(e.placed)),
-                   number(156, 9, writeNumber(e.total, QLatin1Char(','))),
-                   number(176, 6, e.bestPlace ? QString::number(e.bestPlace) : QString())});
+        QList<Cell> cells = {text(0, 30, exhibitorPlace(e.place, e.exAequo)), text(30, 90, e.name),
+                             text(90, localityEnd, e.locality)};
+        if (prizes)
+            cells << number(122, 4, QString::number(e.prizes));
+        cells << number(133, 5, QString::number(e.entered)) << number(144, 5, QString::number(e.placed))
+              << number(156, 9, writeNumber(e.total, QLatin1Char(',')))
+              << number(176, 6, e.bestPlace ? QString::number(e.bestPlace) : QString());
+        appendRow(lines, kTableSize, cells);
     }
     return lines;
 }
@@ -230,7 +263,7 @@ namespace {
 // Every text of the document can be written directly (see textpdf.h).
 bool directlyWritable(const PalmaresData &data, const QList<QList<PageLine>> &parts)
 {
-    if (!TextPdf::canWrite(QStringLiteral("PALMAR\u00c8S ") + data.year))
+    if (!TextPdf::canWrite(headingLines(data)))
         return false;
     // A category's page holds its name and the texts of the entries it
     // lists, with digits and blanks.
@@ -384,7 +417,8 @@ bool writeDirect(QIODevice &device, const PalmaresData &data, const QList<PageLi
 bool writePdf(QIODevice &device, const PalmaresData &data, const QList<ExhibitorLine> &exhibitors,
               const QList<FamilyBest> &best, PdfWay way)
 {
-    const QList<PageLine> exhibitorPart = exhibitorLines(data.year, exhibitors);
+    const QList<PageLine> exhibitorPart =
+        exhibitorLines(data.year, exhibitors, data.show.bestCount, data.show.prizePercent > 0);
     const QList<PageLine> bestPart = bestPigeonLines(data.year, best);
     const QList<PageLine> checkPart = checkLines(data);
     if (way == PdfWay::Direct && directlyWritable(data, {exhibitorPart, bestPart, checkPart}))

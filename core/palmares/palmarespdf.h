@@ -12,12 +12,14 @@ class QIODevice;
 // The palmarès as a PDF, A4 portrait, every text in a bold fixed-pitch font
 // of the printout's character width (Courier Bold, or the printout's own
 // font when painted: see PdfWay):
-//   - a first page: "PALMARÈS <year>", each category holding entries with
+//   - a first page: "PALMARÈS <year>", the show's name, place and dates
+//     (exposition.ini), the meaning of the prize mark, each category holding entries with
 //     its number of entries, of ranked entries and the page it starts on,
 //     then the pages of the summaries;
 //   - each such category's ranking, from a new page, laid out exactly as
 //     "Impression" lays it out (the same page data: positions, fonts,
-//     continuation lines, the stop at the first entry without points);
+//     continuation lines, the stop at the first entry without points), the
+//     prize winners' ranks followed by a '*';
 //   - the exhibitors' ranking, the best pigeons and "À vérifier", each from
 //     a new page.
 namespace palmares {
@@ -31,7 +33,13 @@ constexpr double kMarginRightPt = 28;
 constexpr double kMarginBottomPt = 34;
 
 // The lines of the summary sections (exposed for tests).
-QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &exhibitors);
+// best: the show's "meilleurs" (the rule under the title); prizes: a
+// column of the prizes won.
+QList<PageLine> exhibitorLines(const QString &year, const QList<ExhibitorLine> &exhibitors,
+                               int best = 0, bool prizes = false);
+// The first page's heading: "PALMARÈS <year>", then the show's name, its
+// place and dates, and the prize mark's meaning when prizes are marked.
+QList<PageLine> headingLines(const PalmaresData &data);
 QList<PageLine> bestPigeonLines(const QString &year, const QList<FamilyBest> &best);
 QList<PageLine> checkLines(const PalmaresData &data);
 

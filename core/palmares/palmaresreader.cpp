@@ -1,5 +1,9 @@
 #include "core/palmares/palmaresreader.h"
 
+#include "core/ring/ageclass.h"
+#include "core/ring/ring.h"
+#include "core/year/showsettings.h"
+
 #include "core/data/categorynames.h"
 #include "core/rows/gridrow.h"
 #include "core/rows/sortkey.h"
@@ -102,7 +106,7 @@ private:
 
 namespace palmares {
 
-PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks)
+PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks, int season)
 {
     PalmaresCategory cat;
     cat.index = index;
@@ -182,16 +186,31 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
         // Repeated card numbers and pigeons, found in file order.
         Repeats cards(qsizetype(numbered.size()));
         Repeats pigeons(qsizetype(numbered.size()));
+        // Pigeons of another age class, in file order.
+        std::vector<std::pair<int, QString>> ages;
+        const rings::AgeClass ageClass = rings::ageClassOfCategory(index);
         for (int k : rankOf) {
             const PalmaresEntry &e = cat.entries.at(k);
             cards.add(e.cells[Column::Numero], e.cells[Column::Numero], e.record);
             const QString &pigeon = e.cells[Column::Pigeon];
-            if (!pigeon.isEmpty())
-                pigeons.add(pigeon.toCaseFolded(), pigeon, e.record);
+            if (!pigeon.isEmpty()) {
+                // One pigeon whatever the notation of its ring.
+                pigeons.add(rings::keyText(rings::identity(pigeon)), pigeon, e.record);
+                const QString age = rings::ageClassNote(pigeon, ageClass, season);
+                if (!age.isEmpty()) {
+                    ages.emplace_back(e.record, QStringLiteral("%1 : le pigeon « %2 » (N° %3, fiche %4) : %5.")
+                                                    .arg(cat.name, pigeon, e.cells[Column::Numero])
+                                                    .arg(e.record)
+                                                    .arg(age));
+                }
+            }
         }
         cards.addLines(cat.name, QStringLiteral("le numéro de carte"), QStringLiteral("est utilisé"),
                        checks);
         pigeons.addLines(cat.name, QStringLiteral("le pigeon"), QStringLiteral("est inscrit"), checks);
+        std::sort(ages.begin(), ages.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[record, line] : ages)
+            *checks << line;
         if (!unnumbered.isEmpty()) {
             *checks << (unnumbered.size() == 1
                             ? QStringLiteral("%1 : une fiche sans numéro de carte (fiche %2) "
@@ -209,9 +228,10 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
 
 RankingPage rankingPage(const PalmaresCategory &category)
 {
-    return layoutRankingPage(category.name, int(category.listed) + 1, [&category](int row, int col) {
-        return category.entries.at(row - 1).cells[col];
-    });
+    return layoutRankingPage(
+        category.name, int(category.listed) + 1,
+        [&category](int row, int col) { return category.entries.at(row - 1).cells[col]; },
+        [&category](int row) { return category.entries.at(row - 1).prize; });
 }
 
 QString lockHolder(const QString &categoryPath)
@@ -235,6 +255,7 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
     PalmaresData data;
     data.year = year;
     const QDir dir(yearFolder);
+    const int season = showsettings::seasonFor(year, yearFolder);
 
     // The files are read here, one after the other; ranking and laying out
     // each category (most of the work) runs on worker threads, while this
@@ -260,10 +281,8 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
         QFile file(path);
         QByteArray bytes;
         QString error;
-        if (info.isDir()) {
-            error = QStringLiteral("un dossier porte ce nom");
-        } else if (!file.open(QIODevice::ReadOnly)) {
-            error = categoryfile::describeError(file);
+        if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &error)) {
+            // named below
         } else if (!categoryfile::readRecordBytes(file, &bytes, &error)) {
             error = categoryfile::describeError(file);
         }
@@ -288,7 +307,7 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
         for (size_t j = next++; j < jobs.size(); j = next++) {
             Job &job = jobs[j];
             QStringList checks;
-            PalmaresCategory cat = readCategory(job.index, job.bytes, &checks);
+            PalmaresCategory cat = readCategory(job.index, job.bytes, &checks, season);
             std::lock_guard<std::mutex> lock(mutex);
             job.category = std::move(cat);
             job.checks = std::move(checks);

@@ -26,9 +26,12 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
 
 // One category from the bytes of its whole records (tests and readYear).
 // Adds the category's checks to *checks.
-PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks);
+// season: the racing season of the year (showsettings::seasonFor), against which
+// the entries' rings are checked for the category's age class (0: not).
+PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringList *checks, int season = 0);
 
-// A category's ranking laid out as "Impression" lays it out.
+// A category's ranking laid out as "Impression" lays it out, the ranks of
+// its prize winners followed by a '*'.
 RankingPage rankingPage(const PalmaresCategory &category);
 
 // The holder of a category file's lock in French, or an empty text when no

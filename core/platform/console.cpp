@@ -54,6 +54,22 @@ QStringList commandLineArguments(int argc, char **argv)
     return args;
 }
 
+QString unreadableArgument(int argc, char **argv)
+{
+#ifndef Q_OS_WIN
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QString::fromUtf8(bytes);
+        if (text.toUtf8() != bytes)
+            return text;
+    }
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+    return QString();
+}
+
 void writeText(std::FILE *stream, const QString &text)
 {
 #ifdef Q_OS_WIN

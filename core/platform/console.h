@@ -22,6 +22,12 @@ void joinParentConsole();
 // French Windows) is mangled. On POSIX systems argv, whose bytes are UTF-8.
 QStringList commandLineArguments(int argc, char **argv);
 
+// The first of those arguments that no text can hold as typed (POSIX: its
+// bytes are not valid UTF-8, a folder named by an older system), with
+// U+FFFD in place of the bytes; an empty text when every one can. A folder
+// or file named by it would be another one. Windows: always empty.
+QString unreadableArgument(int argc, char **argv);
+
 // Writes text to stream (stdout or stderr). On a Windows console as wide
 // characters (WriteConsoleW), which it shows whatever its code page, left
 // as it was; redirected to a file or a pipe, and on POSIX systems, as UTF-8

@@ -158,7 +158,8 @@ QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchM
 }
 
 RankingPage layoutRankingPage(const QString &caption, int rows,
-                              const std::function<QString(int row, int col)> &textMatrix)
+                              const std::function<QString(int row, int col)> &textMatrix,
+                              const std::function<bool(int row)> &marked)
 {
     RankingPage page;
 
@@ -195,7 +196,8 @@ RankingPage layoutRankingPage(const QString &caption, int rows,
                 rests.append(rest);
             first.print(part);
         };
-        first.print(alignRight(QString::number(i), 4)).print(QStringLiteral("  "));
+        first.print(alignRight(QString::number(i), 4))
+            .print(marked && marked(i) ? QStringLiteral("* ") : QStringLiteral("  "));
         printInColumn(trimBlanks(textMatrix(i, Column::Nom)), kLocalityMm);
         first.at(kLocalityMm);
         printInColumn(trimBlanks(textMatrix(i, Column::Localite)), kPigeonMm);

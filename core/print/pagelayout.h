@@ -85,8 +85,12 @@ QString wrapToColumn(QString &text, double startMm, double nextMm, double pitchM
 // text, read as "Menu" stores it (pointsValue), is 0 — empty, blank, zero,
 // or a text without a number. Texts are printed as they stand ("12.5" typed
 // with the keypad's point prints as typed and ranks as 12,5).
+//
+// marked, when given, tells the rows whose rank is followed by a '*' (the
+// palmarès' prize winners) in the blank after it.
 RankingPage layoutRankingPage(const QString &caption, int rows,
-                              const std::function<QString(int row, int col)> &textMatrix);
+                              const std::function<QString(int row, int col)> &textMatrix,
+                              const std::function<bool(int row)> &marked = {});
 
 // The stop test on one points text: true when the listing ends at it.
 bool endsListing(const QString &pointsText);

@@ -128,9 +128,11 @@ RowNotes checkRow(const RegisterSnapshot &snapshot, const RegisterOverlay &open,
             }
         }
         if (notes.ringFiche > 0) {
-            notes.ring = QStringLiteral("Pigeon déjà engagé : %1, fiche %2")
-                             .arg(categories::name(notes.ringCategory))
-                             .arg(notes.ringFiche);
+            // Named by its card number, the number the entry is known by.
+            const QString which = notes.ringCard.isEmpty() ? QStringLiteral("une fiche sans numéro")
+                                                           : QStringLiteral("N° %1").arg(notes.ringCard);
+            notes.ring = QStringLiteral("Pigeon déjà engagé : %1, %2")
+                             .arg(categories::name(notes.ringCategory), which);
         }
     }
 

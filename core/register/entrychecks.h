@@ -13,11 +13,13 @@ class RegisterSnapshot;
 // "fiche N" is the palmarès' sense of the word: the entry's record number,
 // which is its row in the grid (from 1) for a row of the open category and
 // its place in the file (the row it shows at when opened) for another
-// category.
+// category. The known-ring note names the entry by its card number instead,
+// the «Numéro fiche» people know it by.
 struct RowNotes {
-    // «Pigeon déjà engagé : CATÉGORIE, fiche N»: the same ring (blank-trimmed,
-    // case folded) in another row of the open category or in a stored
-    // category of the working year. The open category's rows come first.
+    // «Pigeon déjà engagé : CATÉGORIE, N° 11»: the same pigeon (its ring's
+    // identity, whatever the notation: rings::identity) in another row of
+    // the open category or in a stored category of the working year. The
+    // open category's rows come first.
     QString ring;
     int ringCategory = -1;
     int ringFiche = 0;

@@ -119,10 +119,10 @@ HarmoniseResult harmonise(const QString &yearFolder, const Harmonisation &h,
         // The whole file, a trailing piece shorter than a record included:
         // only the fields rewritten change.
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QString refused;
+        if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &refused)) {
             result.failed << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3).")
-                                 .arg(caption, QDir::toNativeSeparators(path),
-                                      categoryfile::describeError(file));
+                                 .arg(caption, QDir::toNativeSeparators(path), refused);
             continue;
         }
         QByteArray bytes = file.readAll();

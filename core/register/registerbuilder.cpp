@@ -5,6 +5,7 @@
 #include "core/data/largepages.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registercache.h"
+#include "core/ring/ring.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 #include "core/year/yearfolder.h"
@@ -53,12 +54,20 @@ FileStamp stampOf(const QString &path)
 {
     const QFileInfo info(path);
     FileStamp s;
-    s.exists = info.isFile();
+    // Anything under the name is looked at (and named when it is no file).
+    s.exists = info.exists();
     if (s.exists) {
         s.size = info.size();
         s.modified = info.lastModified().toMSecsSinceEpoch();
     }
     return s;
+}
+
+// The bytes a file may give the register: none for one too large to be a
+// category, which is never read.
+qint64 readableBytes(const FileStamp &s)
+{
+    return s.size <= categoryfile::maxFileSize() ? s.size : 0;
 }
 
 // Room for n items in v, in large pages when it is large: the tables of a
@@ -107,9 +116,8 @@ bool trimmedRing(const char *field, Bytes12 *out)
     return true;
 }
 
-// The key of a trimmed ring (foldRingBytes): a ring of ASCII letters,
-// digits and signs, nearly every one, is folded here eight bytes at a time,
-// capitals made small.
+// The key of a trimmed ring (ringKey): a free text of ASCII letters and
+// signs is folded here eight bytes at a time, capitals made small.
 std::array<char, 12> ringKeyOf(Bytes12 trimmed)
 {
     std::array<char, 12> out;
@@ -117,11 +125,16 @@ std::array<char, 12> ringKeyOf(Bytes12 trimmed)
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     const std::uint64_t head = std::uint64_t(trimmed);
     const std::uint64_t tail = std::uint64_t(trimmed >> 64); // 4 bytes
-    if (((head | tail) & kHigh) != 0) {
-        // A byte of the upper half: the whole table.
+    // A byte of the upper half, or a digit (a byte b of 00-7F is one when
+    // b + (0x80 - '0') reaches 0x80 and b + (0x80 - '9' - 1) does not):
+    // rings hold digits, and have the identity of their notation.
+    const auto digits = [](std::uint64_t w) {
+        return ((w + (0x80 - '0') * kOnes) & ~(w + (0x80 - '9' - 1) * kOnes) & kHigh) != 0;
+    };
+    if (((head | tail) & kHigh) != 0 || digits(head) || digits(tail)) {
         std::array<char, 12> bytes;
         store12(trimmed, bytes.data());
-        return foldRingBytes(bytes);
+        return rings::identity(std::string_view(bytes.data(), bytes.size()));
     }
     // A byte b of 00-7F is a capital when b + (0x80 - 'A') reaches 0x80
     // and b + (0x80 - 'Z' - 1) does not; its 0x20 bit is then set.
@@ -228,10 +241,8 @@ void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::
     if (!stamp.exists)
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        *error = categoryfile::describeError(file);
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, error))
         return;
-    }
     const qint64 size = file.size();
     const qint64 whole = size - size % FICHE::kSize;
     // An owner has a few entries a category: room for a spelling in four
@@ -951,7 +962,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         base->snap.years = earlier;
         qint64 bytes = 0;
         for (const auto &file : stamps)
-            bytes += file.second.size;
+            bytes += readableBytes(file.second);
         const size_t records = size_t(bytes / FICHE::kSize);
         reserveLarge(base->earlierPlaces, records);
         base->store = std::make_shared<Assembly::RingStore>();
@@ -1009,7 +1020,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
 
     qint64 bytes = 0;
     for (const FileStamp &stamp : d->stamps)
-        bytes += stamp.size;
+        bytes += readableBytes(stamp);
     Assembly assembly = Assembly::startFrom(*d->base);
     assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;

@@ -1,22 +1,27 @@
 #include "core/register/registercache.h"
 
+#include "core/data/categoryfile.h"
+#include "core/data/durablewrite.h"
+#include "core/data/largepages.h"
+#include "core/platform/regularfile.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <new>
 #include <type_traits>
 
 namespace {
 
 // Raised whenever what is written changes, so that a file of another
 // version is never taken for this one's.
-constexpr std::uint32_t kFormat = 2;
+constexpr std::uint32_t kFormat = 3; // 3: rings keyed by their identity
 constexpr char kMagic[16] = {'M', 'E', 'R', 'V', 'A', 'N', 'D', 'E', 'S', ' ', 'r', 'e', 'g', 'i', 's', '\n'};
 constexpr std::uint32_t kByteOrder = 0x01020304u;
 constexpr std::size_t kAlign = 64;
@@ -298,16 +303,43 @@ bool readMeta(const char *data, std::size_t size, const std::int32_t *ownerRings
     return r.ok() && ringAt == ringIds && e->fieldStats.size() <= e->fieldOwner.size();
 }
 
-// A cache file mapped into memory, for as long as a table lies in it.
-struct MappedCache {
-    QFile file;
-    uchar *data = nullptr;
-    ~MappedCache()
+// The cache file's bytes, read into memory aligned as the sections are, for
+// as long as a table lies in them. They are read rather than mapped: a
+// mapped file cut short by another program (a cleaner, a full disk) would
+// end the program at the next look at a ring.
+struct CacheBytes {
+    explicit CacheBytes(std::size_t size)
+        : data(static_cast<char *>(::operator new(std::max<std::size_t>(size, 1), std::align_val_t(kAlign)))),
+          size(size)
     {
-        if (data)
-            file.unmap(data);
     }
+    ~CacheBytes() { ::operator delete(data, std::align_val_t(kAlign)); }
+    CacheBytes(const CacheBytes &) = delete;
+    CacheBytes &operator=(const CacheBytes &) = delete;
+    char *data;
+    std::size_t size;
 };
+
+// The largest cache taken: a quarter of this computer's memory (a cache
+// holds twenty years of a club in a few hundred megabytes).
+qint64 maxCacheSize()
+{
+    const qint64 memory = platform::physicalMemory();
+    return memory > 0 ? memory / 4 : qint64(1) << 32;
+}
+
+// Reads size bytes from file into data; false when it ends before.
+bool readFully(QFile &file, char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(data + done, size - done);
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
 
 QString shortHash(const QByteArray &bytes)
 {
@@ -326,6 +358,8 @@ QString folderKey(const QString &dataFolder)
 }
 
 constexpr int kUnusedDays = 60;
+
+std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByteArray &stamps);
 
 } // namespace
 
@@ -380,38 +414,36 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // The exhibitors' names are the person's to read, as the rest of the
     // cache folder.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    Checksum sum;
-    std::size_t written = sizeof(Header);
-    const char zeros[kAlign] = {};
-    const auto put = [&](const void *data, std::size_t size) {
-        const char *bytes = static_cast<const char *>(data);
-        sum.add(bytes, size);
-        written += size;
-        return size == 0 || file.write(bytes, qint64(size)) == qint64(size);
-    };
-    bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header)
-        && put(entries.data(), sizeof entries);
-    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
-        ok = put(zeros, entries[i].offset - written);
-        if (i == IndexSlots) {
-            header.checksum = sum.value();
-            sum = Checksum();
+    const auto fill = [&](QIODevice &file) {
+        Checksum sum;
+        std::size_t written = sizeof(Header);
+        const char zeros[kAlign] = {};
+        const auto put = [&](const void *data, std::size_t size) {
+            const char *bytes = static_cast<const char *>(data);
+            sum.add(bytes, size);
+            written += size;
+            return size == 0 || file.write(bytes, qint64(size)) == qint64(size);
+        };
+        bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header)
+            && put(entries.data(), sizeof entries);
+        for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
+            ok = put(zeros, entries[i].offset - written);
+            if (i == IndexSlots) {
+                header.checksum = sum.value();
+                sum = Checksum();
+            }
+            ok = ok && put(pieces[i].data, pieces[i].size);
         }
-        ok = ok && put(pieces[i].data, pieces[i].size);
-    }
-    ok = ok && put(zeros, header.fileSize - written);
-    header.tablesChecksum = sum.value();
-    ok = ok && file.seek(0) && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
-    if (!ok || !file.commit()) {
-        file.cancelWriting();
+        ok = ok && put(zeros, header.fileSize - written);
+        header.tablesChecksum = sum.value();
+        return ok && file.seek(0)
+            && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
+    };
+    QString error;
+    if (!categoryfile::writeDocument(path, fill, &error, {.ownerOnly = true, .sync = false}))
         return false;
-    }
     // The caches of the same earlier years of this folder as their files
     // were before (never taken again), and those neither made nor taken
     // for two months. Those of other earlier years of this folder stay (a
@@ -437,27 +469,44 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
 
 std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &stamps)
 {
-    auto mapped = std::make_shared<MappedCache>();
-    // The mapping outlives this thread's work: the snapshots that use it
-    // are let go in any thread, possibly after this one ended. The file
-    // (an object of this thread otherwise) belongs to none.
-    mapped->file.moveToThread(nullptr);
-    mapped->file.setFileName(path);
-    if (!mapped->file.open(QIODevice::ReadOnly))
+    try {
+        return loadOrThrow(path, stamps);
+    } catch (const std::bad_alloc &) {
+        return nullptr; // read again from the category files
+    }
+}
+
+} // namespace registercache
+
+namespace {
+
+std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByteArray &stamps)
+{
+    // Only a regular file, opened without waiting (a named pipe in its
+    // place would never answer), and one the memory can hold.
+    QFile file(path);
+    QString refused;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, &refused, nullptr,
+                                    maxCacheSize()))
         return nullptr;
-    const qint64 size = mapped->file.size();
+    const qint64 size = file.size();
     if (size < qint64(sizeof(Header) + sizeof(SectionEntry) * kSectionCount))
         return nullptr;
-    mapped->data = mapped->file.map(0, size);
-    if (!mapped->data)
-        return nullptr;
-    const char *bytes = reinterpret_cast<const char *>(mapped->data);
     Header header;
-    std::memcpy(&header, bytes, sizeof header);
+    if (!readFully(file, reinterpret_cast<char *>(&header), sizeof header))
+        return nullptr;
     if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.format != kFormat
         || header.byteOrder != kByteOrder || header.layout != kLayout || header.sections != kSectionCount
         || header.fileSize != std::uint64_t(size))
         return nullptr;
+    auto stored = std::make_shared<CacheBytes>(std::size_t(size));
+    adviseLargePages(stored->data, qsizetype(size));
+    std::memcpy(stored->data, &header, sizeof header);
+    // Cut short while read: not taken.
+    if (!readFully(file, stored->data + sizeof header, size - qint64(sizeof header)))
+        return nullptr;
+    file.close();
+    const char *bytes = stored->data;
     std::array<SectionEntry, kSectionCount> entries;
     std::memcpy(entries.data(), bytes + sizeof header, sizeof entries);
     for (const SectionEntry &e : entries) {
@@ -513,13 +562,14 @@ std::shared_ptr<const EarlierYears> load(const QString &path, const QByteArray &
         {reinterpret_cast<const FlatKeyView<12>::Key *>(section(IndexKeys)), keys});
     table->rings = {reinterpret_cast<const RegisterRing *>(section(Rings)), rings};
     table->places = {reinterpret_cast<const RegisterPlace *>(section(Places)), places};
-    table->storage = std::move(mapped);
+    table->storage = std::move(stored);
     earlier->rings = std::move(table);
     // Used: not among those that saving another cache clears away.
     QFile used(path);
-    if (used.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (categoryfile::openDataFile(used, QIODevice::ReadWrite | QIODevice::ExistingOnly, &refused, nullptr,
+                                   maxCacheSize()))
         used.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     return earlier;
 }
 
-} // namespace registercache
+} // namespace

@@ -37,15 +37,21 @@ struct EarlierYears {
     std::shared_ptr<const RegisterRingTable> rings;
 };
 
+// Format: docs/formats.md#the-registers-cache
 // The cache of the earlier years lies in the person's own cache folder, one
 // file for a data folder and the state of its earlier years' files (the
 // stamps: the builder's look at each file, as bytes): a file of another
 // look is never read, and a file of any other program version or damaged
 // is not taken (it is read again from the category files). The earlier
 // years' category files are never written, nor is anything put beside them.
-// The tables of rings and places are used where they lie in the file,
-// mapped into memory, so that taking a cache costs little more than
-// checking it.
+// The file is read whole into memory once, and its tables of rings and
+// places are used where they lie in that copy, so that taking a cache costs
+// little more than reading and checking it. It is read, never mapped: a
+// cache changed or cut short by another program afterwards changes nothing
+// for the program that took it. Only a regular file is read (without
+// waiting on a named pipe or a device in its place), and no larger than a
+// quarter of the memory; anything else is no cache, and the earlier years
+// are read again from their category files.
 namespace registercache {
 
 // The cache file in cacheFolder for the earlier years (years) of

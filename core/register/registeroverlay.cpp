@@ -1,5 +1,7 @@
 #include "core/register/registeroverlay.h"
 
+#include "core/ring/ring.h"
+
 #include "core/data/fiche.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registersnapshot.h"
@@ -79,7 +81,7 @@ RegisterOverlay::RegisterOverlay(int category, const std::vector<Row> &rows)
         std::array<char, kOverlayCardWidth> card;
         std::array<char, kOverlayNameWidth> name;
         std::array<char, kOverlayLocalityWidth> locality;
-        std::array<char, kOverlayRingWidth> ring;
+        std::array<char, kPigeonTypingWidth> ring; // a ring typed in full is known by its identity
         const int slot = newSlot();
         m_slots[size_t(slot)].pos = int(m_slotAt.size());
         m_slotAt.push_back(slot);
@@ -363,7 +365,7 @@ void RegisterOverlay::add(int slot, QByteArrayView card, QByteArrayView name, QB
         m_byCard.entering.push_back(slot);
     }
     if (!ring.isEmpty()) {
-        s.ring = foldRingBytes(overlayFieldKey<kOverlayRingWidth>(ring));
+        s.ring = rings::identity(std::string_view(ring.data(), size_t(ring.size())));
         s.hasRing = true;
         m_byRing.entering.push_back(slot);
     }
@@ -492,8 +494,7 @@ int RegisterOverlay::ownerOfRow(int r) const
 
 QList<int> RegisterOverlay::rowsWithRing(const QString &ring) const
 {
-    std::array<char, kOverlayRingWidth> buf;
-    return rowsWith(m_byRing, &Slot::ring, foldRingBytes(overlayFieldKey<kOverlayRingWidth>(encodedCell(ring, &buf))));
+    return rowsWith(m_byRing, &Slot::ring, rings::identity(ring));
 }
 
 QList<int> RegisterOverlay::rowsWithCard(const QString &card) const

@@ -1,5 +1,7 @@
 #include "core/register/registersnapshot.h"
 
+#include "core/ring/ring.h"
+
 #include "core/register/nearspelling.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registeroverlay.h"
@@ -113,22 +115,12 @@ QString foldRing(const QString &ring)
 
 std::array<char, 12> ringKey(const QString &ring)
 {
-    std::array<char, 12> key;
-    cp1252::encodeFitted(foldRing(ring), key.data(), qsizetype(key.size()));
-    return key;
+    return rings::identity(ring);
 }
 
 std::array<char, 12> foldRingBytes(const std::array<char, 12> &trimmed)
 {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const QChar folded = QChar(cp1252::toUnicode(static_cast<unsigned char>(b))).toCaseFolded();
-            const int code = cp1252::code(folded.unicode());
-            t[size_t(b)] = char(code >= 0 ? code : b);
-        }
-        return t;
-    }();
+    const std::array<char, 256> &table = cp1252::caseFoldTable();
     std::array<char, 12> out;
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = table[static_cast<unsigned char>(trimmed[i])];

@@ -71,7 +71,7 @@ struct RegisterPlace {
 
 struct RegisterRing {
     // As first typed, Windows-1252, trimmed, filled with spaces; rings are
-    // compared by their case folded text (ringKey).
+    // compared by their identity (ringKey).
     std::array<char, 12> text{};
     int firstPlace = 0; // into the places of the ring table that holds it
     int placeCount = 0;
@@ -84,7 +84,7 @@ struct RegisterRing {
 // Read only: the tables lie in what storage keeps, the arrays a build made
 // or the register's cache of earlier years mapped from the disk.
 struct RegisterRingTable {
-    // Case folded ring text (ringKey) -> index into rings.
+    // Ring identity (ringKey) -> index into rings.
     FlatKeyView<12> index;
     std::span<const RegisterRing> rings;
     // Sorted by ring, then year, category and record.
@@ -241,8 +241,8 @@ using RegisterSnapshotPtr = std::shared_ptr<const RegisterSnapshot>;
 // Rings are compared blank-trimmed and case folded character by character
 // (simple folding: one character stays one character, as in the record).
 QString foldRing(const QString &ring);
-// The same as the register's key: Windows-1252 bytes filled with spaces to
-// the field's 12.
+// The register's key of a ring: its identity (rings::identity), one key
+// for every notation of the same ring, the folded text for free text.
 std::array<char, 12> ringKey(const QString &ring);
 // The key of a ring field's bytes already trimmed on the left.
 std::array<char, 12> foldRingBytes(const std::array<char, 12> &trimmed);

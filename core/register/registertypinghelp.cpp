@@ -1,6 +1,7 @@
 #include "core/register/registertypinghelp.h"
 
 #include "core/platform/allocator.h"
+#include "core/ring/ageclass.h"
 #include "core/register/entrychecks.h"
 #include "core/register/registeroverlay.h"
 #include "core/text/textutil.h"
@@ -86,17 +87,28 @@ QList<Completion> RegisterTypingHelp::complete(const GridModel &rows, int row, i
 QString RegisterTypingHelp::remark(const GridModel &rows, int row, bool *mark) const
 {
     *mark = false;
+    if (row < 1 || row >= rows.Rows() || !GridModel::hasText(rows.dataRow(row)))
+        return QString();
+    // A ring of another age class than the category's: allowed (the
+    // secretary decides), said and marked.
+    const QString age = rings::ageClassNote(rows.dataRow(row).cell(Column::Pigeon),
+                                            rings::ageClassOfCategory(m_category), m_season);
+    QStringList lines;
     const RegisterSnapshotPtr snap = m_snapshot();
-    if (!snap || row < 1 || row >= rows.Rows() || !GridModel::hasText(rows.dataRow(row)))
-        return QString();
-    // Nothing is said of a row before the open rows are known: a note
-    // then could claim a ring seen nowhere else that the grid holds twice.
-    const RegisterOverlay *open = overlay(rows);
-    if (!open)
-        return QString();
-    const RowNotes notes = checkRow(*snap, *open, row - 1);
-    *mark = !notes.owner.isEmpty();
-    return notes.lines().join(QStringLiteral(" · "));
+    // Nothing is said of the row against the others before the open rows
+    // are known: a note then could claim a ring seen nowhere else that the
+    // grid holds twice.
+    const RegisterOverlay *open = snap ? overlay(rows) : nullptr;
+    if (snap && open) {
+        const RowNotes notes = checkRow(*snap, *open, row - 1);
+        *mark = !notes.owner.isEmpty();
+        lines = notes.lines();
+    }
+    if (!age.isEmpty()) {
+        lines.prepend(age);
+        *mark = true;
+    }
+    return lines.join(QStringLiteral(" · "));
 }
 
 const RegisterOverlay *RegisterTypingHelp::overlay(const GridModel &rows) const

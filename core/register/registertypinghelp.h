@@ -32,6 +32,10 @@ public:
                        int readInBackgroundFrom = kReadInBackgroundFrom);
     ~RegisterTypingHelp() override;
 
+    // The racing season the rings' years are checked against for the
+    // category's age class (showsettings::seasonFor); 0, the default: not checked.
+    void setSeason(int season) { m_season = season; }
+
     QList<Completion> complete(const GridModel &rows, int row, int column) const override;
     QString remark(const GridModel &rows, int row, bool *mark) const override;
 
@@ -53,6 +57,7 @@ private:
     std::function<RegisterSnapshotPtr()> m_snapshot;
     int m_category;
     int m_backgroundFrom;
+    int m_season = 0;
     mutable RegisterOverlay m_overlay;
     mutable bool m_indexed = false;
     // The reading under way: its result, the rows and the change count it

@@ -80,9 +80,10 @@ bool countExhibitorFile(const QString &path, int category, ExhibitorCount *count
 {
     QFile file(path);
     QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly) || !categoryfile::readRecordBytes(file, &bytes, error)) {
-        if (error->isEmpty())
-            *error = categoryfile::describeError(file);
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, error))
+        return false;
+    if (!categoryfile::readRecordBytes(file, &bytes, error)) {
+        *error = categoryfile::describeError(file);
         return false;
     }
     constexpr int width = kExhibitorName.width + kExhibitorLocality.width;

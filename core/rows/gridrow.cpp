@@ -205,7 +205,7 @@ void GridRow::setCell(int c, const QString &text)
 
 bool GridRow::appendByte(int c, char byte)
 {
-    const int width = textWidth(c);
+    const int width = typingWidth(c);
     if (width >= 0 && cellSize(c) >= width)
         return false;
     makeOwn();

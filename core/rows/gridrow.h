@@ -35,7 +35,9 @@ public:
     void setCell(int c, const QString &text);
     // Typing: appends one Windows-1252 byte to a cell, or takes its last
     // byte off (nothing when the cell is empty). A text cell already as long
-    // as its field takes no more: false, nothing appended.
+    // as it takes while typed (typingWidth: its field, 24 for the pigeon)
+    // takes no more: false, nothing appended. A pigeon longer than its
+    // field is stored cut, unless the entry window fits it first.
     bool appendByte(int c, char byte);
     void chopByte(int c);
     // The cell's length in characters (one byte each).

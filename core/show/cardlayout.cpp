@@ -30,7 +30,8 @@ bool parseCardFormat(const QString &text, CardFormat *format)
 }
 
 void layoutCard(SheetPage &page, double leftMm, double topMm, const CardGrid &grid,
-                const QString &year, const QString &category, const RowCells &cells)
+                const QString &year, const QString &category, const RowCells &cells,
+                const QStringList &heading, const QString &judge)
 {
     const double x = leftMm + kCardMarginMm;
     const double inner = grid.widthMm - 2 * kCardMarginMm;
@@ -40,8 +41,16 @@ void layoutCard(SheetPage &page, double leftMm, double topMm, const CardGrid &gr
     const auto box = [&](double top, double height) {
         page.boxes.append(QRectF(x, topMm + top, inner, height));
     };
-    const QString year_ = QStringLiteral("EXPOSITION ") + year;
-    text(8, fittingSize(year_, inner, 11, 6), year_);
+    if (heading.isEmpty()) {
+        const QString year_ = QStringLiteral("EXPOSITION ") + year;
+        text(8, fittingSize(year_, inner, 11, 6), year_);
+    } else {
+        // The name above, the place and dates below, both before the
+        // category's line.
+        text(heading.size() > 1 ? 3.5 : 8, fittingSize(heading.first(), inner, 10, 5), heading.first());
+        if (heading.size() > 1)
+            text(8.5, fittingSize(heading.at(1), inner, 9, 5), heading.at(1));
+    }
     text(14, fittingSize(category, inner, 11, 6), category);
     text(24, 9, QStringLiteral("Carte n°"));
     const QString &card = cells[Column::Numero];
@@ -53,6 +62,8 @@ void layoutCard(SheetPage &page, double leftMm, double topMm, const CardGrid &gr
     box(73, 18);
     text(95, 9, QStringLiteral("Nom du juge"));
     box(100, 12);
+    if (!judge.isEmpty())
+        text(103, fittingSize(judge, inner - 4, 11, 6), judge);
     text(116, 9, QStringLiteral("Signature du juge"));
     box(121, 18);
 }
@@ -85,6 +96,7 @@ QList<SheetPage> cardPages(const ShowEntries &entries, CardFormat format)
     const QList<QLineF> marks = cutMarks(grid);
     QList<SheetPage> pages;
     int slot = perPage;
+    const QStringList heading = entries.show.headingLines();
     for (const ShowCategory &cat : entries.categories) {
         for (const ShowEntry &e : cat.entries) {
             if (slot == perPage) {
@@ -94,7 +106,7 @@ QList<SheetPage> cardPages(const ShowEntries &entries, CardFormat format)
             const int column = slot % grid.columns;
             const int row = slot / grid.columns;
             layoutCard(pages.last(), column * grid.widthMm, row * grid.heightMm, grid,
-                       entries.year, cat.name, e.cells);
+                       entries.year, cat.name, e.cells, heading, entries.show.judgeOf(cat.index));
             ++slot;
         }
     }

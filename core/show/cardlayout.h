@@ -9,9 +9,11 @@
 // The judging cards of a show as page data: one card per entry, in category
 // then card-number order, cut out of A4 pages: A6 cards four to a page (two
 // across, two down) or A5 cards two to a page (one above the other). Each
-// card holds the year, the category, the card number in large type, the
-// ring and the region, then empty boxes for the points, the judge's name
-// and the judge's signature. Never the owner: judging is anonymous.
+// card holds the year (or the show's name, place and dates when
+// exposition.ini gives them), the category, the card number in large type,
+// the ring and the region, then empty boxes for the points, the judge's
+// name (filled with the category's judge when one is set) and the judge's
+// signature. Never the owner: judging is anonymous.
 //
 // Cut marks are short rules on the cutting lines, at the page's edges
 // (from 4 to 7 mm inside it) and as a cross where two cutting lines meet.
@@ -37,8 +39,12 @@ CardGrid cardGrid(CardFormat format);
 bool parseCardFormat(const QString &text, CardFormat *format);
 
 // One card's texts and boxes, its top left corner at (leftMm, topMm).
+// heading: the show's lines (ShowSettings::headingLines), which take the
+// place of "EXPOSITION <year>"; judge: the category's judge, written in the
+// judge's box.
 void layoutCard(SheetPage &page, double leftMm, double topMm, const CardGrid &grid,
-                const QString &year, const QString &category, const RowCells &cells);
+                const QString &year, const QString &category, const RowCells &cells,
+                const QStringList &heading = {}, const QString &judge = {});
 
 // The cut marks of a page of the grid.
 QList<QLineF> cutMarks(const CardGrid &grid);

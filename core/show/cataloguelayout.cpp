@@ -59,6 +59,14 @@ CatalogueCell cell(double xMm, double nextMm, const QString &text)
     return CatalogueCell{xMm, nextMm, {text}};
 }
 
+// The show's name, then its place and dates, one line each (none without
+// settings).
+void appendShowHeading(QList<PageLine> &lines, const ShowSettings &show)
+{
+    for (const QString &line : show.headingLines())
+        appendRow(lines, {cell(0, show::kCatEndMm, line)});
+}
+
 } // namespace
 
 namespace show {
@@ -124,6 +132,7 @@ QList<CatalogueSection> catalogueSections(const ShowEntries &entries)
         QList<PageLine> &lines = section.lines;
         appendPageTitle(lines, cat.name);
         lines.append(emptyPageLine(kCatalogueSize));
+        appendShowHeading(lines, entries.show);
         appendRow(lines, {cell(0, kCatEndMm,
                                QStringLiteral("Catalogue %1 - %2 engagé(s)")
                                    .arg(entries.year)
@@ -147,6 +156,10 @@ QList<CatalogueSection> catalogueSections(const ShowEntries &entries)
     QList<PageLine> &lines = list.lines;
     appendPageTitle(lines, QStringLiteral("LISTE DES EXPOSANTS ") + entries.year);
     lines.append(emptyPageLine(kCatalogueSize));
+    if (!entries.show.headingLines().isEmpty()) {
+        appendShowHeading(lines, entries.show);
+        lines.append(emptyPageLine(kCatalogueSize));
+    }
     appendRow(lines, {cell(kExhNameMm, kExhLocalityMm, QStringLiteral("NOM et Prénom")),
                       cell(kExhLocalityMm, kExhCardsMm, QStringLiteral("Localité")),
                       cell(kExhCardsMm, kCatEndMm, QStringLiteral("Cartes par catégorie"))});

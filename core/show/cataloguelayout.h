@@ -11,7 +11,8 @@
 // printout's page code: one section per category holding entries, then the
 // list of exhibitors; each section starts a new page.
 //
-// A category's section: its caption as title, "Catalogue <year>" and its
+// A category's section: its caption as title, the show's name and its place
+// and dates when exposition.ini gives them, "Catalogue <year>" and its
 // number of entries, the heads, then one row per entry in card-number
 // order: card number, name, locality, ring (no points). The list of
 // exhibitors: one row per owner (name and locality, compared as the

@@ -5,9 +5,10 @@
 namespace show {
 
 void layoutLabel(SheetPage &page, const QRectF &label, const QString &category,
-                 const RowCells &cells)
+                 const RowCells &cells, const QString &showName)
 {
-    constexpr double kContentMm = 27.0; // card number, category and ring
+    // Card number, category and ring; the show's name below them.
+    const double kContentMm = showName.isEmpty() ? 27.0 : 30.0;
     const double inner = label.width() - 2 * kLabelPaddingMm;
     const double x = label.left() + kLabelPaddingMm;
     const double top = label.top() + std::max(kLabelPaddingMm, (label.height() - kContentMm) / 2);
@@ -16,6 +17,8 @@ void layoutLabel(SheetPage &page, const QRectF &label, const QString &category,
     page.texts.append(SheetText{x, top + 14, fittingSize(category, inner, 9, 5), category});
     const QString ring = QStringLiteral("Bague : ") + cells[Column::Pigeon];
     page.texts.append(SheetText{x, top + 20, fittingSize(ring, inner, 11, 5), ring});
+    if (!showName.isEmpty())
+        page.texts.append(SheetText{x, top + 26, fittingSize(showName, inner, 7, 4), showName});
 }
 
 QList<SheetPage> labelPages(const ShowEntries &entries, const LabelSheet &sheet, int firstLabel)
@@ -30,7 +33,7 @@ QList<SheetPage> labelPages(const ShowEntries &entries, const LabelSheet &sheet,
                 position = first ? std::clamp(firstLabel, 1, sheet.perSheet()) - 1 : 0;
                 first = false;
             }
-            layoutLabel(pages.last(), sheet.label(position), cat.name, e.cells);
+            layoutLabel(pages.last(), sheet.label(position), cat.name, e.cells, entries.show.shortHeading());
             ++position;
         }
     }

@@ -10,14 +10,15 @@
 // then card-number order, filling the sheets row by row from the label
 // firstLabel (from 1) of the first sheet, so that a sheet partly used can
 // be finished. Each label: the card number in large type, the category and
-// the ring, inside the label with a margin of kLabelPaddingMm.
+// the ring, then the show's name in small type when exposition.ini gives
+// one, inside the label with a margin of kLabelPaddingMm.
 namespace show {
 
 constexpr double kLabelPaddingMm = 3.0;
 
 // The texts of one label in its rectangle.
 void layoutLabel(SheetPage &page, const QRectF &label, const QString &category,
-                 const RowCells &cells);
+                 const RowCells &cells, const QString &showName = {});
 
 QList<SheetPage> labelPages(const ShowEntries &entries, const LabelSheet &sheet, int firstLabel);
 

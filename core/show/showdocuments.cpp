@@ -3,13 +3,18 @@
 #include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
+#include "core/platform/fileerror.h"
 #include "core/show/cataloguelayout.h"
+#include "core/show/judgesheets.h"
 #include "core/show/labellayout.h"
 #include "core/show/showentries.h"
 #include "core/show/showpdf.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+
 
 namespace {
 
@@ -34,7 +39,7 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
     step(0);
     const ShowEntries entries = show::readEntries(year, yearFolder, [&](int i) { step(i + 1); });
     result.unreadable = entries.unreadable;
-    result.holders = entries.holders;
+    result.holders = entries.holders + entries.settingsProblems;
     result.categories = int(entries.categories.size());
     result.entries = entries.total;
     if (entries.total == 0) {
@@ -43,8 +48,11 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
                              .arg(year);
         return result;
     }
+    platform::clearFileError();
     if (!QDir().mkpath(folder)) {
-        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
+        const int code = platform::lastFileError();
+        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
+                             .arg(result.folder, categoryfile::describeErrno(code ? code : EACCES));
         return result;
     }
     const QString path = QDir(folder).absoluteFilePath(ShowDocuments::fileName(stem, year));
@@ -107,5 +115,17 @@ ShowResult ShowDocuments::labels(const QString &year, const QString &yearFolder,
                 [&](QIODevice &device, const ShowEntries &entries) {
                     return show::writeSheetsPdf(device, QStringLiteral("Étiquettes ") + year,
                                                 show::labelPages(entries, sheet, firstLabel));
+                });
+}
+
+ShowResult ShowDocuments::judges(const QString &year, const QString &yearFolder, const QString &outFolder,
+                                 const Progress &progress, QStringList *warnings)
+{
+    return make(QStringLiteral("juges"), year, yearFolder, outFolder, progress,
+                [&year, warnings](QIODevice &device, const ShowEntries &entries) {
+                    if (warnings)
+                        *warnings = show::judgeWarnings(entries);
+                    return show::writeSectionsPdf(device, QStringLiteral("Feuilles des juges ") + year,
+                                                  show::judgeSections(entries));
                 });
 }

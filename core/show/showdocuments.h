@@ -12,6 +12,7 @@
 //   catalogue-<year>.pdf   the catalogue (cataloguelayout.h)
 //   fiches-<year>.pdf      the judging cards (cardlayout.h)
 //   etiquettes-<year>.pdf  the cage labels (labellayout.h)
+//   juges-<year>.pdf       the judges' sheets (judgesheets.h)
 // Both the start window's menu "Avant l'exposition" and the command line
 // call these. They only read the category files (as the palmarès reads
 // them: no lock taken, nothing written beside them) and write one file into
@@ -22,7 +23,8 @@ struct ShowResult {
     QString written;        // path of the file written (native separators); empty: none
     QStringList errors;     // French messages: what could not be done
     QStringList unreadable; // French messages naming the category files not read
-    QStringList holders;    // French lines: categories held open, by whom
+    QStringList holders;    // French lines: categories held open, by whom; values of
+                            // exposition.ini refused
     int categories = 0;     // categories holding entries
     int entries = 0;        // entries in the document
 
@@ -50,6 +52,13 @@ public:
                              const LabelSheet &sheet, int firstLabel,
                              const QString &outFolder = QString(),
                              const Progress &progress = Progress());
+
+    // The judges' sheets of exposition.ini's judges; warnings names the
+    // judges loaded beyond the usual and the categories without a judge
+    // (also on the document's first page).
+    static ShowResult judges(const QString &year, const QString &yearFolder,
+                             const QString &outFolder = QString(),
+                             const Progress &progress = Progress(), QStringList *warnings = nullptr);
 
     // The year folder's "exposition".
     static QString defaultFolder(const QString &yearFolder);

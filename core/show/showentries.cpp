@@ -42,6 +42,7 @@ ShowEntries readEntries(const QString &year, const QString &yearFolder,
     const PalmaresData data = palmares::readYear(year, yearFolder, afterCategory);
     ShowEntries out;
     out.year = year;
+    out.show = showsettings::read(yearFolder, &out.settingsProblems);
     out.unreadable = data.unreadable;
     for (const PalmaresCategory &cat : data.categories) {
         if (!cat.holder.isEmpty()) {

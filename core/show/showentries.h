@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/fiche.h"
+#include "core/year/showsettings.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,8 @@ struct ShowEntries {
     QStringList unreadable;         // French: category files that could not be read
     QStringList holders;            // French: categories open in an entry window
     int total = 0;                  // entries in all categories
+    ShowSettings show;              // the year folder's exposition.ini
+    QStringList settingsProblems;   // French: its values refused
 };
 
 namespace show {

@@ -67,4 +67,18 @@ void encodeFitted(const QString &text, char *out, qsizetype width)
         out[i] = ' ';
 }
 
+const std::array<char, 256> &caseFoldTable()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QChar folded = QChar(toUnicode(static_cast<unsigned char>(b))).toCaseFolded();
+            const int c = code(folded.unicode());
+            t[size_t(b)] = char(c >= 0 ? c : b);
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace cp1252

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 // Windows-1252, the code page of the category files.
 //
 // Decoding maps all 256 bytes: 00-7F and A0-FF to the same code points,
@@ -31,5 +33,9 @@ QByteArray encode(const QString &text);
 // Encodes into a fixed-width field: the text is cut to width characters or
 // filled with spaces on the right.
 void encodeFitted(const QString &text, char *out, qsizetype width);
+
+// Each byte's case-folded byte ("É" to "é", "A" to "a"), made once; a byte
+// whose folded character the code page cannot hold stays itself.
+const std::array<char, 256> &caseFoldTable();
 
 } // namespace cp1252

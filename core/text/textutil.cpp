@@ -224,6 +224,16 @@ QString writeNumber(double value, const QLocale &locale)
     return writeNumber(value, decimalSeparator(locale));
 }
 
+QString shortened(const QString &text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype cut = maxChars;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 QString alignRight(const QString &s, int n)
 {
     if (s.size() >= n)

@@ -47,6 +47,14 @@ qsizetype writeNumberAscii(double value, char *out);
 // decimal point).
 QChar decimalSeparator(const QLocale &locale);
 
+// A text as a message quotes it: a text longer than maxChars characters
+// (UTF-16 units) is cut to its first maxChars and followed by "…" (never
+// between the two halves of a character outside the basic plane), so that
+// a cell of ten million characters named in a message keeps the message
+// short.
+constexpr qsizetype kShortenedChars = 60;
+QString shortened(const QString &text, qsizetype maxChars = kShortenedChars);
+
 // Pads a text on the left with spaces to n characters; a longer text is left
 // unchanged.
 QString alignRight(const QString &s, int n);

@@ -2,7 +2,9 @@
 
 #include "core/data/categoryfile.h"
 #include "core/data/categorynames.h"
+#include "core/platform/fileerror.h"
 #include "core/platform/groupshare.h"
+#include "core/platform/programpath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,11 +13,12 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
 namespace {
 
 QString g_programFolderOverride;
 std::optional<bool> g_writableOverride;
-std::optional<bool> g_yearWritableOverride;
 
 // Really tries to create (and remove at once) a file in the folder.
 bool canWriteInto(const QString &folder)
@@ -32,22 +35,32 @@ bool sameFolder(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-// Whether the year folders may go into the program folder itself.
+// Whether the year folders are those of the program folder itself.
 bool programFolderTakesYears(const QString &program)
 {
-    if (g_writableOverride)
-        return *g_writableOverride;
-    const QString installed = installedProgramFolder();
-    if (!installed.isEmpty() && sameFolder(program, installed))
-        return false; // never probed: nothing is written there
-    return canWriteInto(program);
+    if (!g_writableOverride) {
+        const QString installed = installedProgramFolder();
+        if (!installed.isEmpty() && sameFolder(program, installed))
+            return false; // never probed: nothing is written there
+    }
+    // The club's years are where they are, written or only read there:
+    // another folder in their place would start a second set of files.
+    if (!yearFoldersIn(program).isEmpty())
+        return true;
+    return g_writableOverride ? *g_writableOverride : canWriteInto(program);
 }
 
 // The user's application data folder (~/.local/share/MERVANDES on Linux,
-// %APPDATA%\MERVANDES on Windows), created when missing.
+// %APPDATA%\MERVANDES on Windows), not created.
+QString userDataPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// The same, created when missing.
 QString userDataFolder()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString data = userDataPath();
     if (!data.isEmpty())
         QDir().mkpath(data);
     return data;
@@ -72,11 +85,6 @@ void setProgramFolderWritableOverride(std::optional<bool> writable)
     g_writableOverride = writable;
 }
 
-void setYearFolderWritableOverride(std::optional<bool> writable)
-{
-    g_yearWritableOverride = writable;
-}
-
 QString installedProgramFolder()
 {
 #if defined(Q_OS_WIN)
@@ -92,8 +100,20 @@ QString installedProgramFolder()
 #endif
 }
 
+QString programFolderProblem()
+{
+    if (!g_programFolderOverride.isEmpty() || platform::programPathReadable())
+        return QString();
+    return QStringLiteral("Le dossier du programme « %1 » ne peut pas être utilisé : son nom, ou celui "
+                          "d'un dossier qui le contient, n'est pas valide dans l'encodage des noms de "
+                          "fichiers du système (UTF-8). Renommez ce dossier, puis relancez le programme.")
+        .arg(QDir::toNativeSeparators(programFolder()));
+}
+
 QString baseFolder()
 {
+    if (!programFolderProblem().isEmpty())
+        return QString();
     const QString program = programFolder();
     return programFolderTakesYears(program) ? program : userDataFolder();
 }
@@ -118,38 +138,29 @@ QStringList yearFoldersIn(const QString &folder)
 
 YearFolderPlace yearFolderPlace(const QString &year)
 {
-    const QString program = programFolder();
-    if (programFolderTakesYears(program))
-        return {program, QString()};
-
-    // A read-only folder of year folders, shared by a club: a year folder
-    // there that can itself be written is used where it is.
-    const QStringList shared = yearFoldersIn(program);
-    if (shared.isEmpty())
-        return {userDataFolder(), QString()};
-    const QString sharedYear = QDir(program).filePath(year);
-    if (isSafeYearText(year) && QFileInfo(sharedYear).isDir()) {
-        const bool writable =
-            g_yearWritableOverride ? *g_yearWritableOverride : canWriteInto(sharedYear);
-        if (writable)
-            return {program, QString()};
+    YearFolderPlace place;
+    place.problem = programFolderProblem();
+    if (!place.problem.isEmpty())
+        return place;
+    place.base = baseFolder();
+    if (place.base.isEmpty()) {
+        place.problem = QStringLiteral("Aucun dossier ne peut recevoir le dossier de l'année « %1 ».").arg(year);
+        return place;
     }
-
-    // Otherwise the user's own folder, which is not to start empty
-    // silently while the shared folders hold the club's results.
-    YearFolderPlace place{userDataFolder(), QString()};
-    if (place.base.isEmpty() || !isSafeYearText(year))
+    // The user's own folder may hold this year too (made there while the
+    // program folder was not used): its files are not used, and the person
+    // is not to think them lost or in use.
+    const QString user = userDataPath();
+    if (user.isEmpty() || !isSafeYearText(year) || sameFolder(user, place.base)
+        || !yearFoldersIn(user).contains(year))
         return place;
-    const QString target = QDir(place.base).filePath(year);
-    if (QFileInfo::exists(target))
-        return place;
-    place.notice =
-        QStringLiteral("Le dossier du programme « %1 » ne peut pas être modifié ; il contient "
-                       "les dossiers d'année %2.\nLes données de l'année %3 seront "
-                       "enregistrées dans « %4 ».\nPour reprendre les données d'une année, "
-                       "copiez son dossier dans « %5 ».")
-            .arg(QDir::toNativeSeparators(program), shared.join(QStringLiteral(", ")), year,
-                 QDir::toNativeSeparators(target), QDir::toNativeSeparators(place.base));
+    place.notice = QStringLiteral("Les dossiers des années sont ceux du dossier du programme « %1 » : "
+                                  "l'année %2 y est lue dans « %3 ».\nLe dossier « %4 » de votre dossier "
+                                  "personnel contient aussi des fichiers de l'année %2 : ils ne sont pas "
+                                  "utilisés, et restent où ils sont.")
+                       .arg(QDir::toNativeSeparators(place.base), year,
+                            QDir::toNativeSeparators(QDir(place.base).filePath(year)),
+                            QDir::toNativeSeparators(QDir(user).filePath(year)));
     return place;
 }
 
@@ -195,8 +206,7 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error, QStri
     };
 
     if (base.isEmpty())
-        return fail(QStringLiteral("Aucun dossier ne peut recevoir le dossier de l'année « %1 ».")
-                        .arg(year));
+        return fail(place.problem);
     if (!isSafeYearText(year)) {
         // Shown with its control characters made visible, so that the user
         // sees what was typed.
@@ -207,8 +217,12 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error, QStri
                         .arg(visible));
     }
     if (!QFileInfo(path).isDir()) {
-        if (!QDir().mkdir(path))
-            return fail(QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(shown));
+        platform::clearFileError();
+        if (!QDir().mkdir(path)) {
+            const int code = platform::lastFileError() ? platform::lastFileError() : EACCES;
+            return fail(QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
+                            .arg(shown, categoryfile::describeErrno(code)));
+        }
         // Made in a folder the accounts of a group share: theirs too, with
         // its group and set-group-id, so that the category files,
         // "sauvegardes" and the locks made in it are the group's as well.

@@ -8,7 +8,8 @@
 // The year folder: a folder named after the working year inside the folder
 // that receives the year folders (normally the program's own folder). The
 // category files of a year are opened by bare name once their year folder is
-// the process's current folder.
+// the process's current folder. The start window and every command line
+// find it by the same functions here.
 
 // The folder that holds the program file, or the override when one is set.
 QString programFolder();
@@ -21,10 +22,6 @@ void setProgramFolderOverride(const QString &folder);
 // the override.
 void setProgramFolderWritableOverride(std::optional<bool> writable);
 
-// Same as setProgramFolderWritableOverride, for the year folders found
-// inside a program folder that cannot be written.
-void setYearFolderWritableOverride(std::optional<bool> writable);
-
 // The folder the program is installed into by its package (for example
 // /usr/bin), or an empty text when the build does not say. On Windows: the
 // program folder when the installer put it there (its uninstaller
@@ -32,9 +29,20 @@ void setYearFolderWritableOverride(std::optional<bool> writable);
 // never put there, even by a user who could write into it.
 QString installedProgramFolder();
 
-// The folder that receives the year folders: the program folder when it can
-// be written and is not the installed program folder, otherwise the user's
-// application data folder (created when missing).
+// Empty when the program folder can be named; otherwise, in French, why it
+// cannot: a name on its path that is not valid in the system's encoding of
+// file names (see platform::programPathReadable). No other folder is used
+// in its place then.
+QString programFolderProblem();
+
+// The folder that receives the year folders, for the window and every
+// command line alike: the program folder when it holds year folders
+// (yearFoldersIn), whether it can be written or not (a club's folder on a
+// CD or a read-only share is read there, and nothing is stored elsewhere
+// in its place), or when it holds none yet and can be written (a portable
+// copy's first year); never the installed program folder. Otherwise the
+// user's application data folder (created when missing). Empty when
+// programFolderProblem() says why no folder can be named.
 QString baseFolder();
 
 // The names of the year folders inside a folder, sorted: folders whose names
@@ -44,18 +52,19 @@ QStringList yearFoldersIn(const QString &folder);
 
 // Where the folder of a year goes, and what the user should be told.
 struct YearFolderPlace {
-    // The folder that receives the year folder (empty when none can).
+    // The folder that receives the year folder: baseFolder(); empty when
+    // none can (problem tells why).
     QString base;
     // A French text for the user, empty when there is nothing to say: set
-    // when the year goes into the user's data folder for the first time
-    // while the program folder holds year folders that cannot be used.
+    // when the year folders are those of the program folder while the
+    // user's data folder holds a folder of this year too, whose files are
+    // not used there (and stay where they are).
     QString notice;
+    // In French, why no folder can receive the year folder; empty when one
+    // can.
+    QString problem;
 };
 
-// baseFolder(), except for a program folder that cannot be written but
-// already holds year folders (a club's shared folder): the year's own folder
-// there is used when it can be written; otherwise the year goes into the
-// user's data folder, with a notice when that starts it empty.
 YearFolderPlace yearFolderPlace(const QString &year);
 
 // False for a year text that cannot name one folder level: empty, "." or
@@ -69,12 +78,13 @@ bool isSafeYearText(const QString &year);
 // the process's current folder. Sets *folder (when given) to the folder, in
 // native separators, even on failure. On failure returns false, leaves the
 // current folder unchanged and sets *error (when given) to a French text
-// naming the folder. On success sets *notice (when given) to the place's
-// notice, which the caller shows.
+// naming the folder and the cause ("Le dossier « … » ne peut pas être créé
+// (le disque est en lecture seule)."). On success sets *notice (when given)
+// to the place's notice, which the caller shows.
 bool enterYearFolder(const QString &year, QString *folder, QString *error,
                      QString *notice = nullptr);
 
-// The folder of a year where the start window would find it
+// The folder of a year where the start window finds it
 // (yearFolderPlace(year).base joined with the year), when it exists;
 // otherwise an empty text. Creates nothing there.
 QString existingYearFolder(const QString &year);

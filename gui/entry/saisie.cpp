@@ -2,6 +2,7 @@
 
 #include "core/category/category.h"
 #include "core/category/questions.h"
+#include "core/category/typingnotes.h"
 #include "core/rows/completion.h"
 #include "core/rows/rowmarker.h"
 #include "core/category/session.h"
@@ -36,6 +37,8 @@ QLabel *footMark(QMainWindow *window, const QString &objectName, const QString &
     auto *mark = new QLabel(window);
     mark->setObjectName(objectName);
     mark->setAccessibleName(accessibleName);
+    mark->setAccessibleDescription(accessibleName);
+    mark->setProperty("footName", accessibleName);
     mark->setTextFormat(Qt::PlainText);
     mark->setWordWrap(true);
     mark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
@@ -44,12 +47,23 @@ QLabel *footMark(QMainWindow *window, const QString &objectName, const QString &
     return mark;
 }
 
+// Shows a text on a label of the foot so that a screen reader reads it:
+// the text is the label's accessible name (its change announced), the
+// label's own name, which it keeps while it says nothing, its description.
+void setFootText(QLabel *label, const QString &text, const QString &name)
+{
+    label->setText(text);
+    label->setAccessibleDescription(name);
+    label->setAccessibleName(text.isEmpty() ? name : text);
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
 // Shows text in a foot mark, read out by a screen reader as an alert; an
 // empty text hides it.
 void setFootMark(QLabel *mark, const QString &text)
 {
-    mark->setText(text);
-    mark->setAccessibleDescription(text);
+    setFootText(mark, text, mark->property("footName").toString());
     mark->setVisible(!text.isEmpty());
     if (!text.isEmpty()) {
         QAccessibleEvent alert(mark, QAccessible::Alert);
@@ -115,6 +129,7 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statut"));
     m_statusLine->setAccessibleName(QStringLiteral("Ligne d'état"));
+    m_statusLine->setAccessibleDescription(QStringLiteral("Ligne d'état"));
     m_statusLine->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_statusLine, 1);
     m_completions = new CompletionList(central);
@@ -206,16 +221,21 @@ void saisie::updateStatus()
     if (!m_category)
         return;
     bool mark = false;
-    const QString text = m_help ? m_help->remark(m_category->rows(), current()->Row(), &mark) : QString();
+    const QString remark = m_help ? m_help->remark(m_category->rows(), current()->Row(), &mark) : QString();
+    // What typing the cell gives first (a cut, a ring's compact form), then
+    // what is known of the row.
+    QStringList lines;
+    if (!m_typingNote.isEmpty())
+        lines << m_typingNote;
+    if (!remark.isEmpty())
+        lines << remark;
+    const QString text = lines.join(QStringLiteral(" · "));
     if (text == m_statusLine->text())
         return;
-    m_statusLine->setText(text);
-    m_statusLine->setAccessibleDescription(text);
-    m_statusLine->setStyleSheet(mark ? QStringLiteral("QLabel { color: #a05000; font-weight: bold; }") : QString());
-    if (!text.isEmpty()) {
-        QAccessibleEvent changed(m_statusLine, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+    m_statusLine->setStyleSheet(mark || !m_typingNote.isEmpty()
+                                    ? QStringLiteral("QLabel { color: #a05000; font-weight: bold; }")
+                                    : QString());
+    setFootText(m_statusLine, text, QStringLiteral("Ligne d'état"));
 }
 
 void saisie::showJournalFailure(const QString &error)
@@ -290,7 +310,16 @@ bool saisie::load()
             [this](const QModelIndex &now, const QModelIndex &before) {
                 if (now.row() != before.row() || now.column() != before.column())
                     m_completions->close();
-                if (now.row() != m_statusRow) {
+                // The pigeon cell left: its ring written as it is stored.
+                bool told = false;
+                if (before.isValid() && before.column() == Column::Pigeon
+                    && (now.row() != before.row() || now.column() != before.column())) {
+                    told = fitPigeon(before.row() + 1);
+                } else if (now.row() != before.row() || now.column() != before.column()) {
+                    told = !m_typingNote.isEmpty();
+                    m_typingNote.clear();
+                }
+                if (now.row() != m_statusRow || told) {
                     m_statusRow = now.row();
                     updateStatus();
                 }
@@ -303,6 +332,9 @@ bool saisie::load()
     // size (resizeEvent): under a desktop panel the last rows and the lower
     // scroll arrow stay in sight.
     fitGrid();
+    // A journal taken back may hold a ring typed in full, its cell not yet
+    // left: the cursor goes there, so that leaving it writes its form.
+    showOverlongPigeon();
     return true;
 }
 
@@ -329,10 +361,21 @@ void saisie::KeyPress(short &k)
     }
     if (k == 8)
         m_category->eraseCharacter(g->Row(), g->Col());
-    if (k > 27 && k <= 255 && !m_category->typeCharacter(g->Row(), g->Col(), static_cast<unsigned char>(k)))
-        QApplication::beep(); // the field is full: what is shown is what is stored
-    if (k == 8 || (k > 27 && k <= 255))
+    bool refused = false;
+    if (k > 27 && k <= 255 && !m_category->typeCharacter(g->Row(), g->Col(), static_cast<unsigned char>(k))) {
+        refused = true;
+        QApplication::beep(); // the field is full: the status line says what is kept
+    }
+    if (k == 8 || (k > 27 && k <= 255)) {
         offerCompletions();
+        // The field's width and what it keeps, while the text is longer.
+        const QString note = typingnotes::whileTyping(g->Col(), m_category->rows().TextMatrix(g->Row(), g->Col()),
+                                                      refused);
+        if (note != m_typingNote) {
+            m_typingNote = note;
+            updateStatus();
+        }
+    }
     if (k == 13) {
         m_completions->close();
         updateStatus();
@@ -380,13 +423,51 @@ void saisie::KeyDown(short &k, short)
     // selection was drawn upwards.
     Grid *g = current();
     m_category->clearCells(g->Row(), g->RowSel(), g->Col());
+    if (!m_typingNote.isEmpty()) {
+        m_typingNote.clear(); // nothing left to cut
+        updateStatus();
+    }
+}
+
+bool saisie::fitPigeon(int row)
+{
+    if (!m_category)
+        return false;
+    const QString typed = m_category->rows().TextMatrix(row, Column::Pigeon);
+    const std::optional<rings::Fitted> fitted = m_category->fitPigeon(row);
+    const QString note = fitted ? typingnotes::whenLeft(typed, *fitted) : QString();
+    const bool changed = note != m_typingNote;
+    m_typingNote = note;
+    return changed;
+}
+
+void saisie::leavePigeonCell()
+{
+    Grid *g = current();
+    if (g->Col() == Column::Pigeon && fitPigeon(g->Row()))
+        updateStatus();
+}
+
+void saisie::showOverlongPigeon()
+{
+    // An undo or a redo gave back a ring typed in full: the cursor goes
+    // into its cell, so that leaving it writes its compact form again.
+    const int row = m_category->overlongPigeonRow();
+    if (row == 0)
+        return;
+    Grid *g = current();
+    g->setRow(row);
+    g->setCol(Column::Pigeon);
+    m_typingNote = typingnotes::whileTyping(Column::Pigeon, m_category->rows().TextMatrix(row, Column::Pigeon), false);
 }
 
 void saisie::Click()
 {
     Grid *g = current();
-    if (g->RowSel() == g->Rows() - 1 && g->Row() == 1)
+    if (g->RowSel() == g->Rows() - 1 && g->Row() == 1) {
+        leavePigeonCell();
         TRIER();
+    }
 }
 
 void saisie::TRIER()
@@ -396,6 +477,7 @@ void saisie::TRIER()
 
 bool saisie::menuClick()
 {
+    leavePigeonCell();
     // Stored in ranking order: the points column becomes the current one.
     current()->setCol(Column::Points);
     const CategorySession::MenuOutcome outcome = m_session->menu();
@@ -431,6 +513,7 @@ void saisie::tell(const Notice &notice)
 
 void saisie::prinClick()
 {
+    leavePigeonCell();
     current()->setCol(Column::Points);
     TRIER();
     // The PDF written when there is no printer goes beside the category
@@ -440,6 +523,7 @@ void saisie::prinClick()
 
 void saisie::ajClick()
 {
+    leavePigeonCell();
     m_category->addRow();
 }
 
@@ -448,6 +532,7 @@ void saisie::undoClick()
     m_completions->close();
     if (!m_category->undo())
         QApplication::beep();
+    showOverlongPigeon();
     updateStatus();
 }
 
@@ -456,16 +541,19 @@ void saisie::redoClick()
     m_completions->close();
     if (!m_category->redo())
         QApplication::beep();
+    showOverlongPigeon();
     updateStatus();
 }
 
 void saisie::copyClick()
 {
+    leavePigeonCell();
     m_category->copyOwner(current()->Row());
 }
 
 void saisie::pasteClick()
 {
+    leavePigeonCell();
     // Rows Row to RowSel, none when drawn upwards.
     Grid *g = current();
     m_category->pasteOwner(g->Row(), g->RowSel());

@@ -108,8 +108,18 @@ protected:
     // The completions for the cell being typed into, and accepting one.
     void offerCompletions();
     void acceptCompletion();
-    // What the status line says about the row under the cursor.
+    // What the status line says about the row under the cursor, after what
+    // typing the current cell gives (a text cut, a ring's compact form).
     void updateStatus();
+    // The pigeon cell of row left: a text longer than its field written as
+    // it is stored (Category::fitPigeon), said on the status line. True
+    // when what the status line says of it changed.
+    bool fitPigeon(int row);
+    // Before a command: the current cell, when a pigeon cell, is left.
+    void leavePigeonCell();
+    // After an undo or a redo: the cursor into a pigeon cell given back
+    // longer than its field.
+    void showOverlongPigeon();
     // The marks of the rows in sight (an exhibitor close to a known one),
     // asked again delayMs after the last change, so that typing does not
     // wait for them.
@@ -132,6 +142,7 @@ private:
     CompletionList *m_completions = nullptr;
     std::unique_ptr<TypingHelp> m_help;
     int m_statusRow = -1;
+    QString m_typingNote; // what typing the current cell gives
     std::unique_ptr<RowMarker> m_marker;
     QTimer *m_markTimer = nullptr;
     // The marks' timer continues a refresh begun (rows left to ask): a

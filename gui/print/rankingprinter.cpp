@@ -1,6 +1,6 @@
 #include "gui/print/rankingprinter.h"
 
-#include "core/platform/replacefile.h"
+#include "core/data/durablewrite.h"
 #include "core/print/pagepainter.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 
 
 #ifdef MERVANDES_HAVE_CUPS
@@ -24,55 +24,34 @@ PrinterTarget *g_target = nullptr;
 
 const QString kTitle = QStringLiteral("CLASSEMENT");
 
-// A PDF is complete when its last bytes hold the end-of-file marker.
-bool looksComplete(const QString &path)
+// Writes the page as a PDF at path, laid out as the default PDF printer
+// lays it out (its page, margins and resolution), through the checked
+// writer of documents: a complete new file replaces the earlier one, or
+// the earlier one stays as it was. False with the French cause.
+bool writeRankingPdf(const RankingPage &page, const QString &docName, const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
-        return false;
-    file.seek(qMax<qint64>(0, file.size() - 1024));
-    return file.readAll().contains("%%EOF");
-}
-
-// Replaces a file by another one; the old one stays until the new one is in
-// place where the system allows it.
-bool replaceFile(const QString &from, const QString &to)
-{
-    int code = 0;
-    if (platform::replaceFile(from, to, &code))
-        return true;
-    // File systems that cannot replace a file in one step.
-    return QFile::exists(to) && QFile::remove(to) && QFile::rename(from, to);
-}
-
-// Writes the page as a PDF at path. It is written under a temporary name in
-// the same folder and takes its name only once complete, so that a failure
-// leaves neither a half-written file nor a damaged earlier one.
-bool writeRankingPdf(const RankingPage &page, const QString &docName, const QString &path)
-{
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.dir().filePath(QStringLiteral(".classement-XXXXXX.pdf")));
-    if (!temp.open())
-        return false;
-    const QString tempName = temp.fileName();
-    temp.close();
-
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(tempName);
-        printer.setDocName(docName);
-        if (!paintRankingPage(printer, page))
-            return false;
-    }
-    if (!looksComplete(tempName))
-        return false;
-    QFile::setPermissions(tempName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                        | QFile::ReadOther);
-    if (!replaceFile(tempName, path))
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+    QPrinter model(QPrinter::HighResolution);
+    model.setOutputFormat(QPrinter::PdfFormat);
+    model.setPageOrientation(QPageLayout::Portrait);
+    const QPageLayout layout = model.pageLayout();
+    const int resolution = model.resolution();
+    return categoryfile::writeDocument(
+        path,
+        [&](QIODevice &device) {
+            QPdfWriter writer(&device);
+            writer.setResolution(resolution);
+            writer.setPageLayout(layout);
+            writer.setTitle(docName);
+            writer.setCreator(QStringLiteral("MERVANDES"));
+            QPainter painter;
+            if (!painter.begin(&writer))
+                return false;
+            PagePainter pages(painter, resolution / 25.4, layout.paintRectPixels(resolution).height(),
+                              [&writer] { return writer.newPage(); });
+            const bool painted = pages.paint(page.lines);
+            return painter.end() && painted;
+        },
+        error);
 }
 
 // Whether ending a painter on this printer submits a job to a CUPS queue:
@@ -227,7 +206,8 @@ void printRanking(QWidget *parent, const RankingPage &page, const QString &capti
     const QString reason = hadPrinter
         ? QStringLiteral("L'imprimante n'a pas accepté le document.")
         : QStringLiteral("Aucune imprimante n'est installée.");
-    if (writeRankingPdf(page, docName, path)) {
+    QString error;
+    if (writeRankingPdf(page, docName, path, &error)) {
         Dialogs::instance().message(
             parent,
             reason + QStringLiteral("\nLe classement a été enregistré dans le fichier :\n") + shown,
@@ -237,7 +217,7 @@ void printRanking(QWidget *parent, const RankingPage &page, const QString &capti
             parent,
             reason
                 + QStringLiteral("\nLe classement n'a pas pu être enregistré dans le fichier :\n")
-                + shown,
+                + shown + QStringLiteral("\n(%1)").arg(error),
             kTitle, QMessageBox::Critical);
     }
 }

@@ -48,7 +48,8 @@ QString rankingPdfFileName(const QString &caption);
 // default printer without any dialog, and nothing is shown when it has been
 // sent. When there is no printer, or the printer does not take the document,
 // the same page is written as a PDF named after the caption into yearFolder
-// and a message tells the user where; a message also tells when even that
-// fails.
+// (every write checked: a complete new file replaces an earlier one, or the
+// earlier one stays as it was) and a message tells the user where; a
+// message also tells when even that fails, and why.
 void printRanking(QWidget *parent, const RankingPage &page, const QString &caption,
                   const QString &yearFolder);

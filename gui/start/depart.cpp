@@ -4,6 +4,8 @@
 #include "gui/start/exhibitorsrun.h"
 #include "gui/start/importrun.h"
 #include "gui/start/labelsdialog.h"
+#include "gui/start/showsettingsdialog.h"
+#include "gui/start/accountsdialog.h"
 #include "gui/start/palmaresrun.h"
 #include "gui/start/showrun.h"
 #include "core/data/categorynames.h"
@@ -119,6 +121,11 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     avant = menuBar()->addMenu(QStringLiteral("Avant l'exposition"));
     avant->setObjectName(QStringLiteral("avant"));
     avant->setAccessibleName(QStringLiteral("Avant l'exposition"));
+    exposition = avant->addAction(QStringLiteral("Exposition…"));
+    exposition->setObjectName(QStringLiteral("exposition"));
+    exposition->setToolTip(QStringLiteral("Le nom, le lieu, les dates, les tarifs, les prix et les juges de "
+                                          "l'exposition"));
+    avant->addSeparator();
     catalogue = avant->addAction(QStringLiteral("Catalogue"));
     catalogue->setObjectName(QStringLiteral("catalogue"));
     fichesA6 = avant->addAction(QStringLiteral("Fiches de jugement A6 (4 par page)"));
@@ -127,6 +134,12 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
     fichesA5->setObjectName(QStringLiteral("fichesA5"));
     etiquettes = avant->addAction(QStringLiteral("Étiquettes des cages…"));
     etiquettes->setObjectName(QStringLiteral("etiquettes"));
+    juges = avant->addAction(QStringLiteral("Feuilles des juges"));
+    juges->setObjectName(QStringLiteral("juges"));
+    avant->addSeparator();
+    comptes = avant->addAction(QStringLiteral("Comptes…"));
+    comptes->setObjectName(QStringLiteral("comptes"));
+    comptes->setToolTip(QStringLiteral("Le dû, les paiements et le solde de chaque exposant, les reçus"));
     avant->addSeparator();
     importer = avant->addAction(QStringLiteral("Importer des engagements…"));
     importer->setObjectName(QStringLiteral("importer"));
@@ -157,6 +170,32 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
         if (dialog.exec() == QDialog::Accepted)
             runLabels(this, workingYear(), m_yearFolder, dialog.sheet(), dialog.firstLabel());
     });
+    connect(exposition, &QAction::triggered, this, [this, workingYear] {
+        if (m_yearFolder.isEmpty()) {
+            Dialogs::instance().message(this,
+                                        QStringLiteral("L'année %1 n'a pas de dossier : aucune "
+                                                       "catégorie n'a été saisie.")
+                                            .arg(workingYear()),
+                                        QStringLiteral("Exposition"), QMessageBox::Warning);
+            return;
+        }
+        ShowSettingsDialog dialog(workingYear(), m_yearFolder, this);
+        dialog.exec();
+    });
+    connect(comptes, &QAction::triggered, this, [this, workingYear] {
+        if (m_yearFolder.isEmpty()) {
+            Dialogs::instance().message(this,
+                                        QStringLiteral("L'année %1 n'a pas de dossier : aucune "
+                                                       "catégorie n'a été saisie.")
+                                            .arg(workingYear()),
+                                        QStringLiteral("Comptes"), QMessageBox::Warning);
+            return;
+        }
+        AccountsDialog dialog(workingYear(), m_yearFolder, this);
+        dialog.exec();
+    });
+    connect(juges, &QAction::triggered, this,
+            [this, workingYear] { runJudges(this, workingYear(), m_yearFolder); });
     connect(importer, &QAction::triggered, this,
             [this, workingYear] { runImport(this, workingYear(), m_yearFolder, yearFilesChanged); });
     connect(exposants, &QAction::triggered, this, [this, workingYear] {

@@ -70,10 +70,13 @@ public:
     // and "Quitter".
     QAction *an = nullptr;
     QMenu *avant = nullptr;
+    QAction *exposition = nullptr;
     QAction *catalogue = nullptr;
     QAction *fichesA6 = nullptr;
     QAction *fichesA5 = nullptr;
     QAction *etiquettes = nullptr;
+    QAction *juges = nullptr;
+    QAction *comptes = nullptr;
     QAction *importer = nullptr;
     QAction *exposants = nullptr;
     QAction *palm = nullptr;

@@ -1,6 +1,7 @@
 #include "gui/start/importpreview.h"
 
 #include "core/import/importcolumns.h"
+#include "core/text/textutil.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -42,7 +43,9 @@ ImportPreviewDialog::ImportPreviewDialog(const SpreadsheetText &sheet, const QSt
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QStringList headLabels;
     for (int c = 0; c < columns; ++c) {
-        const QString head = m_heads.value(c).trimmed();
+        // Shortened as in messages: a cell of millions of characters would
+        // take the table minutes to measure.
+        const QString head = shortened(m_heads.value(c).trimmed());
         headLabels << (head.isEmpty() ? QStringLiteral("Colonne %1").arg(c + 1) : head);
     }
     table->setHorizontalHeaderLabels(headLabels);
@@ -64,9 +67,11 @@ ImportPreviewDialog::ImportPreviewDialog(const SpreadsheetText &sheet, const QSt
         choices << choice;
     }
     for (qsizetype i = 1; i <= shown; ++i) {
-        const QStringList &fields = sheet.records.at(i).fields;
-        for (int c = 0; c < fields.size(); ++c)
-            table->setItem(int(i), c, new QTableWidgetItem(fields.at(c)));
+        const SpreadsheetRecord &record = sheet.records.at(i);
+        if (!record.problem.isEmpty())
+            table->setItem(int(i), 0, new QTableWidgetItem(record.problem));
+        for (int c = 0; c < record.fields.size(); ++c)
+            table->setItem(int(i), c, new QTableWidgetItem(shortened(record.fields.at(c))));
     }
     table->resizeColumnsToContents();
 

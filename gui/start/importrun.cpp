@@ -75,6 +75,8 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder,
     lines += result.written;
     if (!result.respelled.isEmpty())
         lines << QString() << QStringLiteral("Écrit comme au registre :") << cut(result.respelled);
+    if (!result.ringNotes.isEmpty())
+        lines << QString() << QStringLiteral("Bagues à vérifier :") << cut(result.ringNotes);
     const QStringList problems = result.errors + result.held + result.skipped;
     if (!problems.isEmpty())
         lines << QString() << QStringLiteral("Laissé de côté :") << cut(problems);

@@ -11,7 +11,8 @@ namespace {
 const QString kTitle = QStringLiteral("Avant l'exposition");
 
 bool run(QWidget *parent, const QString &what, const QString &year, const QString &yearFolder,
-         const std::function<ShowResult(const ShowDocuments::Progress &)> &write)
+         const std::function<ShowResult(const ShowDocuments::Progress &)> &write,
+         const QStringList *notes = nullptr)
 {
     if (yearFolder.isEmpty()) {
         Dialogs::instance().message(parent,
@@ -40,13 +41,21 @@ bool run(QWidget *parent, const QString &what, const QString &year, const QStrin
     progress.close();
 
     const QStringList problems = result.unreadable + result.errors;
+    QString text;
     if (!problems.isEmpty()) {
-        QString text = problems.join(QLatin1Char('\n'));
+        text = problems.join(QLatin1Char('\n'));
         if (!result.written.isEmpty())
             text += QStringLiteral("\n\nLe document a été écrit avec les autres catégories :\n%1")
                         .arg(result.written);
-        Dialogs::instance().message(parent, text, kTitle, QMessageBox::Warning);
     }
+    // What the document's first page asks to check, told here too.
+    if (notes && !notes->isEmpty() && !result.written.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("À vérifier :\n") + notes->join(QLatin1Char('\n'));
+    }
+    if (!text.isEmpty())
+        Dialogs::instance().message(parent, text, kTitle, QMessageBox::Warning);
     if (result.written.isEmpty())
         return false;
     if (!Dialogs::instance().openDocument(result.written)) {
@@ -84,4 +93,15 @@ bool runLabels(QWidget *parent, const QString &year, const QString &yearFolder,
                [&](const ShowDocuments::Progress &p) {
                    return ShowDocuments::labels(year, yearFolder, sheet, firstLabel, QString(), p);
                });
+}
+
+bool runJudges(QWidget *parent, const QString &year, const QString &yearFolder)
+{
+    QStringList warnings;
+    return run(
+        parent, QStringLiteral("Feuilles des juges"), year, yearFolder,
+        [&](const ShowDocuments::Progress &p) {
+            return ShowDocuments::judges(year, yearFolder, QString(), p, &warnings);
+        },
+        &warnings);
 }

@@ -16,5 +16,8 @@ class QWidget;
 // written.
 bool runCatalogue(QWidget *parent, const QString &year, const QString &yearFolder);
 bool runCards(QWidget *parent, const QString &year, const QString &yearFolder, CardFormat format);
+// The judges' sheets; the warnings of their first page (a judge loaded
+// beyond the usual, a category without judge) are told too.
+bool runJudges(QWidget *parent, const QString &year, const QString &yearFolder);
 bool runLabels(QWidget *parent, const QString &year, const QString &yearFolder,
                const LabelSheet &sheet, int firstLabel);

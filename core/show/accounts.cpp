@@ -1,0 +1,107 @@
+#include "core/show/accounts.h"
+
+#include "core/palmares/palmarescsv.h"
+#include "core/palmares/palmaresreader.h"
+#include "core/register/ownerkey.h"
+#include "core/rows/sortkey.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <algorithm>
+
+namespace accounts {
+
+Accounts compute(const QString &year, const ShowSettings &show, const QList<Pigeon> &pigeons,
+                 const QList<Payment> &payments)
+{
+    Accounts out;
+    out.year = year;
+    out.show = show;
+    QHash<QString, qsizetype> byKey;
+    for (const Pigeon &p : pigeons) {
+        const QString key = ownerkey::key(p.name, p.locality);
+        auto it = byKey.constFind(key);
+        qsizetype at;
+        if (it == byKey.cend()) {
+            at = out.exhibitors.size();
+            ExhibitorAccount account;
+            account.key = key;
+            account.name = p.name;
+            account.locality = p.locality;
+            out.exhibitors << account;
+            byKey.insert(key, at);
+        } else {
+            at = *it;
+        }
+        ExhibitorAccount &a = out.exhibitors[at];
+        ++a.pigeons;
+        if (!a.byCategory.isEmpty() && a.byCategory.last().first == p.category)
+            ++a.byCategory.last().second;
+        else
+            a.byCategory.append({p.category, 1});
+    }
+    for (ExhibitorAccount &a : out.exhibitors) {
+        a.dueCents = a.pigeons * show.entryFeeCents + show.catalogueCents;
+        out.dueCents += a.dueCents;
+    }
+    for (const Payment &p : payments) {
+        auto it = byKey.constFind(ownerkey::key(p.name, p.locality));
+        if (it == byKey.cend()) {
+            out.unmatched << p;
+            out.problems << QStringLiteral("Le paiement du %1 de %2 € au nom de « %3 »%4 ne correspond à "
+                                           "aucun exposant de l'année %5.")
+                                .arg(p.date.toString(QStringLiteral("dd/MM/yyyy")),
+                                     showsettings::formatAmount(p.cents), p.name,
+                                     p.locality.isEmpty() ? QString()
+                                                          : QStringLiteral(" (%1)").arg(p.locality),
+                                     year);
+            continue;
+        }
+        ExhibitorAccount &a = out.exhibitors[*it];
+        a.payments << p;
+        a.paidCents += p.cents;
+        out.paidCents += p.cents;
+    }
+    const QCollator &collator = frenchCollator();
+    std::stable_sort(out.exhibitors.begin(), out.exhibitors.end(),
+                     [&collator](const ExhibitorAccount &a, const ExhibitorAccount &b) {
+                         const int c = collator.compare(a.name, b.name);
+                         return c != 0 ? c < 0 : collator.compare(a.locality, b.locality) < 0;
+                     });
+    return out;
+}
+
+Accounts read(const QString &year, const QString &yearFolder)
+{
+    const PalmaresData data = palmares::readYear(year, yearFolder);
+    QStringList problems = data.unreadable;
+    const ShowSettings show = showsettings::read(yearFolder, &problems);
+    const QList<Payment> paid = payments::read(yearFolder, &problems);
+    QList<Pigeon> pigeons;
+    for (const PalmaresCategory &cat : data.categories) {
+        QList<PalmaresEntry> byRecord = cat.entries;
+        std::sort(byRecord.begin(), byRecord.end(),
+                  [](const PalmaresEntry &a, const PalmaresEntry &b) { return a.record < b.record; });
+        for (const PalmaresEntry &e : byRecord)
+            pigeons << Pigeon{e.cells[Column::Nom], e.cells[Column::Localite], cat.name};
+    }
+    Accounts out = compute(year, show, pigeons, paid);
+    out.problems = problems + out.problems;
+    return out;
+}
+
+QByteArray csv(const Accounts &a)
+{
+    QString text = QStringLiteral("\uFEFFExposant;Localité;Pigeons;Dû;Payé;Solde\r\n");
+    for (const ExhibitorAccount &e : a.exhibitors) {
+        text += palmares::csvTextField(e.name) + QLatin1Char(';') + palmares::csvTextField(e.locality)
+            + QLatin1Char(';') + QString::number(e.pigeons) + QLatin1Char(';')
+            + showsettings::formatAmount(e.dueCents) + QLatin1Char(';')
+            + showsettings::formatAmount(e.paidCents) + QLatin1Char(';')
+            + showsettings::formatAmount(e.balanceCents()) + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+} // namespace accounts

@@ -1,0 +1,358 @@
+#include "core/year/showsettings.h"
+
+#include "core/data/backups.h"
+#include "core/data/categorylock.h"
+#include "core/data/categorynames.h"
+#include "core/data/durablewrite.h"
+#include "core/text/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+const QString kFileName = QStringLiteral("exposition.ini");
+constexpr int kBackupsKept = 5;
+
+// A value as typed: QSettings reads an unquoted comma as a list separator,
+// which a text or an amount typed by hand may hold.
+QString textOf(const QVariant &value, const QString &separator)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(separator).trimmed();
+    return value.toString().trimmed();
+}
+
+bool parseWhole(const QString &text, int low, int high, int *value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    const int n = text.toInt();
+    if (n < low || n > high)
+        return false;
+    *value = n;
+    return true;
+}
+
+} // namespace
+
+QStringList ShowSettings::headingLines() const
+{
+    QStringList lines;
+    if (!name.isEmpty())
+        lines << name;
+    QStringList second;
+    if (!place.isEmpty())
+        second << place;
+    if (!dates.isEmpty())
+        second << dates;
+    if (!second.isEmpty())
+        lines << second.join(QStringLiteral(" \u2014 "));
+    return lines;
+}
+
+QString ShowSettings::shortHeading() const
+{
+    return name;
+}
+
+QString ShowSettings::judgeOf(int category) const
+{
+    for (const ShowJudge &judge : judges) {
+        if (judge.categories.contains(category))
+            return judge.name;
+    }
+    return QString();
+}
+
+namespace showsettings {
+
+QString filePath(const QString &yearFolder)
+{
+    return QDir(yearFolder).filePath(kFileName);
+}
+
+bool parseAmount(const QString &typed, qint64 *cents)
+{
+    QString text = typed.trimmed();
+    if (text.endsWith(QStringLiteral("\u20ac")))
+        text = text.chopped(1).trimmed();
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,7})(?:[.,]([0-9]{1,2}))?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    QString decimals = m.captured(2);
+    while (decimals.size() < 2)
+        decimals += QLatin1Char('0');
+    *cents = m.captured(1).toLongLong() * 100 + decimals.toLongLong();
+    return true;
+}
+
+bool parseAmountField(const QString &key, const QString &text, qint64 *cents, QString *error)
+{
+    if (text.trimmed().isEmpty()) {
+        *cents = 0;
+        return true;
+    }
+    if (parseAmount(text, cents))
+        return true;
+    *error = QStringLiteral("Le montant « %1 » de %2 n'est pas un montant en euros "
+                            "(par exemple 1,50).")
+                 .arg(text, key);
+    return false;
+}
+
+bool parsePercent(const QString &text, int *percent, QString *error)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *percent = 0;
+        return true;
+    }
+    if (parseWhole(t, 0, 100, percent))
+        return true;
+    *error = QStringLiteral("La part primée « %1 » n'est pas un pourcentage entier de 0 à 100.").arg(text);
+    return false;
+}
+
+bool parseBestCount(const QString &text, int *count, QString *error)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *count = 0;
+        return true;
+    }
+    if (parseWhole(t, 0, 999, count))
+        return true;
+    *error = QStringLiteral("Le nombre de meilleurs pigeons « %1 » n'est pas un nombre entier de 0 à 999.")
+                 .arg(text);
+    return false;
+}
+
+bool parseSeason(const QString &text, int *season, QString *error)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *season = 0;
+        return true;
+    }
+    if (parseWhole(t, 1900, 2999, season))
+        return true;
+    *error = QStringLiteral("La saison « %1 » n'est pas une année de quatre chiffres (par exemple 2026).")
+                 .arg(text);
+    return false;
+}
+
+bool parseCategories(const QString &text, QList<int> *categories, QString *error)
+{
+    QList<int> found;
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        int index = -1;
+        if (!parseWhole(part, 0, categories::kCount - 1, &index)) {
+            *error = QStringLiteral("« %1 » n'est pas un numéro de catégorie (de 0 à %2).")
+                         .arg(part)
+                         .arg(categories::kCount - 1);
+            return false;
+        }
+        if (!found.contains(index))
+            found << index;
+    }
+    std::sort(found.begin(), found.end());
+    *categories = found;
+    return true;
+}
+
+QString formatAmount(qint64 cents)
+{
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    const qint64 a = cents < 0 ? -cents : cents;
+    return sign + QString::number(a / 100) + QLatin1Char(',')
+        + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+ShowSettings read(const QString &yearFolder, QStringList *problems)
+{
+    ShowSettings s;
+    QStringList found;
+    const QString path = filePath(yearFolder);
+    const auto done = [&] {
+        if (problems)
+            *problems << found;
+        return s;
+    };
+    if (!QFileInfo::exists(path))
+        return done();
+    QByteArray bytes;
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            found << QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être lus (%2).")
+                         .arg(QDir::toNativeSeparators(path), probe.errorString());
+            return done();
+        }
+        bytes = probe.readAll();
+    }
+    // A file saved by hand in Windows-1252 (an older Notepad) is read as
+    // such: QSettings reads UTF-8 alone, so it reads a UTF-8 copy.
+    QTemporaryDir copyFolder;
+    QString readPath = path;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString checked = utf8(bytes);
+    if (utf8.hasError() && copyFolder.isValid()) {
+        readPath = copyFolder.filePath(kFileName);
+        QFile copy(readPath);
+        const QByteArray converted = cp1252::decode(bytes.constData(), bytes.size()).toUtf8();
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(converted) != converted.size() || !copy.flush())
+            readPath = path;
+        copy.close();
+    }
+    QSettings ini(readPath, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        found << QStringLiteral("Les réglages de l'exposition « %1 » ne sont pas un fichier INI lisible.")
+                     .arg(QDir::toNativeSeparators(path));
+        return done();
+    }
+    const auto text = [&](const char *key) {
+        return textOf(ini.value(QLatin1String(key)), QStringLiteral(", "));
+    };
+    const auto raw = [&](const char *key) { return textOf(ini.value(QLatin1String(key)), QStringLiteral(",")); };
+    s.name = text("exposition/nom");
+    s.place = text("exposition/lieu");
+    s.dates = text("exposition/dates");
+    s.club = text("exposition/club");
+    QString error;
+    if (!parseSeason(raw("exposition/saison"), &s.season, &error))
+        found << error;
+    if (!parseAmountField(QStringLiteral("l'engagement"), raw("tarifs/engagement"), &s.entryFeeCents, &error))
+        found << error;
+    if (!parseAmountField(QStringLiteral("catalogue"), raw("tarifs/catalogue"), &s.catalogueCents, &error))
+        found << error;
+    if (!parsePercent(raw("palmares/primes"), &s.prizePercent, &error))
+        found << error;
+    if (!parseBestCount(raw("palmares/meilleurs"), &s.bestCount, &error))
+        found << error;
+    const int judges = ini.beginReadArray(QStringLiteral("juges"));
+    for (int i = 0; i < judges; ++i) {
+        ini.setArrayIndex(i);
+        ShowJudge judge;
+        judge.name = textOf(ini.value(QStringLiteral("nom")), QStringLiteral(", "));
+        if (!parseCategories(textOf(ini.value(QStringLiteral("categories")), QStringLiteral(",")),
+                             &judge.categories, &error)) {
+            found << QStringLiteral("Juge %1 : %2").arg(i + 1).arg(error);
+        }
+        if (!judge.name.isEmpty())
+            s.judges << judge;
+    }
+    ini.endArray();
+    if (!found.isEmpty()) {
+        for (QString &line : found)
+            line = QStringLiteral("exposition.ini : ") + line;
+    }
+    return done();
+}
+
+QByteArray toIni(const ShowSettings &s)
+{
+    // QSettings writes the file as every station reads it; it is made in a
+    // folder of its own, then stored whole into the year folder.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QByteArray();
+    const QString path = dir.filePath(kFileName);
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        const auto put = [&](const char *key, const QString &value) {
+            if (!value.isEmpty())
+                ini.setValue(QLatin1String(key), value);
+        };
+        put("exposition/nom", s.name);
+        put("exposition/lieu", s.place);
+        put("exposition/dates", s.dates);
+        put("exposition/club", s.club);
+        if (s.season > 0)
+            put("exposition/saison", QString::number(s.season));
+        if (s.entryFeeCents > 0)
+            put("tarifs/engagement", formatAmount(s.entryFeeCents));
+        if (s.catalogueCents > 0)
+            put("tarifs/catalogue", formatAmount(s.catalogueCents));
+        if (s.prizePercent > 0)
+            put("palmares/primes", QString::number(s.prizePercent));
+        if (s.bestCount > 0)
+            put("palmares/meilleurs", QString::number(s.bestCount));
+        if (!s.judges.isEmpty()) {
+            ini.beginWriteArray(QStringLiteral("juges"), int(s.judges.size()));
+            for (qsizetype i = 0; i < s.judges.size(); ++i) {
+                ini.setArrayIndex(int(i));
+                ini.setValue(QStringLiteral("nom"), s.judges.at(i).name);
+                QStringList indexes;
+                for (int c : s.judges.at(i).categories)
+                    indexes << QString::number(c);
+                ini.setValue(QStringLiteral("categories"), indexes.join(QLatin1Char(' ')));
+            }
+            ini.endArray();
+        }
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return QByteArray();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    return bytes.isEmpty() ? QByteArrayLiteral("\n") : bytes;
+}
+
+bool write(const QString &yearFolder, const ShowSettings &settings, QString *error)
+{
+    const QString path = filePath(yearFolder);
+    const QString shown = QDir::toNativeSeparators(path);
+    const QByteArray bytes = toIni(settings);
+    if (bytes.isEmpty()) {
+        *error = QStringLiteral("Les réglages de l'exposition n'ont pas pu être composés.");
+        return false;
+    }
+    CategoryLock lock;
+    if (!lock.tryLock(path)) {
+        if (lock.holder().known) {
+            *error = QStringLiteral("Les réglages de l'exposition sont en cours d'enregistrement par %1 ; "
+                                    "réessayez dans un instant.")
+                         .arg(CategoryLock::describeHolder(lock.holder()));
+        } else {
+            *error = QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être verrouillés : %2")
+                         .arg(shown, lock.errorText());
+        }
+        return false;
+    }
+    const QString backups = categoryfile::backupFolderFor(path);
+    QString backup;
+    QString why;
+    if (!categoryfile::makeBackup(path, backups, &backup, &why)) {
+        *error = QStringLiteral("Les réglages de l'exposition ne sont pas enregistrés : %1.").arg(why);
+        return false;
+    }
+    if (!categoryfile::writeDurably(path, bytes, &why)) {
+        *error = QStringLiteral("Les réglages de l'exposition « %1 » n'ont pas pu être enregistrés : %2.")
+                     .arg(shown, why);
+        return false;
+    }
+    if (!backup.isEmpty())
+        categoryfile::pruneBackups(backups, kFileName, kBackupsKept, backup, &why);
+    return true;
+}
+
+int seasonFor(const QString &year, const QString &yearFolder)
+{
+    const ShowSettings settings = read(yearFolder);
+    return settings.season > 0 ? settings.season : year.toInt();
+}
+
+} // namespace showsettings
