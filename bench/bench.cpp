@@ -56,6 +56,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -929,18 +932,36 @@ int peakRegister(int n)
     const long before = residentKiB();
     QElapsedTimer t;
     t.start();
+    std::atomic<bool> sampling{true};
+    std::atomic<long> highest{0};
+    std::atomic<qint64> highestAt{0};
+    std::thread sampler([&] {
+        while (sampling) {
+            const long now = residentKiB();
+            if (now > highest) {
+                highest = now;
+                highestAt = t.elapsed();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     saisie *w = openEntry(0);
     const qint64 opened = t.elapsed();
     const long afterOpen = residentKiB();
     // Built and indexed: the register's thread idle, the pool's tasks done
     // and their results taken.
     g_setup->program->yearRegister()->waitForIdle();
+    std::printf("  register built at %lld ms\n", (long long)t.elapsed());
     QThreadPool::globalInstance()->waitForDone();
+    std::printf("  rows read at %lld ms\n", (long long)t.elapsed());
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThreadPool::globalInstance()->waitForDone();
     }
     const qint64 ready = t.elapsed();
+    sampling = false;
+    sampler.join();
+    std::printf("  highest resident seen %.1f MB at %lld ms\n", highest / 1024.0, (long long)highestAt.load());
     const RegisterSnapshotPtr snap = g_setup->program->yearRegister()->snapshot();
     std::printf("the program with a category of %d records open and its register built:\n"
                 "  %zu owners, %zu rings in the register\n"

@@ -785,9 +785,17 @@ struct Assembly {
             indexes = std::jthread(makeIndexes);
         snap.earlierRings = earlier;
         const int earlierCount = int(earlier->rings.size());
-        // The working year's places by ring (the same order within a ring).
-        std::stable_sort(places.begin(), places.end(),
-                         [](const RegisterPlace &a, const RegisterPlace &b) { return a.ring < b.ring; });
+        // The working year's places by ring, in the order they came within
+        // a ring: they came category by category, record by record, so a
+        // sort by ring, category and record gives it, in place (a stable
+        // sort would ask for room for half of them again).
+        std::sort(places.begin(), places.end(), [](const RegisterPlace &a, const RegisterPlace &b) {
+            if (a.ring != b.ring)
+                return a.ring < b.ring;
+            if (a.category != b.category)
+                return a.category < b.category;
+            return a.record < b.record;
+        });
         snap.ownPlaces.reserve(places.size() * 2);
         for (size_t i = 0; i < places.size();) {
             const int r = places[i].ring;

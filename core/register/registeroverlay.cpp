@@ -549,8 +549,9 @@ void RegisterOverlay::flushOrder(Order<Key> &order, Key Slot::*key, bool Slot::*
         if (!stays[i])
             leaving.push_back(order.leaving[i]);
     }
-    order.leaving.clear();
-    order.entering.clear();
+    // Their room goes too: a million rows read at once leave as much.
+    order.leaving = {};
+    order.entering = {};
     const auto keyLess = [](const std::pair<Key, int> &a, const std::pair<Key, int> &b) {
         return a.first < b.first || (a.first == b.first && a.second < b.second);
     };
