@@ -928,9 +928,15 @@ int peakRegister(int n)
         writeManyOwners(path, n, 4321u);
     for (int c = 1; c < 24; ++c)
         QFile::remove(categoryPath(c));
-    g_setup->program->yearRegister()->refresh();
-    const long before = residentKiB();
     QElapsedTimer t;
+    t.start();
+    // As a start: the register built while the start window waits for a
+    // click (a few hundred milliseconds), then the category opened.
+    g_setup->program->yearRegister()->refresh();
+    g_setup->program->yearRegister()->waitForIdle();
+    std::printf("  register built in %lld ms: resident %.1f MB, peak %.1f MB\n", (long long)t.elapsed(),
+                residentKiB() / 1024.0, peakKiB() / 1024.0);
+    const long before = residentKiB();
     t.start();
     std::atomic<bool> sampling{true};
     std::atomic<long> highest{0};

@@ -131,8 +131,10 @@ RegisterOverlay::RegisterOverlay(int category, const std::vector<GridRow> &rows)
     readRows(rows);
 }
 
-RegisterOverlay::RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop)
+RegisterOverlay::RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop,
+                                 const RegisterSnapshot *sharedNames)
     : m_category(category)
+    , m_sharedNames(sharedNames)
 {
     const size_t n = rows.offsets.size();
     m_slots.reserve(n);
@@ -144,8 +146,10 @@ RegisterOverlay::RegisterOverlay(int category, const GridModel::LoadedRecords &r
     };
     auto own = rows.own.begin();
     for (size_t r = 0; r < n; ++r) {
-        if (stop && r % 4096 == 0 && stop->load(std::memory_order_relaxed))
+        if (stop && r % 4096 == 0 && stop->load(std::memory_order_relaxed)) {
+            m_sharedNames = nullptr;
             return;
+        }
         const int slot = newSlot();
         m_slots[size_t(slot)].pos = int(r);
         m_slotAt.push_back(slot);
@@ -162,6 +166,7 @@ RegisterOverlay::RegisterOverlay(int category, const GridModel::LoadedRecords &r
             field(record, Column::Pigeon));
     }
     flushOrders();
+    m_sharedNames = nullptr;
 }
 
 void RegisterOverlay::readRows(const std::vector<GridRow> &rows)
@@ -330,11 +335,25 @@ int RegisterOverlay::spellingOf(const SpellingKey &key)
     if (!added)
         return id;
     // Each exact spelling is folded once, however many rows it has.
-    const QString name = decodeOverlayField(key.data(), kOverlayNameWidth);
-    const QString locality = decodeOverlayField(key.data() + kOverlayNameWidth, kOverlayLocalityWidth);
-    const QString foldedName = ownerkey::fold(name);
-    const QString foldedLocality = ownerkey::fold(locality);
-    const QString ownerKey = foldedName + QLatin1Char('\n') + foldedLocality; // ownerkey::key
+    QString name = decodeOverlayField(key.data(), kOverlayNameWidth);
+    QString locality = decodeOverlayField(key.data() + kOverlayNameWidth, kOverlayLocalityWidth);
+    QString foldedName = ownerkey::fold(name);
+    QString foldedLocality = ownerkey::fold(locality);
+    QString ownerKey = foldedName + QLatin1Char('\n') + foldedLocality; // ownerkey::key
+    // The same texts the register holds, shared rather than kept twice.
+    if (const int known = m_sharedNames ? m_sharedNames->ownerByKey(ownerKey) : -1; known >= 0) {
+        const RegisterOwner &o = m_sharedNames->owners[size_t(known)];
+        ownerKey = o.key;
+        foldedName = o.foldedName;
+        foldedLocality = o.foldedLocality;
+        for (const RegisterSpelling &sp : o.spellings) {
+            if (sp.name == name && sp.locality == locality) {
+                name = sp.name;
+                locality = sp.locality;
+                break;
+            }
+        }
+    }
     auto it = m_ownerByKey.constFind(ownerKey);
     if (it == m_ownerByKey.cend()) {
         it = m_ownerByKey.insert(ownerKey, int(m_owners.size()));

@@ -16,6 +16,7 @@
 #include <vector>
 
 class GridModel;
+class RegisterSnapshot;
 class GridRow;
 
 // The rows of the category open in an entry window, as the register's
@@ -72,7 +73,10 @@ public:
     // The same for rows given as the records they were loaded from and
     // the rows of their own (GridModel::loadedRecords). Reading stops early
     // when *stop turns true (the overlay is then of no use).
-    RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop = nullptr);
+    // The texts of owners the register knows (sharedNames, when given) are
+    // taken from it rather than made again; it is not kept.
+    RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop = nullptr,
+                    const RegisterSnapshot *sharedNames = nullptr);
 
     // Makes the overlay stand for rows as they were after their first
     // `changes` changes (GridModel::changeCount): what it was read from,
@@ -158,6 +162,7 @@ private:
     int spellingOf(const SpellingKey &key);
 
     int m_category = -1;
+    const RegisterSnapshot *m_sharedNames = nullptr; // while reading only
     const GridModel *m_followed = nullptr;
     quint64 m_changes = 0; // of the rows followed, taken in
 

@@ -152,9 +152,10 @@ void RegisterTypingHelp::startReading(const GridModel &rows) const
     const int category = m_category;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
-    QThreadPool::globalInstance()->start([promise, copy, loaded, category, stop] {
+    const RegisterSnapshotPtr names = m_snapshot();
+    QThreadPool::globalInstance()->start([promise, copy, loaded, category, stop, names] {
         auto read = copy ? std::make_shared<RegisterOverlay>(category, *copy)
-                         : std::make_shared<RegisterOverlay>(category, *loaded, stop.get());
+                         : std::make_shared<RegisterOverlay>(category, *loaded, stop.get(), names.get());
         if (!stop->load())
             promise->addResult(std::move(read));
         promise->finish();
