@@ -1096,7 +1096,13 @@ int main(int argc, char **argv)
     sizes(benchmark::RegisterBenchmark("print_pdf", BM_Print), 100000);
     for (int n : {100000, 1000000}) {
         benchmark::RegisterBenchmark("keystroke_bare", BM_KeystrokeBare)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-        benchmark::RegisterBenchmark("keystroke_journal", BM_KeystrokeJournal)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+        // The slowest keystroke of all repetitions, not their median.
+        benchmark::RegisterBenchmark("keystroke_journal", BM_KeystrokeJournal)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0)
+            ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
     }
     sizes(benchmark::RegisterBenchmark("journal_write", BM_JournalWrite), all);
     for (int n : {100000, 1000000})

@@ -72,6 +72,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -85,6 +86,10 @@ constexpr int kOwners = 20000;
 constexpr int kPlaces = 300;
 QString g_parent;
 bool g_fromCache = false;
+// The open rows read on the spot, not on another thread as the window has
+// them read (no event loop runs here): what is timed is the queries once
+// the rows are known.
+constexpr int kOnTheSpot = std::numeric_limits<int>::max();
 QString g_workingYear;
 RegisterSnapshotPtr g_snapshot;
 std::vector<RegisterOverlay::Row> g_openRows;
@@ -275,7 +280,7 @@ void BM_KeystrokeCompletion(benchmark::State &state)
     QString error;
     if (!category.load(&error))
         qFatal("cannot load a category: %s", qPrintable(error));
-    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0, kOnTheSpot);
     const int row = category.rows().Rows() - 1; // the blank row at the end
     // Names typed one character at a time, each taken off again after.
     std::vector<int> keys; // a byte to type, or -1: the erase key
@@ -377,7 +382,7 @@ void BM_OverlayFollow(benchmark::State &state)
 void BM_RowMarksTyped(benchmark::State &state)
 {
     const std::unique_ptr<GridModel> rows = openGrid();
-    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0, kOnTheSpot);
     RowMarker marker(*rows);
     marker.setHelp(&help);
     constexpr int kTop = 4000;
@@ -398,7 +403,7 @@ void BM_RowMarksTyped(benchmark::State &state)
 void BM_RowMarksScrolled(benchmark::State &state)
 {
     const std::unique_ptr<GridModel> rows = openGrid();
-    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0, kOnTheSpot);
     RowMarker marker(*rows);
     marker.setHelp(&help);
     marker.refresh(1, 40); // the overlay made once
