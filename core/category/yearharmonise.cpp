@@ -1,8 +1,7 @@
 #include "core/category/yearharmonise.h"
 
 #include "core/category/category.h"
-#include "core/data/categoryfile.h"
-#include "core/data/categorynames.h"
+#include "core/data/yearfiles.h"
 #include "core/register/registeroverlay.h"
 #include "core/register/spellinggroups.h"
 
@@ -39,11 +38,7 @@ int openIndex(const Category *open, const QString &yearFolder)
     }
     if (!same)
         return -1;
-    for (int c = 0; c < categories::kCount; ++c) {
-        if (file.fileName() == categoryfile::fileName(c))
-            return c;
-    }
-    return -1;
+    return YearFiles::categoryOf(file.fileName());
 }
 
 YearExhibitors exhibitors(const QString &yearFolder, const Category *open)

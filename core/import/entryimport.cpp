@@ -1,11 +1,11 @@
 #include "core/import/entryimport.h"
 
+#include "core/data/categoryedit.h"
 #include "core/data/categorynames.h"
-#include "core/data/categoryfile.h"
-#include "core/data/backups.h"
-#include "core/data/categorylock.h"
 #include "core/data/fiche.h"
+#include "core/data/recordview.h"
 #include "core/data/storerefusal.h"
+#include "core/data/yearfiles.h"
 #include "core/import/importcolumns.h"
 #include "core/import/ownerspelling.h"
 #include "core/register/registerbuilder.h"
@@ -17,7 +17,6 @@
 #include "core/text/textutil.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -40,7 +39,7 @@ struct Category {
     QList<int> lines;         // lines of the file put into it
     std::map<int, QString> respelled; // by line: written with the register's spelling
     std::multimap<int, QString> ringNotes; // by line: compact form, age class
-    std::unique_ptr<CategoryLock> lock;
+    std::unique_ptr<CategoryEdit> edit; // held from its first line on
     bool held = false;
     QString refused;          // why it cannot be stored here (storerefusal)
     bool unreadable = false;
@@ -71,37 +70,19 @@ char16_t unstorable(const QString &text)
 // The cell texts of existing records.
 void readExisting(Category &cat, QSet<QString> *rings)
 {
-    const qsizetype count = cat.bytes.size() / FICHE::kSize;
-    for (qsizetype r = 0; r < count; ++r) {
-        const FICHE f = decodeFiche(cat.bytes.constData() + r * FICHE::kSize);
-        const QString card = trimBlanks(f.NUMERO);
+    for (qsizetype r = 0, count = RecordView::count(cat.bytes); r < count; ++r) {
+        const RecordView record = RecordView::at(cat.bytes, r);
+        const QString card = record.text(Column::Numero);
         if (!card.isEmpty()) {
             cat.cards.insert(card);
             qulonglong v = 0;
             if (wholeNumber(card, &v))
                 cat.highest = std::max(cat.highest, v);
         }
-        const QString ring = trimBlanks(f.PIGEON);
+        const QString ring = record.text(Column::Pigeon);
         if (!ring.isEmpty())
             rings->insert(rings::keyText(rings::identity(ring)));
     }
-}
-
-bool readFile(const QString &path, QByteArray *bytes, QString *error)
-{
-    QFile file(path);
-    categoryfile::Refused refused = categoryfile::Refused::None;
-    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, error, &refused)) {
-        if (refused != categoryfile::Refused::Missing)
-            return false;
-        error->clear();
-        return true; // never opened: empty
-    }
-    if (!categoryfile::readRecordBytes(file, bytes, error)) {
-        *error = categoryfile::describeError(file);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -144,19 +125,18 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     // The season the age classes are checked against.
     const int season = showsettings::seasonFor(year, yearFolder);
 
-    const QDir dir(yearFolder);
+    const YearFiles files(yearFolder);
     // Every category of the year: its lock when lines go into it, and the
     // rings already entered anywhere.
     std::map<int, Category> cats;
     QSet<QString> rings;
     for (int index = 0; index < categories::kCount; ++index) {
         Category cat;
-        cat.path = dir.filePath(categoryfile::fileName(index));
+        cat.path = files.path(index);
         QString error;
-        if (!readFile(cat.path, &cat.bytes, &error)) {
+        if (files.read(index, &cat.bytes, &error) == YearFiles::Outcome::Unreadable) {
             cat.unreadable = true;
-            result.errors << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3).")
-                                 .arg(categories::name(index), QDir::toNativeSeparators(cat.path), error);
+            result.errors << files.unreadableText(index, error);
         }
         readExisting(cat, &rings);
         cats.emplace(index, std::move(cat));
@@ -277,21 +257,21 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         // The category's lock, taken at its first line; then whether this
         // account can store the file at all, asked as the entry window asks
         // it: a read-only folder is refused before anything is tried.
-        if (!cat.lock && !cat.held && cat.refused.isEmpty()) {
-            cat.lock = std::make_unique<CategoryLock>();
-            const bool locked = cat.lock->tryLock(cat.path);
-            cat.refused = storerefusal::reason(cat.path, *cat.lock);
+        if (!cat.edit && !cat.held && cat.refused.isEmpty()) {
+            cat.edit = std::make_unique<CategoryEdit>(cat.path);
+            const bool locked = cat.edit->tryLock();
+            cat.refused = storerefusal::reason(cat.path, cat.edit->lock());
             if (!cat.refused.isEmpty()) {
-                cat.lock.reset(); // given back, when it was taken
+                cat.edit.reset(); // given back, when it was taken
             } else if (!locked) {
                 cat.held = true;
-                result.held << QStringLiteral("%1 : %2").arg(categories::name(index), cat.lock->errorText());
-                cat.lock.reset();
+                result.held << QStringLiteral("%1 : %2").arg(categories::name(index), cat.edit->lock().errorText());
+                cat.edit.reset();
             } else {
                 // Read again under the lock: what was saved in between counts.
                 QByteArray now;
                 QString error;
-                if (readFile(cat.path, &now, &error) && now != cat.bytes) {
+                if (cat.edit->read(&now, &error) != YearFiles::Outcome::Unreadable && now != cat.bytes) {
                     cat.bytes = now;
                     readExisting(cat, &rings);
                 }
@@ -344,12 +324,10 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             result.errors << storerefusal::text(categories::name(index), cat.refused)
                     + QStringLiteral("\nLignes laissées de côté : %1.").arg(lines.join(QStringLiteral(", ")));
         }
-        if (cat.added == 0 || !cat.lock)
+        if (cat.added == 0 || !cat.edit)
             continue;
         QString error;
-        SaveOptions saveOptions;
-        saveOptions.backupFolder = categoryfile::backupFolderFor(cat.path);
-        if (CategoryStore::instance().save(cat.path, cat.bytes, saveOptions, &error) != SaveResult::Failed) {
+        if (cat.edit->store(cat.bytes, &error) != SaveResult::Failed) {
             result.imported += cat.added;
             respelled.insert(cat.respelled.begin(), cat.respelled.end());
             ringNotes.insert(cat.ringNotes.begin(), cat.ringNotes.end());
@@ -361,7 +339,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                                             "ses lignes ne sont pas importées.")
                                  .arg(categories::name(index), QDir::toNativeSeparators(cat.path), error);
         }
-        cat.lock->unlock();
+        cat.edit->unlock();
     }
     for (const auto &[line, note] : respelled)
         result.respelled << note;

@@ -12,6 +12,7 @@
 #include "core/palmares/palmaresreader.h"
 #include "core/palmares/prizes.h"
 #include "core/platform/groupshare.h"
+#include "core/threads/backgroundwork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,6 @@
 #include <cerrno>
 
 
-#include <future>
 #include <utility>
 
 QString Palmares::fileName(const QString &year, const QString &extension)
@@ -87,8 +87,8 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     };
     // Each file is written as it is made, into a temporary file that
     // replaces the previous one once complete. The spreadsheet, which needs
-    // no summary, is made on a thread of its own from here; the web page on
-    // another once the summaries are made; the PDF on this one (its fonts
+    // no summary, is made on the pool from here; the web page there too once
+    // the summaries are made; the PDF on this one (its fonts
     // belong to this thread).
     const auto written = [](const QString &path, const std::function<bool(QIODevice &)> &fill) {
         QString error;
@@ -97,7 +97,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         return error.isEmpty() ? QStringLiteral("erreur inconnue") : error;
     };
     const QString csvPath = pathOf(QStringLiteral("csv"));
-    std::future<QString> csv = std::async(std::launch::async, [&] {
+    background::Task<QString> csv = background::start([&] {
         return written(csvPath, [&](QIODevice &device) { return palmares::writeCsv(device, data); });
     });
 
@@ -111,7 +111,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     step(done);
 
     const QString htmlPath = pathOf(QStringLiteral("html"));
-    std::future<QString> html = std::async(std::launch::async, [&] {
+    background::Task<QString> html = background::start([&] {
         return written(htmlPath, [&](QIODevice &device) {
             return palmares::writeHtml(device, data, exhibitors, best);
         });

@@ -4,6 +4,7 @@
 #include "core/print/pagepainter.h"
 #include "core/print/textpdf.h"
 #include "core/text/textutil.h"
+#include "core/threads/backgroundwork.h"
 
 #include <QBuffer>
 #include <QMap>
@@ -14,8 +15,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <future>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -371,7 +370,7 @@ bool writeDirect(QIODevice &device, const PalmaresData &data, const QList<PageLi
     pages.setInfo(QStringLiteral("Palmar\u00e8s ") + data.year, QStringLiteral("MERVANDES"));
 
     // Each part after the first page starts a new page, so that its pages
-    // can be made apart, on other threads, a few parts ahead of the one
+    // can be made apart, on the pool's threads, a few parts ahead of the one
     // being written; the pages each part starts on are known as they are
     // written. The first page's list is only counted first (its length does
     // not depend on the page numbers it gives), then written last with the
@@ -390,13 +389,13 @@ bool writeDirect(QIODevice &device, const PalmaresData &data, const QList<PageLi
 
     bool ok = pages.paint(contentsLines(data, contents), false);
     int next = pages.page() + 1;
-    const size_t ahead = std::max<size_t>(2, std::thread::hardware_concurrency());
-    std::deque<std::future<QList<QByteArray>>> making;
+    const size_t ahead = std::max<size_t>(2, size_t(background::threads()));
+    std::deque<background::Task<QList<QByteArray>>> making;
     size_t launched = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         while (launched < parts.size() && making.size() < ahead) {
             const auto &make = parts[launched++].second;
-            making.push_back(std::async(std::launch::async, [&make, &page, &metrics] {
+            making.push_back(background::start([&make, &page, &metrics] {
                 return TextPdf::pagesOf(make(), page, metrics);
             }));
         }

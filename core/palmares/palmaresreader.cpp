@@ -8,12 +8,13 @@
 #include "core/rows/gridrow.h"
 #include "core/rows/sortkey.h"
 #include "core/data/categoryfile.h"
-#include "core/data/categorylock.h"
+#include "core/data/yearfiles.h"
 #include "core/print/pagelayout.h"
 #include "core/register/ownerkey.h"
 #include "core/register/spellinggroups.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
+#include "core/threads/backgroundwork.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -236,17 +237,7 @@ RankingPage rankingPage(const PalmaresCategory &category)
 
 QString lockHolder(const QString &categoryPath)
 {
-    QFile file(CategoryLock::lockFilePath(categoryPath));
-    if (!file.exists())
-        return QString();
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("un utilisateur inconnu");
-    const CategoryLock::Holder holder = CategoryLock::parse(file.read(64 * 1024));
-    if (!holder.known || holder.user.isEmpty())
-        return QStringLiteral("un utilisateur inconnu");
-    if (CategoryLock::isStale(holder))
-        return QString();
-    return CategoryLock::describeHolder(holder);
+    return YearFiles::holderOf(categoryPath);
 }
 
 PalmaresData readYear(const QString &year, const QString &yearFolder,
@@ -258,8 +249,8 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
     const int season = showsettings::seasonFor(year, yearFolder);
 
     // The files are read here, one after the other; ranking and laying out
-    // each category (most of the work) runs on worker threads, while this
-    // thread reports each category done, in index order.
+    // each category (most of the work) runs on the pool's threads and this
+    // one, which reports each category done, in index order.
     struct Job {
         int index = 0;
         QByteArray bytes;
@@ -278,15 +269,9 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
             continue; // never opened in that year
         const QString name = categories::name(index);
         const QString shown = QDir::toNativeSeparators(path);
-        QFile file(path);
         QByteArray bytes;
         QString error;
-        if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &error)) {
-            // named below
-        } else if (!categoryfile::readRecordBytes(file, &bytes, &error)) {
-            error = categoryfile::describeError(file);
-        }
-        if (!error.isEmpty()) {
+        if (YearFiles::readPath(path, &bytes, &error) != YearFiles::Outcome::Read) {
             data.unreadable << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; "
                                               "la catégorie n'est pas publiée.")
                                    .arg(name, shown, error);
@@ -303,44 +288,61 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t j = next++; j < jobs.size(); j = next++) {
-            Job &job = jobs[j];
-            QStringList checks;
-            PalmaresCategory cat = readCategory(job.index, job.bytes, &checks, season);
-            std::lock_guard<std::mutex> lock(mutex);
-            job.category = std::move(cat);
-            job.checks = std::move(checks);
-            job.bytes.clear();
-            job.done = true;
-            finished.notify_all();
+    std::exception_ptr failure; // the first job's exception, given again below
+    // One job, taken by whichever thread comes first; false when none is
+    // left.
+    const auto takeOne = [&] {
+        const size_t j = next++;
+        if (j >= jobs.size())
+            return false;
+        Job &job = jobs[j];
+        QStringList checks;
+        PalmaresCategory cat;
+        std::exception_ptr error;
+        try {
+            cat = readCategory(job.index, job.bytes, &checks, season);
+        } catch (...) {
+            error = std::current_exception();
         }
+        std::lock_guard<std::mutex> lock(mutex);
+        job.category = std::move(cat);
+        job.checks = std::move(checks);
+        job.bytes.clear();
+        job.done = true;
+        if (error && !failure)
+            failure = error;
+        finished.notify_all();
+        return true;
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::min<size_t>(cores, jobs.size());
-    std::vector<std::thread> threads;
-    if (workers > 1) {
-        for (size_t w = 0; w < workers; ++w)
-            threads.emplace_back(work);
-    }
-
-    // With one worker, this thread does the work itself, at the first
-    // category to report.
+    // The pool's threads take the jobs, and so does this one while the
+    // category to report next is not done: it never waits on a pool that
+    // has no thread to spare.
+    std::vector<background::Task<void>> helpers;
+    const size_t workers = std::min<size_t>(size_t(background::threads()), jobs.size());
+    for (size_t w = 1; w < workers; ++w)
+        helpers.push_back(background::start([&] {
+            while (takeOne()) {
+            }
+        }));
     for (int index = 0; index < categories::kCount; ++index) {
         const int needed = reportAfter[index];
         if (needed >= 0) {
-            if (workers <= 1) {
-                work();
-            } else {
-                std::unique_lock<std::mutex> lock(mutex);
-                finished.wait(lock, [&] { return jobs[size_t(needed)].done; });
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!jobs[size_t(needed)].done) {
+                lock.unlock();
+                const bool took = takeOne();
+                lock.lock();
+                if (!took)
+                    finished.wait(lock, [&] { return jobs[size_t(needed)].done; });
             }
         }
         if (afterCategory)
             afterCategory(index);
     }
-    for (std::thread &t : threads)
-        t.join();
+    for (background::Task<void> &helper : helpers)
+        helper.get();
+    if (failure)
+        std::rethrow_exception(failure);
 
     for (Job &job : jobs) {
         PalmaresCategory &cat = job.category;

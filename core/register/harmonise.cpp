@@ -1,25 +1,16 @@
 #include "core/register/harmonise.h"
 
+#include "core/data/categoryedit.h"
 #include "core/data/categorynames.h"
-#include "core/data/categoryfile.h"
-#include "core/data/backups.h"
-#include "core/data/categorylock.h"
-#include "core/data/fiche.h"
+#include "core/data/recordview.h"
+#include "core/data/yearfiles.h"
 #include "core/register/ownerkey.h"
 #include "core/register/spellinggroups.h"
-#include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cstring>
 
 namespace {
-
-constexpr RecordField kName = kFields[Column::Nom];
-constexpr RecordField kLocality = kFields[Column::Localite];
 
 QString harmonisedCount(int count)
 {
@@ -89,23 +80,22 @@ HarmoniseResult harmonise(const QString &yearFolder, const Harmonisation &h,
                           const std::function<bool(int category)> &isOpenHere)
 {
     HarmoniseResult result;
-    const QDir dir(yearFolder);
-    QByteArray nameBytes(kName.width, ' ');
-    QByteArray localityBytes(kLocality.width, ' ');
-    cp1252::encodeFitted(h.name, nameBytes.data(), kName.width);
-    cp1252::encodeFitted(h.locality, localityBytes.data(), kLocality.width);
+    const YearFiles files(yearFolder);
+    const QByteArray nameBytes = RecordView::fitField(Column::Nom, h.name);
+    const QByteArray localityBytes = RecordView::fitField(Column::Localite, h.locality);
 
-    for (int c = 0; c < categories::kCount; ++c) {
-        const QString path = dir.filePath(categoryfile::fileName(c));
+    for (const YearFiles::State &state : files.list()) {
+        const int c = state.category;
         const QString caption = categories::name(c);
-        if (!QFileInfo(path).isFile())
+        if (!state.isFile())
             continue;
         if (isOpenHere && isOpenHere(c)) {
             result.openHere.push_back(c);
             continue;
         }
-        CategoryLock lock;
-        if (!lock.tryLock(path)) {
+        CategoryEdit edit(state.path);
+        if (!edit.tryLock()) {
+            const CategoryLock &lock = edit.lock();
             if (lock.notCreated()) {
                 result.failed << QStringLiteral("%1 : %2").arg(caption, lock.errorText());
             } else if (!lock.holder().known) {
@@ -118,41 +108,27 @@ HarmoniseResult harmonise(const QString &yearFolder, const Harmonisation &h,
         }
         // The whole file, a trailing piece shorter than a record included:
         // only the fields rewritten change.
-        QFile file(path);
-        QString refused;
-        if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &refused)) {
-            result.failed << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3).")
-                                 .arg(caption, QDir::toNativeSeparators(path), refused);
+        QByteArray bytes;
+        QString error;
+        if (edit.read(&bytes, &error, YearFiles::Bytes::WholeFile) != YearFiles::Outcome::Read) {
+            result.failed << files.unreadableText(c, error);
             continue;
         }
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            result.failed << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3).")
-                                 .arg(caption, QDir::toNativeSeparators(path),
-                                      categoryfile::describeError(file));
-            continue;
-        }
-        file.close();
         int changed = 0;
-        const qsizetype records = bytes.size() / FICHE::kSize;
-        for (qsizetype r = 0; r < records; ++r) {
-            char *rec = bytes.data() + r * FICHE::kSize;
-            const QString n = trimBlanks(cp1252::decode(rec + kName.offset, kName.width));
-            const QString l = trimBlanks(cp1252::decode(rec + kLocality.offset, kLocality.width));
-            if (!h.applies(n, l))
+        for (qsizetype r = 0, records = RecordView::count(bytes); r < records; ++r) {
+            const RecordView record = RecordView::at(bytes, r);
+            if (!h.applies(record.text(Column::Nom), record.text(Column::Localite)))
                 continue;
-            std::memcpy(rec + kName.offset, nameBytes.constData(), size_t(kName.width));
-            std::memcpy(rec + kLocality.offset, localityBytes.constData(), size_t(kLocality.width));
+            RecordView::setField(bytes, r, Column::Nom, nameBytes);
+            RecordView::setField(bytes, r, Column::Localite, localityBytes);
             ++changed;
         }
         if (changed == 0)
             continue;
-        QString error;
-        if (CategoryStore::instance().save(path, bytes, {categoryfile::backupFolderFor(path)}, &error)
-            == SaveResult::Failed) {
+        if (edit.store(bytes, &error) == SaveResult::Failed) {
             result.failed << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être enregistré (%3) ; "
                                             "il est resté tel qu'il était.")
-                                 .arg(caption, QDir::toNativeSeparators(path), error);
+                                 .arg(caption, QDir::toNativeSeparators(state.path), error);
             continue;
         }
         result.stored.push_back({c, changed});

@@ -1,15 +1,12 @@
 #include "core/register/yearexhibitors.h"
 
-#include "core/data/categoryfile.h"
-#include "core/data/fiche.h"
+#include "core/data/recordview.h"
+#include "core/data/yearfiles.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registeroverlay.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -76,28 +73,18 @@ private:
 
 // Counts a file's records: each distinct owner field once, then its
 // entries.
-bool countExhibitorFile(const QString &path, int category, ExhibitorCount *count, QString *error)
+void countExhibitorRecords(const QByteArray &bytes, int category, ExhibitorCount *count)
 {
-    QFile file(path);
-    QByteArray bytes;
-    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, error))
-        return false;
-    if (!categoryfile::readRecordBytes(file, &bytes, error)) {
-        *error = categoryfile::describeError(file);
-        return false;
-    }
     constexpr int width = kExhibitorName.width + kExhibitorLocality.width;
-    QHash<QByteArray, int> owners;
-    const qsizetype records = bytes.size() / FICHE::kSize;
-    for (qsizetype r = 0; r < records; ++r)
-        ++owners[QByteArray(bytes.constData() + r * FICHE::kSize + kExhibitorName.offset, width)];
+    QHash<QByteArrayView, int> owners;
+    for (qsizetype r = 0, records = RecordView::count(bytes); r < records; ++r)
+        ++owners[QByteArrayView(RecordView::at(bytes, r).field(Column::Nom).data(), width)];
     for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
-        const char *field = it.key().constData();
+        const char *field = it.key().data();
         count->add(category, trimBlanks(cp1252::decode(field, kExhibitorName.width)),
                    trimBlanks(cp1252::decode(field + kExhibitorName.width, kExhibitorLocality.width)),
                    it.value());
     }
-    return true;
 }
 
 } // namespace
@@ -116,22 +103,23 @@ YearExhibitors readYearExhibitors(const QString &yearFolder, const RegisterOverl
 {
     ExhibitorCount count;
     QStringList unreadable;
-    const QDir dir(yearFolder);
+    const YearFiles files(yearFolder);
     const int openCategory = open ? open->category() : -1;
-    for (int c = 0; c < categories::kCount; ++c) {
+    for (const YearFiles::State &state : files.list()) {
+        const int c = state.category;
         if (c == openCategory) {
             for (const RegisterOverlay::Spelling &s : open->spellings())
                 count.add(c, s.name, s.locality, s.count);
             continue;
         }
-        const QString path = dir.filePath(categoryfile::fileName(c));
-        if (!QFileInfo(path).isFile())
+        if (!state.isFile())
             continue;
+        QByteArray bytes;
         QString error;
-        if (!countExhibitorFile(path, c, &count, &error)) {
-            unreadable << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3).")
-                              .arg(categories::name(c), QDir::toNativeSeparators(path), error);
-        }
+        if (files.read(c, &bytes, &error) == YearFiles::Outcome::Read)
+            countExhibitorRecords(bytes, c, &count);
+        else
+            unreadable << files.unreadableText(c, error);
     }
     YearExhibitors out = count.result();
     out.unreadable = unreadable;

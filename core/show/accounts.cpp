@@ -1,11 +1,14 @@
 #include "core/show/accounts.h"
 
+#include "core/data/categorynames.h"
+#include "core/data/recordview.h"
+#include "core/data/yearfiles.h"
 #include "core/palmares/palmarescsv.h"
-#include "core/palmares/palmaresreader.h"
 #include "core/register/ownerkey.h"
 #include "core/rows/sortkey.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -74,18 +77,31 @@ Accounts compute(const QString &year, const ShowSettings &show, const QList<Pige
 
 Accounts read(const QString &year, const QString &yearFolder)
 {
-    const PalmaresData data = palmares::readYear(year, yearFolder);
-    QStringList problems = data.unreadable;
+    // The pigeons are the entries the palmarès publishes: the records with
+    // a card number, category by category in file order.
+    const YearFiles files(yearFolder);
+    QStringList problems;
+    QList<Pigeon> pigeons;
+    for (const YearFiles::State &state : files.list()) {
+        if (!state.exists())
+            continue; // never opened in that year
+        QByteArray bytes;
+        QString error;
+        if (files.read(state.category, &bytes, &error) != YearFiles::Outcome::Read) {
+            problems << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; "
+                                       "la catégorie n'est pas publiée.")
+                            .arg(categories::name(state.category), QDir::toNativeSeparators(state.path), error);
+            continue;
+        }
+        const QString category = categories::name(state.category);
+        for (qsizetype r = 0, count = RecordView::count(bytes); r < count; ++r) {
+            const RecordView record = RecordView::at(bytes, r);
+            if (!record.text(Column::Numero).isEmpty())
+                pigeons << Pigeon{record.text(Column::Nom), record.text(Column::Localite), category};
+        }
+    }
     const ShowSettings show = showsettings::read(yearFolder, &problems);
     const QList<Payment> paid = payments::read(yearFolder, &problems);
-    QList<Pigeon> pigeons;
-    for (const PalmaresCategory &cat : data.categories) {
-        QList<PalmaresEntry> byRecord = cat.entries;
-        std::sort(byRecord.begin(), byRecord.end(),
-                  [](const PalmaresEntry &a, const PalmaresEntry &b) { return a.record < b.record; });
-        for (const PalmaresEntry &e : byRecord)
-            pigeons << Pigeon{e.cells[Column::Nom], e.cells[Column::Localite], cat.name};
-    }
     Accounts out = compute(year, show, pigeons, paid);
     out.problems = problems + out.problems;
     return out;

@@ -1,7 +1,7 @@
 #include "core/year/yearfolder.h"
 
 #include "core/data/categoryfile.h"
-#include "core/data/categorynames.h"
+#include "core/data/yearfiles.h"
 #include "core/platform/fileerror.h"
 #include "core/platform/groupshare.h"
 #include "core/platform/programpath.h"
@@ -125,13 +125,8 @@ QStringList yearFoldersIn(const QString &folder)
     for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (name.toUcs4().size() != 4)
             continue;
-        const QDir year(dir.filePath(name));
-        for (int i = 0; i < categories::kCount; ++i) {
-            if (QFileInfo(year.filePath(categoryfile::fileName(i))).isFile()) {
-                years << name;
-                break;
-            }
-        }
+        if (YearFiles(dir.filePath(name)).anyFile())
+            years << name;
     }
     return years;
 }

@@ -1,0 +1,47 @@
+#include "core/threads/backgroundwork.h"
+
+namespace background {
+
+namespace {
+thread_local bool t_poolThread = false;
+} // namespace
+
+QThreadPool &pool()
+{
+    return *QThreadPool::globalInstance();
+}
+
+int threads()
+{
+    return std::max(1, pool().maxThreadCount());
+}
+
+bool onPoolThread()
+{
+    return t_poolThread;
+}
+
+namespace detail {
+
+void markPoolThread(bool on)
+{
+    t_poolThread = on;
+}
+
+Waiting::Waiting()
+{
+    if (t_poolThread) {
+        pool().releaseThread();
+        m_released = true;
+    }
+}
+
+Waiting::~Waiting()
+{
+    if (m_released)
+        pool().reserveThread();
+}
+
+} // namespace detail
+
+} // namespace background
