@@ -1182,7 +1182,7 @@ void TstRegister::notesWaitForTheRowsRead()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("fpigeons3"));
-    QVERIFY(palmaresfixture::writeFile(path, palmaresfixture::records({{"1", "Dubois Marie", "Namur", "BE-2026-900", "1", "10"},
+    QVERIFY(writeAll(path, palmaresfixture::records({{"1", "Dubois Marie", "Namur", "BE-2026-900", "1", "10"},
                                                                      {"2", "Noël René", "Huy", "be-2026-900", "1", "30"},
                                                                      {"3", "Petit Luc", "Spa", "BE-2026-901", "1", "20"},
                                                                      {"3", "Marchall Luc", "Huy", "", "1", "5"}})));
