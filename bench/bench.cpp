@@ -9,6 +9,14 @@
 //                                         summary with the ratios to the floors
 //   mervandes_bench --peak-open=N         opens a category of N records once
 //                                         and prints the peak memory
+//   mervandes_bench --peak-register=N     the program as it runs: its register
+//                                         built on a year of one category of
+//                                         N records (many owners), then that
+//                                         category opened and its rows
+//                                         indexed; prints the resident memory
+//                                         and the peak (use a --data-dir of
+//                                         its own: the year folder is made
+//                                         to hold that category only)
 //   --data-dir=DIR                        keeps the generated category files
 //                                         in DIR (year folder inside) and
 //                                         uses those already there
