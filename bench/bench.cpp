@@ -14,9 +14,9 @@
 //                                         N records (many owners), then that
 //                                         category opened and its rows
 //                                         indexed; prints the resident memory
-//                                         and the peak (use a --data-dir of
-//                                         its own: the year folder is made
-//                                         to hold that category only)
+//                                         and the peak (with a --data-dir of
+//                                         its own: a year folder holding
+//                                         other categories is refused)
 //   --data-dir=DIR                        keeps the generated category files
 //                                         in DIR (year folder inside) and
 //                                         uses those already there
@@ -931,11 +931,18 @@ void writeManyOwners(const QString &path, int n, unsigned seed)
 // for the marks. Prints the resident memory at each step and the peak.
 int peakRegister(int n)
 {
+    // Nothing is removed or written over: a folder holding other
+    // categories, or another first one, is refused.
+    for (int c = 1; c < 24; ++c) {
+        if (QFile::exists(categoryPath(c)))
+            qFatal("%s holds other categories: give --peak-register a --data-dir of its own",
+                   qPrintable(g_setup->yearFolder));
+    }
     const QString path = categoryPath(0);
-    if (QFileInfo(path).size() != qint64(n) * FICHE::kSize)
+    if (QFile::exists(path) && QFileInfo(path).size() != qint64(n) * FICHE::kSize)
+        qFatal("%s holds another category: give --peak-register a --data-dir of its own", qPrintable(path));
+    if (!QFile::exists(path))
         writeManyOwners(path, n, 4321u);
-    for (int c = 1; c < 24; ++c)
-        QFile::remove(categoryPath(c));
     QElapsedTimer t;
     t.start();
     // As a start: the register built while the start window waits for a
