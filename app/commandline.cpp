@@ -383,7 +383,7 @@ int runImport(const Request &r)
     QFile file(r.file);
     if (!file.open(QIODevice::ReadOnly)) {
         say(stderr, QStringLiteral("mervandes : le fichier « %1 » ne peut pas être lu (%2).")
-                        .arg(QDir::toNativeSeparators(r.file), file.errorString()));
+                        .arg(QDir::toNativeSeparators(r.file), EntryImport::unreadableCause(r.file, file)));
         return 1;
     }
     const QByteArray bytes = file.readAll();

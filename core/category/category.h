@@ -1,70 +1,48 @@
 #pragma once
 
-#include "core/category/edithistory.h"
-#include "core/category/filecomparison.h"
-#include "core/rows/gridmodel.h"
+#include "core/category/categorydocument.h"
+#include "core/category/fileguard.h"
+#include "core/category/journallink.h"
 #include "core/category/questions.h"
-#include "core/data/categoryfile.h"
-#include "core/data/categorylock.h"
-#include "core/data/recovery.h"
-#include "core/journal/journal.h"
 #include "core/print/pagelayout.h"
 #include "core/ring/ring.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 class JournalKeeper;
 struct Harmonisation;
 
-// What a category file was when it was loaded.
-struct LoadedFile {
-    qint64 size = 0;          // length in bytes, a trailing piece included
-    QDateTime modified;       // last modification
-    qsizetype records = 0;    // whole records read
-    QByteArray recordBytes;   // their bytes, shared with the loaded rows
-};
-
-// The file state the rows were typed over, which "Menu" expects to find on
-// the disk before it replaces the file without a question: the file as it
-// was loaded or last stored, or, after a journal is taken back, the file
-// that journal's rows were typed over. Known by its bytes, or by its length
-// and SHA-1 alone (a journal's base).
-struct FileState {
-    qint64 size = 0;
-    QByteArray recordBytes; // when known
-    QByteArray hash;        // when only the hash is known
-};
-
-// One open category: the file it was loaded from, its rows, and the rules
-// that sorting, saving and printing share. It is created with the full path
-// of its file; the entry window shows rows() in its grid, sends it the
-// user's edits and asks it to sort, store and lay out the ranking.
+// One open category, created with the full path of its file: its rows and
+// their undo stack (CategoryDocument, where every change to the rows is a
+// command), its file's guard (CategoryFileGuard: the lock, the state the
+// file was loaded in, the comparison with the disk, the store, recovery)
+// and its journal's link (JournalLink). The entry window shows rows() in
+// its grid, sends the user's edits here and asks to sort, store and lay out
+// the ranking; CategorySession takes it through its opening and "Menu".
+// What needs more than one of the three pieces is coordinated here: the
+// loading, the store, another station's entries, a journal taken back.
 //
 // Rows are counted as the grid counts them: row 0 is the header row, data
 // rows are 1 to rows().Rows() - 1.
-//
-// Every change to the rows is made here, as one command: typing, the row
-// commands, a sort, a completion, names harmonised, an undo. Each goes into
-// the history (undo(), redo()), and rowsChanged() tells every change, which
-// the journal follows.
 class Category : public QObject {
     Q_OBJECT
 public:
+    using DiskState = CategoryFileGuard::DiskState;
+    using DiskFile = CategoryFileGuard::DiskFile;
+
     explicit Category(const QString &path);
     ~Category() override;
     Category(const Category &) = delete;
     Category &operator=(const Category &) = delete;
 
     // The category file, and the year folder that holds it.
-    const QString &path() const { return m_path; }
-    QString folder() const;
+    const QString &path() const { return m_file.path(); }
+    QString folder() const { return m_file.folder(); }
 
     // Takes the category for this program (a lock file beside it) so that
     // no other copy, here or on another computer, opens it meanwhile.
@@ -73,55 +51,57 @@ public:
     // that cannot be written, where this program cannot store either), the
     // category opens without one. Either way it then asks whether this
     // account can store the file at all (categoryfile::whyCannotStore):
-    // cannotStore() tells why not, and the caller asks whether to open it
-    // only to consult it.
-    bool lock(QString *refusal);
+    // cannotStore() tells why not (in French, to follow "ne pourra pas être
+    // enregistrée : "; empty when it can), and the caller asks whether to
+    // open it only to consult it.
+    bool lock(QString *refusal) { return m_file.lock(refusal); }
     // Gives the category back (also when the object goes).
-    void unlock() { m_lock.unlock(); }
-    // After lock(): why nothing can be stored here by this account (no lock
-    // file could be made, or the file or the backup folder cannot be
-    // written), in French, to follow "ne pourra pas être enregistrée : ".
-    // Empty when it can.
-    QString cannotStore() const { return m_cannotStore; }
+    void unlock() { m_file.unlock(); }
+    QString cannotStore() const { return m_file.cannotStore(); }
     // Opened to consult and print only: "Menu" leaves without storing. The
     // category is given back at once: consulting keeps no one else from
     // storing.
-    void setReadOnly(bool readOnly);
-    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_file.setReadOnly(readOnly); }
+    bool readOnly() const { return m_file.readOnly(); }
+    // The lock looked at again ("Menu", and now and then while the window is
+    // open): a lock file gone is made again when no other program made one
+    // meanwhile. TakenOver: another program's lock is there, *holder (when
+    // given) names it. NotLocked: none is held (opened to consult).
+    CategoryLock::Check keepLock(CategoryLock::Holder *holder = nullptr) { return m_file.keepLock(holder); }
+    QString lockFilePath() const { return m_file.lockFilePath(); }
 
     // Reads the file (created empty when missing) into one row per whole
-    // record, then one blank row. Returns false with a French error text
-    // when the file cannot be created, opened or read.
+    // record, then one blank row; the undo stack starts empty. Returns false
+    // with a French error text when the file cannot be created, opened or
+    // read.
     bool load(QString *error);
-    const LoadedFile &loaded() const { return m_loaded; }
+    const LoadedFile &loaded() const { return m_file.loaded(); }
+    // The state "Menu" expects to find on the disk.
+    const FileState &reference() const { return m_file.reference(); }
 
     // The file on disk against the state the rows were typed over (see
     // FileState): gone (no file at its path), changed (another length, or
     // other record bytes, read and compared in full) or unchanged.
-    enum class DiskState { Unchanged, Changed, Gone };
     DiskState diskState() const { return onDisk().state; }
     bool changedOnDisk() const { return diskState() != DiskState::Unchanged; }
     // The file as it is now, read once: what "Menu" asks about and what
     // addFromFile() takes, the same bytes, even should it change again
     // while the question is shown.
-    struct DiskFile {
-        DiskState state = DiskState::Unchanged;
-        qint64 size = 0;
-        QByteArray recordBytes; // its whole records, when read
-        bool read = false;      // false: gone, or it could not be read
-    };
-    DiskFile onDisk() const;
+    DiskFile onDisk() const { return m_file.onDisk(); }
 
-    GridModel &rows() { return m_rows; }
-    const GridModel &rows() const { return m_rows; }
+    GridModel &rows() { return m_document.rows(); }
+    const GridModel &rows() const { return m_document.rows(); }
+    // The rows' undo stack: the entry window's "Annuler" and "Rétablir" are
+    // made from it (createUndoAction), named for the step.
+    QUndoStack *undoStack() { return m_document.undoStack(); }
 
     // Sorts the rows by a column: the points from the highest down by the
     // value each row is stored with (an empty cell last), which is the
     // ranking order; any other column ascending, after which the leading
     // rows whose every cell is blank are dropped (one data row always
     // stays; a row with any text keeps its sorted place) and one blank row
-    // is added at the end.
-    void sortBy(int column);
+    // is added at the end. One step.
+    void sortBy(int column) { m_document.sortBy(column); }
     // The ranking order: sortBy(Column::Points).
     void rank() { sortBy(Column::Points); }
 
@@ -129,10 +109,10 @@ public:
     // appended, unless the text already fills its field in the record (card
     // number 10, name 28, locality 20) or, for the pigeon, the 24
     // characters a ring typed in full takes (see fitPigeon()): false then,
-    // nothing appended. The last character is taken off. The characters typed into
-    // one cell, one after the other, are one step of the history.
-    bool typeCharacter(int row, int column, unsigned char code);
-    void eraseCharacter(int row, int column);
+    // nothing appended. The last character is taken off. The characters
+    // typed into one cell, one after the other, are one step.
+    bool typeCharacter(int row, int column, unsigned char code) { return m_document.typeCharacter(row, column, code); }
+    void eraseCharacter(int row, int column) { m_document.eraseCharacter(row, column); }
     // The pigeon cell of row left (the cursor moved on, a command): a text
     // longer than the record's 12 characters is written as it will be
     // stored, a ring in its compact form ("BE-2026-1234567" becomes
@@ -144,39 +124,43 @@ public:
     // given back by an undo), 0: none.
     int overlongPigeonRow() const;
     // Empties column of rows first to last (nothing when last < first).
-    void clearCells(int first, int last, int column);
-    // Sets several cells of one row at once (a completion accepted), cut to
-    // their fields: one step.
-    void setCells(int row, const QList<std::pair<int, QString>> &cells);
+    void clearCells(int first, int last, int column) { m_document.clearCells(first, last, column); }
+    // Sets several cells of one row at once, cut to their fields: one step,
+    // named by step ("Annuler la complétion": a completion accepted).
+    void setCells(int row, const QList<std::pair<int, QString>> &cells,
+                  const QString &step = QStringLiteral("Complétion\nla complétion"))
+    {
+        m_document.setCells(row, cells, step);
+    }
     // Brings the grid to `rows` rows (blank rows added at the end, as Enter
     // on the last rows does): joins the step being typed.
-    void growRows(int rows);
+    void growRows(int rows) { m_document.growRows(rows); }
     // "Ajouter une ligne": one blank row at the end, a step of its own.
-    void addRow();
+    void addRow() { m_document.addRow(); }
     // One spelling for an exhibitor: every row whose owner the
     // harmonisation applies to gets the spelling kept, name and locality,
     // as one step. Returns the number of rows rewritten (0: nothing
     // changed, no step).
-    int harmonise(const Harmonisation &harmonisation);
+    int harmonise(const Harmonisation &harmonisation) { return m_document.harmonise(harmonisation); }
 
     // Takes back the last step, or does the last step taken back again.
     // False when there is none.
-    bool undo();
-    bool redo();
-    bool canUndo() const { return m_history.canUndo(); }
-    bool canRedo() const { return m_history.canRedo(); }
+    bool undo() { return m_document.undo(); }
+    bool redo() { return m_document.redo(); }
+    bool canUndo() const { return m_document.canUndo(); }
+    bool canRedo() const { return m_document.canRedo(); }
 
     // "Copier": the owner's name and locality of a row go to the copy held
     // for the whole run (Module1::NOMCOPIE and LOCCOPIE).
     void copyOwner(int row);
     // "Coller": the copied name and locality, each when not empty, go into
     // rows first to last (cut to their fields); when last is the last row,
-    // one blank row is added.
+    // one blank row is added. One step.
     void pasteOwner(int first, int last);
 
-    // True when the rows changed since they were loaded or last stored (a
-    // text, the order, a row with text added or removed).
-    bool hasUnstoredChanges() const { return m_rows.generation() != m_storedGeneration; }
+    // True when the rows are not what was loaded or last stored (see
+    // CategoryDocument::hasUnstoredChanges).
+    bool hasUnstoredChanges() const { return m_document.hasUnstoredChanges(); }
 
     // The rows that are stored: every row whose card number is not blank.
     qsizetype entriesToStore() const;
@@ -186,7 +170,10 @@ public:
     // The questions "Menu" asks before it stores, in this order; none when
     // there is nothing to ask. The caption titles them.
     std::optional<Question> unnumberedQuestion(const QString &caption) const;
-    std::optional<Question> fewerEntriesQuestion(const QString &caption, qsizetype storing) const;
+    std::optional<Question> fewerEntriesQuestion(const QString &caption, qsizetype storing) const
+    {
+        return m_file.fewerEntriesQuestion(caption, storing);
+    }
     std::optional<Question> replaceQuestion(const QString &caption) const
     {
         return replaceQuestion(caption, onDisk(), nullptr);
@@ -211,13 +198,6 @@ public:
         int firstRow = 0;     // the first row added (0: none)
     };
     Added addFromFile(const DiskFile &disk);
-
-    // The lock looked at again ("Menu", and now and then while the window is
-    // open): a lock file gone is made again when no other program made one
-    // meanwhile. TakenOver: another program's lock is there, *holder (when
-    // given) names it. NotLocked: none is held (opened to consult).
-    CategoryLock::Check keepLock(CategoryLock::Holder *holder = nullptr);
-    QString lockFilePath() const { return CategoryLock::lockFilePath(m_path); }
     // What "Quitter" asks while the rows are not stored.
     std::optional<Question> quitQuestion(const QString &caption) const;
 
@@ -225,11 +205,9 @@ public:
     // differ from the file (see JournalKeeper). Started after the loading,
     // by the holder of the category.
     void startJournal(const QString &caption);
-    JournalKeeper *journal() const { return m_journal.get(); }
+    JournalKeeper *journal() const { return m_journal.keeper(); }
     // Stops keeping the journal (benchmarks compare typing without it).
-    void stopJournal();
-    // The state "Menu" expects to find on the disk.
-    const FileState &reference() const { return m_reference; }
+    void stopJournal() { m_journal.stop(); }
 
     // A journal of this category left by an earlier run (journal::find:
     // under its name, under the name it had while keyed on the path as
@@ -244,7 +222,10 @@ public:
     // not read back (a disk error, a copy cut short) is none, and its
     // reason goes into *unreadable when given: it is never taken for rows,
     // and is set aside rather than written over.
-    std::optional<questions::JournalFound> journalFound(QString *unreadable = nullptr) const;
+    std::optional<questions::JournalFound> journalFound(QString *unreadable = nullptr) const
+    {
+        return m_journal.found(loaded(), rows().decimalSeparator(), unreadable);
+    }
     // Takes the rows of that journal into the grid (not stored), then one
     // blank row. When the journal was typed over another state of the file,
     // that state becomes the reference: "Menu" then asks before replacing
@@ -253,35 +234,41 @@ public:
     bool takeBackJournal(QString *error);
     // Moves that journal into the recovery folder (never deletes it), with
     // a note saying why.
-    bool setJournalAside(const QString &caption, journal::AsideReason reason, QString *movedTo,
-                         QString *error);
+    bool setJournalAside(const QString &caption, journal::AsideReason reason, QString *movedTo, QString *error)
+    {
+        return m_journal.setAside(caption, reason, movedTo, error);
+    }
     // Writes the journal at once when the rows differ from the file. False
     // with a French error text when it could not be written.
-    bool flushJournal(QString *error);
+    bool flushJournal(QString *error) { return m_journal.flush(m_document.hasUnstoredChanges(), error); }
     // For rows left without being stored: writes the journal at once and
     // tells whether it now holds them, to be offered at the next opening.
     // False with the French reason when it does not (it could not be
     // written; no per-user data folder; the rows are the ones loaded, so no
     // journal is kept of them).
-    bool keepInJournal(QString *why);
+    bool keepInJournal(QString *why) { return m_journal.keep(m_document.hasUnstoredChanges(), why); }
+
     // Their records in row order, back to back. Returns false when a row's
     // region cannot be stored; *badRow is then that row (1 and up).
     bool recordsToStore(QByteArray *records, int *badRow) const;
     // Replaces the file by the records in one step, keeping the file it
     // replaces in the year folder's "sauvegardes" (see CategoryStore). Once
-    // stored, the file counts as the one loaded and the rows as unchanged,
-    // and the journal goes; when it cannot be removed, *journalLeft (when
-    // given) says why (it is then recognised as stored at the next
-    // opening). Stored but not confirmed by the disk (SaveResult::
-    // Unconfirmed), the same, but the journal is written now and stays on
-    // the disk: should a power cut bring the old file back, the rows are
-    // still there to be offered.
+    // stored, the file counts as the one loaded and the rows as unchanged
+    // (the undo stack's clean state), and the journal goes; when it cannot
+    // be removed, *journalLeft (when given) says why (it is then recognised
+    // as stored at the next opening). Stored but not confirmed by the disk
+    // (SaveResult::Unconfirmed), the same, but the journal is written now
+    // and stays on the disk: should a power cut bring the old file back,
+    // the rows are still there to be offered.
     SaveResult store(const QByteArray &records, QString *error, QString *journalLeft = nullptr);
     // Writes the records into a recovery file of the per-user data folder,
     // for when the category file cannot be stored (see recovery.h);
     // journal: whether keepInJournal() holds them.
     bool storeRecovery(const QByteArray &records, const QString &caption, recovery::Journal journal,
-                       QString *recoveryPath, QString *error) const;
+                       QString *recoveryPath, QString *error) const
+    {
+        return m_file.storeRecovery(records, caption, journal, recoveryPath, error);
+    }
 
     // The printed ranking of the rows as they stand: callers rank() first.
     RankingPage rankingPage(const QString &caption) const;
@@ -292,34 +279,9 @@ signals:
     void rowsChanged(int first, int last);
 
 private:
-    // The rows first to last as they are now (clamped to the data rows).
-    std::vector<GridRow> rowsCopy(int first, int last) const;
-    // Records that rows from `first` on, which were `before`, are now what
-    // the grid holds there.
-    void recordReplaced(int first, std::vector<GridRow> before, size_t nowCount);
-    // The journal of this category there is (empty: none), looked for at
-    // the first question, and again after one is set aside or stored.
-    QString foundJournal() const;
-
-    // The file's entries against the rows (filecomparison.h), compared with
-    // the state the rows were typed over, or, after addFromFile() over a
-    // file unchanged since, the state before it.
-    FileComparison compareWithDisk(const DiskFile &disk) const;
-
-    QString m_path;
-    CategoryLock m_lock;
-    QString m_cannotStore;
-    LoadedFile m_loaded;
-    FileState m_reference;
-    // After addFromFile(): the reference before it, until the next loading
-    // or store.
-    std::optional<FileState> m_mergeBase;
-    GridModel m_rows;
-    quint64 m_storedGeneration = 0;
-    bool m_readOnly = false;
-    EditHistory m_history;
-    std::unique_ptr<JournalKeeper> m_journal;
-    mutable std::optional<QString> m_foundJournal;
-    // The journal taken back, which the keeper writes from then on.
-    QString m_takenBackJournal;
+    CategoryFileGuard m_file;
+    CategoryDocument m_document;
+    JournalLink m_journal;
+    // The last store was not confirmed by the disk: its journal stays.
+    bool m_storeUnconfirmed = false;
 };

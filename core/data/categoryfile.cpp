@@ -151,6 +151,10 @@ QString describeError(const QFileDevice &file)
         return QStringLiteral("le fichier dépasse la taille permise");
     case EISDIR:
         return QStringLiteral("un dossier porte ce nom");
+    case EEXIST: // a folder to make, where a file stands
+        return QStringLiteral("un fichier porte ce nom");
+    case ENOTDIR:
+        return QStringLiteral("un fichier porte le nom d'un des dossiers du chemin");
     case EIO:
         return QStringLiteral("le disque signale une erreur d'entrée-sortie");
     case ENOMEM:

@@ -295,6 +295,7 @@ bool CategoryLock::tryLock(const QString &categoryPath)
     m_holder = Holder();
     m_error.clear();
     m_notCreated = false;
+    m_notCreatedCause.clear();
     const QString lockPath = lockFilePath(categoryPath);
     const QByteArray content = format(self());
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -308,9 +309,10 @@ bool CategoryLock::tryLock(const QString &categoryPath)
             return true;
         case Created::Failed:
             m_notCreated = true;
+            m_notCreatedCause = categoryfile::describeErrno(code);
             m_error = QStringLiteral("La catégorie ne peut pas être réservée pour vous : le fichier\n%1\n"
                                      "n'a pas pu être créé (%2).")
-                          .arg(QDir::toNativeSeparators(lockPath), categoryfile::describeErrno(code));
+                          .arg(QDir::toNativeSeparators(lockPath), m_notCreatedCause);
             return false;
         case Created::Taken:
             break;

@@ -120,6 +120,9 @@ public:
     // After a failed tryLock: no lock file could be made at all (a folder
     // that cannot be written), rather than one held by someone.
     bool notCreated() const { return m_notCreated; }
+    // Then, why, in French ("le disque est en lecture seule"), for callers
+    // that lock a file other than a category and tell it in their words.
+    QString notCreatedCause() const { return m_notCreatedCause; }
     const Holder &holder() const { return m_holder; }
     QString errorText() const { return m_error; }
 
@@ -161,4 +164,5 @@ private:
     Holder m_holder;
     QString m_error;
     bool m_notCreated = false;
+    QString m_notCreatedCause;
 };

@@ -67,8 +67,16 @@ char16_t unstorable(const QString &text)
     return 0;
 }
 
-// The cell texts of existing records.
-void readExisting(Category &cat, QSet<QString> *rings)
+// Where a pigeon is entered, for the message that refuses it again:
+// "SPORT VIEUX MÄLES, N° 13".
+QString entryPlace(int index, const QString &card)
+{
+    return card.isEmpty() ? categories::name(index)
+                          : QStringLiteral("%1, N° %2").arg(categories::name(index), card);
+}
+
+// The cell texts of existing records; rings: each ring's key and where it is.
+void readExisting(Category &cat, int index, QHash<QString, QString> *rings)
 {
     for (qsizetype r = 0, count = RecordView::count(cat.bytes); r < count; ++r) {
         const RecordView record = RecordView::at(cat.bytes, r);
@@ -81,7 +89,7 @@ void readExisting(Category &cat, QSet<QString> *rings)
         }
         const QString ring = record.text(Column::Pigeon);
         if (!ring.isEmpty())
-            rings->insert(rings::keyText(rings::identity(ring)));
+            rings->insert(rings::keyText(rings::identity(ring)), entryPlace(index, card));
     }
 }
 
@@ -129,7 +137,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     // Every category of the year: its lock when lines go into it, and the
     // rings already entered anywhere.
     std::map<int, Category> cats;
-    QSet<QString> rings;
+    QHash<QString, QString> rings;
     for (int index = 0; index < categories::kCount; ++index) {
         Category cat;
         cat.path = files.path(index);
@@ -138,7 +146,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
             cat.unreadable = true;
             result.errors << files.unreadableText(index, error);
         }
-        readExisting(cat, &rings);
+        readExisting(cat, index, &rings);
         cats.emplace(index, std::move(cat));
     }
 
@@ -228,8 +236,9 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         const QString ringKey = cells[Column::Pigeon].isEmpty()
             ? QString()
             : rings::keyText(rings::identity(cells[Column::Pigeon]));
-        if (!ringKey.isEmpty() && rings.contains(ringKey)) {
-            skip(QStringLiteral("le pigeon « %1 » est déjà inscrit cette année.").arg(cells[Column::Pigeon]));
+        if (const auto known = rings.constFind(ringKey); !ringKey.isEmpty() && known != rings.cend()) {
+            skip(QStringLiteral("le pigeon « %1 » est déjà inscrit cette année (%2).")
+                     .arg(cells[Column::Pigeon], *known));
             continue;
         }
         if (cells[Column::Numero].isEmpty()) {
@@ -273,7 +282,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
                 QString error;
                 if (cat.edit->read(&now, &error) != YearFiles::Outcome::Unreadable && now != cat.bytes) {
                     cat.bytes = now;
-                    readExisting(cat, &rings);
+                    readExisting(cat, index, &rings);
                 }
             }
         }
@@ -295,7 +304,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         if (wholeNumber(cells[Column::Numero], &v))
             cat.highest = std::max(cat.highest, v);
         if (!ringKey.isEmpty())
-            rings.insert(ringKey);
+            rings.insert(ringKey, entryPlace(index, cells[Column::Numero]));
         if (!respelled.isEmpty())
             cat.respelled.emplace(r.line, respelled);
         if (!compacted.isEmpty())
@@ -346,4 +355,15 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
     for (const auto &[line, note] : ringNotes)
         result.ringNotes << note;
     return result;
+}
+
+QString EntryImport::unreadableCause(const QString &path, const QFileDevice &file)
+{
+    const QString cause = categoryfile::describeError(file); // before errno changes
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("le fichier n'existe pas");
+    if (info.isDir())
+        return QStringLiteral("c'est un dossier");
+    return cause;
 }

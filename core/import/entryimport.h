@@ -4,6 +4,7 @@
 #include "core/register/registersnapshot.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -79,4 +80,8 @@ public:
     // Imports the spreadsheet bytes into the category files of yearFolder.
     static ImportResult run(const QByteArray &spreadsheet, const QString &yearFolder,
                             const ImportOptions &options = {});
+    // Why the spreadsheet at path could not be opened as file, in French,
+    // right after the failure («le fichier n'existe pas», «l'accès est
+    // refusé»).
+    static QString unreadableCause(const QString &path, const QFileDevice &file);
 };

@@ -33,20 +33,27 @@
 
 namespace {
 
-// Record numbers for a check line: "3 et 7", "3, 5 et 7"; at most a few,
-// then "…".
-QString recordList(const QList<int> &records)
+// Texts for a check line: "3 et 7", "3, 5 et 7"; at most a few, then "…".
+QString textList(const QStringList &texts)
 {
     constexpr int kShown = 10;
-    QStringList shown;
-    for (int i = 0; i < records.size() && i < kShown; ++i)
-        shown << QString::number(records.at(i));
-    if (records.size() > kShown)
+    QStringList shown = texts.mid(0, kShown);
+    if (texts.size() > kShown)
         return shown.join(QStringLiteral(", ")) + QStringLiteral("…");
     if (shown.size() == 1)
         return shown.first();
     const QString last = shown.takeLast();
     return shown.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
+
+// Record numbers for a check line, as textList (one more than it shows, so
+// that it knows there are more).
+QString recordList(const QList<int> &records)
+{
+    QStringList texts;
+    for (int i = 0; i < records.size() && i <= 10; ++i)
+        texts << QString::number(records.at(i));
+    return textList(texts);
 }
 
 // Hashes the bytes of a text, for lookups by a view of them.
@@ -64,8 +71,13 @@ public:
         m_index.reserve(expected);
         m_first.reserve(size_t(expected));
     }
-    void add(const QString &key, const QString &text, int record)
+    // card: the record's card number, named beside it in the line (the
+    // grid and the notes call an entry by it); empty when the key is the
+    // card number itself.
+    void add(const QString &key, const QString &text, int record, const QString &card = QString())
     {
+        if (!card.isNull())
+            m_cards.insert(record, card);
         auto it = m_index.constFind(key);
         if (it == m_index.cend()) {
             m_index.insert(key, int(m_first.size()));
@@ -89,10 +101,17 @@ public:
         std::sort(m_repeated.begin(), m_repeated.end(),
                   [](const auto &a, const auto &b) { return a.first < b.first; });
         for (const auto &[id, records] : m_repeated) {
-            *checks << QStringLiteral("%1 : %2 « %3 » %4 %5 fois (fiches %6).")
+            QString where = QStringLiteral("fiches ") + recordList(records);
+            if (!m_cards.isEmpty()) {
+                QStringList cards;
+                for (int record : records)
+                    cards << m_cards.value(record);
+                where = QStringLiteral("N° %1, %2").arg(textList(cards), where);
+            }
+            *checks << QStringLiteral("%1 : %2 « %3 » %4 %5 fois (%6).")
                            .arg(category, what, m_first[size_t(id)].first, verb)
                            .arg(records.size())
-                           .arg(recordList(records));
+                           .arg(where);
         }
     }
 
@@ -101,6 +120,7 @@ private:
     std::vector<std::pair<QString, int>> m_first; // per key: its text, its first record
     QHash<int, int> m_listed;                   // key number -> its place in m_repeated
     std::vector<std::pair<int, QList<int>>> m_repeated;
+    QHash<int, QString> m_cards; // record -> its card number, when named
 };
 
 } // namespace
@@ -196,7 +216,7 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
             const QString &pigeon = e.cells[Column::Pigeon];
             if (!pigeon.isEmpty()) {
                 // One pigeon whatever the notation of its ring.
-                pigeons.add(rings::keyText(rings::identity(pigeon)), pigeon, e.record);
+                pigeons.add(rings::keyText(rings::identity(pigeon)), pigeon, e.record, e.cells[Column::Numero]);
                 const QString age = rings::ageClassNote(pigeon, ageClass, season);
                 if (!age.isEmpty()) {
                     ages.emplace_back(e.record, QStringLiteral("%1 : le pigeon « %2 » (N° %3, fiche %4) : %5.")

@@ -77,12 +77,12 @@ QList<CatalogueSection> accountSections(const Accounts &a)
                                 .arg(euros(a.show.entryFeeCents), euros(a.show.catalogueCents))}});
     lines.append(emptyPageLine(kAccountSize));
     accountLine(lines, {{0, QStringLiteral("Exposant")}, {62, QStringLiteral("Localité")},
-                       {104, QStringLiteral("Pig.")}, {124, QStringLiteral("Dû")},
+                       {107, QStringLiteral("Pig.")}, {124, QStringLiteral("Dû")},
                        {148, QStringLiteral("Payé")}, {170, QStringLiteral("Solde")}});
     lines.append(emptyPageLine(kAccountSize));
     for (const ExhibitorAccount &e : a.exhibitors) {
-        accountLine(lines, {{0, e.name.left(28)}, {62, e.locality.left(18)},
-                           {104, QString::number(e.pigeons)}, amountAt(140, e.dueCents),
+        accountLine(lines, {{0, e.name.left(28)}, {62, e.locality.left(20)},
+                           {107, QString::number(e.pigeons)}, amountAt(140, e.dueCents),
                            amountAt(164, e.paidCents), amountAt(188, e.balanceCents())});
     }
     lines.append(emptyPageLine(kAccountSize));
@@ -99,7 +99,7 @@ QList<CatalogueSection> accountSections(const Accounts &a)
             continue;
         ++unpaid;
         unpaidTotal += e.balanceCents();
-        accountLine(lines, {{0, e.name.left(28)}, {62, e.locality.left(18)}, amountAt(188, e.balanceCents())});
+        accountLine(lines, {{0, e.name.left(28)}, {62, e.locality.left(20)}, amountAt(188, e.balanceCents())});
     }
     if (unpaid == 0)
         accountLine(lines, {{0, QStringLiteral("Aucun : tous les exposants ont payé.")}});
@@ -111,7 +111,7 @@ QList<CatalogueSection> accountSections(const Accounts &a)
         accountLine(lines, {{0, QStringLiteral("Paiements sans exposant de l'année (non comptés)")}});
         for (const Payment &p : a.unmatched) {
             accountLine(lines, {{0, p.date.toString(QStringLiteral("dd/MM/yyyy"))}, {24, p.name.left(28)},
-                               {88, p.locality.left(18)}, amountAt(188, p.cents)});
+                               {88, p.locality.left(20)}, amountAt(188, p.cents)});
         }
     }
     sections.append(list);

@@ -5,6 +5,7 @@ namespace {
 constexpr double kMarkFromMm = 4.0; // cut marks at the edges: from here
 constexpr double kMarkToMm = 7.0;   // to here, inside the page
 constexpr double kCrossMm = 3.0;    // half a cross where cutting lines meet
+constexpr double kJudgeInsetMm = 2.0; // the judge's name from its box's sides
 
 } // namespace
 
@@ -62,8 +63,10 @@ void layoutCard(SheetPage &page, double leftMm, double topMm, const CardGrid &gr
     box(73, 18);
     text(95, 9, QStringLiteral("Nom du juge"));
     box(100, 12);
+    // The judge's name inside its box, clear of its lines.
     if (!judge.isEmpty())
-        text(103, fittingSize(judge, inner - 4, 11, 6), judge);
+        page.texts.append(SheetText{x + kJudgeInsetMm, topMm + 103,
+                                    fittingSize(judge, inner - 2 * kJudgeInsetMm, 11, 6), judge});
     text(116, 9, QStringLiteral("Signature du juge"));
     box(121, 18);
 }

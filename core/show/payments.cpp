@@ -26,6 +26,11 @@ bool lockFile(CategoryLock &lock, const QString &path, QString *error)
         *error = QStringLiteral("Les paiements sont en cours d'enregistrement par %1 ; réessayez dans "
                                 "un instant.")
                      .arg(CategoryLock::describeHolder(lock.holder()));
+    } else if (lock.notCreated()) {
+        *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être enregistrés : le fichier\n%2\n"
+                                "n'a pas pu être créé (%3).")
+                     .arg(QDir::toNativeSeparators(path),
+                          QDir::toNativeSeparators(CategoryLock::lockFilePath(path)), lock.notCreatedCause());
     } else {
         *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être verrouillés : %2")
                      .arg(QDir::toNativeSeparators(path), lock.errorText());

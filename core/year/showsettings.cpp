@@ -326,6 +326,11 @@ bool write(const QString &yearFolder, const ShowSettings &settings, QString *err
             *error = QStringLiteral("Les réglages de l'exposition sont en cours d'enregistrement par %1 ; "
                                     "réessayez dans un instant.")
                          .arg(CategoryLock::describeHolder(lock.holder()));
+        } else if (lock.notCreated()) {
+            *error = QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être enregistrés : "
+                                    "le fichier\n%2\nn'a pas pu être créé (%3).")
+                         .arg(shown, QDir::toNativeSeparators(CategoryLock::lockFilePath(path)),
+                              lock.notCreatedCause());
         } else {
             *error = QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être verrouillés : %2")
                          .arg(shown, lock.errorText());

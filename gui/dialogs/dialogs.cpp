@@ -42,10 +42,15 @@ void Dialogs::setInstance(Dialogs *dialogs)
 QString Dialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                           const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal,
-                                               defaultText, &ok);
-    return ok ? text : QString();
+    // Qt's own button texts are English unless a translation is loaded.
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Annuler"));
+    box.setAccessibleName(title);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString Dialogs::chooseFile(QWidget *parent, const QString &title, const QString &filter)

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
@@ -110,12 +111,8 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     aj = bar->addAction(QStringLiteral("Ajouter une ligne"));
     mnuEditCopy = bar->addAction(QStringLiteral("Copier"));
     Paste = bar->addAction(QStringLiteral("Co&ller"));
-    annuler = bar->addAction(QStringLiteral("&Annuler"));
-    annuler->setShortcut(QKeySequence::Undo);
-    annuler->setToolTip(QStringLiteral("Annuler la dernière modification (Ctrl+Z)"));
-    retablir = bar->addAction(QStringLiteral("&Rétablir"));
-    retablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    retablir->setToolTip(QStringLiteral("Rétablir la modification annulée (Ctrl+Y)"));
+    // "Annuler" and "Rétablir" come between "Coller" and "?" once the
+    // category is open: they are made from its undo stack (load()).
     AIDE = bar->addAction(QStringLiteral("?"));
     connect(menu, &QAction::triggered, this, [this] { menuClick(); });
     connect(prin, &QAction::triggered, this, &saisie::prinClick);
@@ -123,14 +120,15 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
     connect(mnuEditCopy, &QAction::triggered, this, &saisie::copyClick);
     connect(Paste, &QAction::triggered, this, &saisie::pasteClick);
     connect(AIDE, &QAction::triggered, this, &saisie::aideClick);
-    connect(annuler, &QAction::triggered, this, &saisie::undoClick);
-    connect(retablir, &QAction::triggered, this, &saisie::redoClick);
 
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statut"));
     m_statusLine->setAccessibleName(QStringLiteral("Ligne d'état"));
     m_statusLine->setAccessibleDescription(QStringLiteral("Ligne d'état"));
     m_statusLine->setTextFormat(Qt::PlainText);
+    // A long text (a cut told, then the row's notes) goes on to a second
+    // line rather than past the window's edge.
+    m_statusLine->setWordWrap(true);
     statusBar()->addWidget(m_statusLine, 1);
     m_completions = new CompletionList(central);
     m_journalMark = footMark(this, QStringLiteral("journal"), QStringLiteral("État du journal"));
@@ -287,6 +285,7 @@ bool saisie::load()
     if (!m_session->open())
         return false;
     m_category = m_session->category();
+    makeUndoActions();
     m_lockTimer->start();
     if (JournalKeeper *keeper = m_category->journal()) {
         connect(keeper, &JournalKeeper::writeFailed, this, &saisie::showJournalFailure);
@@ -525,6 +524,28 @@ void saisie::ajClick()
 {
     leavePigeonCell();
     m_category->addRow();
+}
+
+void saisie::makeUndoActions()
+{
+    // Made by the category's undo stack: enabled while there is a step to
+    // take back or do again, and named for it («Annuler la saisie»).
+    QUndoStack *stack = m_category->undoStack();
+    delete annuler;
+    delete retablir;
+    annuler = stack->createUndoAction(this, QStringLiteral("&Annuler"));
+    annuler->setShortcut(QKeySequence::Undo);
+    annuler->setToolTip(QStringLiteral("Annuler la dernière modification (Ctrl+Z)"));
+    retablir = stack->createRedoAction(this, QStringLiteral("&Rétablir"));
+    retablir->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    retablir->setToolTip(QStringLiteral("Rétablir la modification annulée (Ctrl+Y)"));
+    menuBar()->insertActions(AIDE, {annuler, retablir});
+    // Through the category, as every change to the rows: the list of
+    // completions goes first, the status line follows the rows after.
+    disconnect(annuler, &QAction::triggered, stack, &QUndoStack::undo);
+    disconnect(retablir, &QAction::triggered, stack, &QUndoStack::redo);
+    connect(annuler, &QAction::triggered, this, &saisie::undoClick);
+    connect(retablir, &QAction::triggered, this, &saisie::redoClick);
 }
 
 void saisie::undoClick()

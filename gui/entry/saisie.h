@@ -65,8 +65,10 @@ public:
     void copyClick();      // "Copier"
     void pasteClick();     // "Co&ller"
     void aideClick();      // "?"
-    void undoClick();      // "Annuler" (Ctrl+Z)
-    void redoClick();      // "Rétablir" (Ctrl+Y, Ctrl+Maj+Z)
+    // "Annuler" (Ctrl+Z) and "Rétablir" (Ctrl+Y, Ctrl+Maj+Z), as their menu
+    // entries do; a beep when there is no step.
+    void undoClick();
+    void redoClick();
 
     QAction *menu = nullptr;
     QAction *prin = nullptr;
@@ -74,6 +76,7 @@ public:
     QAction *mnuEditCopy = nullptr;
     QAction *Paste = nullptr;
     QAction *AIDE = nullptr;
+    // Made from the category's undo stack once it is open.
     QAction *annuler = nullptr;
     QAction *retablir = nullptr;
 
@@ -105,6 +108,8 @@ protected:
     Question::Answer ask(const Question &question) override;
     void tell(const Notice &notice) override;
     void fitGrid();
+    // "Annuler" and "Rétablir" made from the open category's undo stack.
+    void makeUndoActions();
     // The completions for the cell being typed into, and accepting one.
     void offerCompletions();
     void acceptCompletion();

@@ -45,7 +45,7 @@ bool runImport(QWidget *parent, const QString &year, const QString &yearFolder,
     if (!file.open(QIODevice::ReadOnly)) {
         Dialogs::instance().message(parent,
                                     QStringLiteral("Le fichier « %1 » ne peut pas être lu (%2).")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                                        .arg(QDir::toNativeSeparators(path), EntryImport::unreadableCause(path, file)),
                                     kImportTitle, QMessageBox::Warning);
         return false;
     }

@@ -54,6 +54,10 @@ ShowSettingsDialog::ShowSettingsDialog(const QString &year, const QString &yearF
     place = settingsField(this, "lieu", QStringLiteral("Lieu"));
     dates = settingsField(this, "dates", QStringLiteral("Dates"));
     club = settingsField(this, "club", QStringLiteral("Club organisateur"));
+    // Wide enough for a show's name, place and dates as written on its
+    // entry form, not only their ends.
+    for (QLineEdit *text : {name, place, dates, club})
+        text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QString(44, QLatin1Char('x'))));
     season = settingsField(this, "saison", QStringLiteral("Saison des bagues"));
     season->setPlaceholderText(year);
     entryFee = settingsField(this, "engagement", QStringLiteral("Engagement par pigeon, en euros"));

@@ -39,6 +39,7 @@ private slots:
     void pasteOverSelection();
     void copyCarriedToAnotherCategory();
     void addRow();
+    void undoEntriesNameTheStep();
     void help();
 };
 
@@ -559,6 +560,39 @@ void TstEntry::addRow()
     QCOMPARE(w->current()->Rows(), 4);
     QVERIFY(w->menuClick());
     QCOMPARE(fx.readFile(1).size(), 0); // rows without card number are not stored
+}
+
+// "Annuler" and "Rétablir" name the step they take back or do again, and
+// are enabled only when there is one; their keys stay.
+void TstEntry::undoEntriesNameTheStep()
+{
+    EntryFixture fx;
+    saisie *w = fx.open(3);
+    Grid *g = w->current();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->annuler->shortcut(), QKeySequence(QKeySequence::Undo));
+    QCOMPARE(w->retablir->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    QVERIFY(!w->annuler->isEnabled());
+    QVERIFY(!w->retablir->isEnabled());
+    QTest::keyClicks(g, "B2");
+    QCOMPARE(w->annuler->text(), QString("&Annuler la saisie"));
+    QVERIFY(w->annuler->isEnabled());
+    QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerCentre(g, 0));
+    QCOMPARE(w->annuler->text(), QString("&Annuler le tri"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(g, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->annuler->text(), QString("&Annuler la saisie"));
+    QCOMPARE(w->retablir->text(), QString::fromUtf8("&Rétablir le tri"));
+    QVERIFY(w->retablir->isEnabled());
+    w->annuler->trigger();
+    QCOMPARE(g->TextMatrix(1, 0), QString());
+    QVERIFY(!w->annuler->isEnabled());
+    QCOMPARE(w->annuler->text(), QString("&Annuler"));
+    QCOMPARE(w->retablir->text(), QString::fromUtf8("&Rétablir la saisie"));
+    QTest::keyClick(g, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(g->TextMatrix(1, 0), QString("B2"));
 }
 
 void TstEntry::help()

@@ -29,6 +29,7 @@ private slots:
     void realBoxAnswersSafe_data();
     void realBoxAnswersSafe();
     void unnumberedRowsNamed();
+    void realInputBoxInFrench();
 };
 
 void TstQuestions::safeAnswerChangesNothing_data()
@@ -116,6 +117,25 @@ void TstQuestions::unnumberedRowsNamed()
     QVERIFY2(text.contains(QString::fromUtf8("ligne 5 : (sans nom ni localité)")), qPrintable(text));
     QVERIFY2(text.contains(QString::fromUtf8("14 lignes n'ont pas de numéro")), qPrintable(text));
     QVERIFY2(text.contains(QString::fromUtf8("et 4 autres lignes")), qPrintable(text));
+}
+
+// The box that asks for a text (the working year): its buttons in French,
+// Qt's own words being English where no translation is installed.
+void TstQuestions::realInputBoxInFrench()
+{
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        for (const QPushButton *b : box->findChildren<QPushButton *>())
+            buttons << b->text().remove(QLatin1Char('&'));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    const QString typed = Dialogs::instance().inputBox(nullptr, QStringLiteral("Année :"),
+                                                       QStringLiteral("Changement d'année"), QStringLiteral("2026"));
+    QVERIFY(typed.isNull());
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Annuler"), QStringLiteral("OK")}));
 }
 
 QTEST_MAIN(TstQuestions)

@@ -31,6 +31,20 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 // The working year of the fixture: the year of the system date.
 int workingYear() { return QDate::currentDate().year(); }
 
+// The whole of a label's text is on the screen: on one line, or wrapped
+// into lines that its height holds (a long status line never runs out of
+// the window).
+bool wholeTextShown(QLabel *label)
+{
+    const int width = label->contentsRect().width();
+    if (label->fontMetrics().horizontalAdvance(label->text()) <= width)
+        return true;
+    if (!label->wordWrap())
+        return false; // cut at the window's edge
+    const int needed = label->heightForWidth(label->width());
+    return needed > 0 && needed <= label->height();
+}
+
 void waitForRegister(EntryFixture &fx)
 {
     fx.program->yearRegister()->refresh();
@@ -65,6 +79,16 @@ void TstRingEntry::typedInFullWrittenCompact()
     const QString said = status->text();
     QVERIFY2(said.contains(u("Bague « BE-2026-1234567 » écrite « BE26-1234567 »")), qPrintable(said));
     QCOMPARE(accessibleText(status), said);
+    // A step of its own, named in the menu.
+    QCOMPARE(w->annuler->text(), QString("&Annuler la forme courte de la bague"));
+    // Long (the age class told after it), and whole in the window as it
+    // opens.
+    w->show();
+    QTRY_VERIFY2(wholeTextShown(status), qPrintable(QStringLiteral("%1 px in %2 × %3: %4")
+                                                       .arg(status->fontMetrics().horizontalAdvance(said))
+                                                       .arg(status->width())
+                                                       .arg(status->height())
+                                                       .arg(said)));
 
     // Ctrl+Z: the typed text back, the cursor in its cell.
     w->activateWindow();

@@ -59,6 +59,7 @@ private slots:
     void cleanup();
     void settingsDialog();
     void settingsStoredElsewhere();
+    void settingsTextsShownWhole();
     void accountsDialog();
     void judgesSheets();
 };
@@ -241,6 +242,30 @@ void TestShowDialogs::judgesSheets()
     QVERIFY2(dialogs.messages.first().text.startsWith(
                  QStringLiteral("À vérifier :\nAucun juge n'est inscrit dans les réglages de l'exposition.")),
              qPrintable(dialogs.messages.first().text));
+}
+
+// The show's name, place, dates and club, as a show writes them, are seen
+// whole in the dialog as it opens, not only their ends.
+void TestShowDialogs::settingsTextsShownWhole()
+{
+    ShowSettings s;
+    s.name = QStringLiteral("Exposition régionale de la Meuse");
+    s.place = QStringLiteral("Salle des fêtes de Huy");
+    s.dates = QStringLiteral("14 et 15 novembre 2026");
+    s.club = QStringLiteral("Union colombophile hutoise");
+    QString error;
+    QVERIFY2(showsettings::write(yearFolder(), s, &error), qPrintable(error));
+    ShowSettingsDialog dialog(year(), yearFolder());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const char *name : {"nom", "lieu", "dates", "club"}) {
+        auto *edit = dialog.findChild<QLineEdit *>(QLatin1String(name));
+        QVERIFY2(edit, name);
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) < edit->contentsRect().width() - 4,
+                 qPrintable(QStringLiteral("%1 : %2 px in %3").arg(QLatin1String(name))
+                                .arg(edit->fontMetrics().horizontalAdvance(edit->text()))
+                                .arg(edit->contentsRect().width())));
+    }
 }
 
 QTEST_MAIN(TestShowDialogs)

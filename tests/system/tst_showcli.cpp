@@ -182,6 +182,8 @@ void TestShowCli::failures_data()
     QTest::newRow("year without folder") << QStringList{"--catalogue", "2031"} << 1
                                          << "l'année 2031 n'a pas de dossier";
     QTest::newRow("not a year") << QStringList{"--fiches", "../x"} << 1 << "ne peut pas être une année";
+    QTest::newRow("a file named as the folder") << QStringList{"--catalogue", "2026", "--dossier", "@file"} << 1
+                                                << "ne peut pas être créé (un fichier porte ce nom).";
 }
 
 void TestShowCli::failures()
@@ -189,6 +191,11 @@ void TestShowCli::failures()
     QFETCH(QStringList, args);
     QFETCH(int, code);
     QFETCH(QString, err);
+    const QString file = m_dir.filePath(QStringLiteral("un-fichier"));
+    QFile made(file);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    args.replaceInStrings(QStringLiteral("@file"), file);
     const Run r = run(args);
     QCOMPARE(r.code, code);
     QVERIFY(r.out.isEmpty());
@@ -235,7 +242,11 @@ void TestShowCli::importLeavesLinesOut_data()
     QTest::newRow("no name head") << QByteArray("Catégorie;Carte\n0;1\n") << QStringList{} << 1
                                   << "Il n'y a pas de colonne « NOM et Prénom ».\n"
                                      "mervandes : Les colonnes sont trouvées par les titres de la première ligne";
-    QTest::newRow("missing file") << QByteArray() << QStringList{} << 1 << "ne peut pas être lu";
+    // The cause in French, never the system's English words.
+    QTest::newRow("missing file") << QByteArray() << QStringList{} << 1
+                                  << "ne peut pas être lu (le fichier n'existe pas).";
+    QTest::newRow("a folder named") << QByteArray() << QStringList{"--importer", "@dir", "2026"} << 1
+                                    << "ne peut pas être lu (c'est un dossier).";
     QTest::newRow("no file given") << QByteArray() << QStringList{"--importer"} << 2
                                    << "--importer demande le fichier";
 }
@@ -253,6 +264,7 @@ void TestShowCli::importLeavesLinesOut()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(sheet);
     }
+    args.replaceInStrings(QStringLiteral("@dir"), m_dir.path()); // a folder in place of the sheet
     const Run r = run(args.isEmpty() ? QStringList{QStringLiteral("--importer"), path, QStringLiteral("2026")}
                                      : args);
     QCOMPARE(r.code, code);

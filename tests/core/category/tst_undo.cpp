@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 namespace {
 
@@ -55,6 +56,11 @@ private slots:
     void randomEditsUndoneAndRedone_data();
     void randomEditsUndoneAndRedone();
     void stepsAsAPersonSeesThem();
+    void stepsNamed_data();
+    void stepsNamed();
+    void typingAfterAnUndoIsAnotherStep();
+    void unstoredChangesFollowTheStoredState();
+    void journalTakenBackStaysUnstored();
 
 private:
     QTemporaryDir m_home;
@@ -225,6 +231,187 @@ void TstUndo::stepsAsAPersonSeesThem()
     QVERIFY(!c.canRedo());
     QVERIFY(c.undo());
     QCOMPARE(c.rows().TextMatrix(1, Column::Nom), QString("B"));
+}
+
+namespace {
+
+// A category file of these entries.
+void writeRecords(const QString &path, const QList<QStringList> &entries)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QStringList &cells : entries)
+        f.write(recordOf(cells));
+}
+
+// Two entries, not in ranking order.
+void writeTwo(const QString &path)
+{
+    writeRecords(path, {{"2", "B", "Lille", "", "", "10"}, {"1", "A", "Namur", "", "", "20"}});
+}
+
+} // namespace
+
+// Each kind of edit is one step named for the menu: «Annuler la saisie»,
+// and once taken back «Rétablir la saisie».
+void TstUndo::stepsNamed_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("step");
+    QTest::addRow("typing") << 0 << QString::fromUtf8("la saisie");
+    QTest::addRow("erasing") << 1 << QString::fromUtf8("la saisie");
+    QTest::addRow("Enter on the last row") << 2 << QString::fromUtf8("la saisie");
+    QTest::addRow("column emptied") << 3 << QString::fromUtf8("l'effacement");
+    QTest::addRow("paste") << 4 << QString::fromUtf8("le collage");
+    QTest::addRow("row added") << 5 << QString::fromUtf8("l'ajout d'une ligne");
+    QTest::addRow("sort") << 6 << QString::fromUtf8("le tri");
+    QTest::addRow("ranking") << 7 << QString::fromUtf8("le tri");
+    QTest::addRow("completion") << 8 << QString::fromUtf8("la complétion");
+    QTest::addRow("harmonised") << 9 << QString::fromUtf8("l'harmonisation");
+}
+
+void TstUndo::stepsNamed()
+{
+    QFETCH(int, edit);
+    QFETCH(QString, step);
+    const QString path = QDir(m_year.path()).filePath(QStringLiteral("fpigeons31"));
+    writeTwo(path);
+    Category c(path);
+    QString error;
+    QVERIFY(c.load(&error));
+    QUndoStack *stack = c.undoStack();
+    QVERIFY(!stack->canUndo());
+    Module1::NOMCOPIE = QStringLiteral("COPIÉ");
+    Module1::LOCCOPIE = QString();
+    Harmonisation h;
+    h.keys = {ownerkey::key(QStringLiteral("A"), QStringLiteral("Namur"))};
+    h.name = QStringLiteral("A.");
+    h.locality = QStringLiteral("Namur");
+    switch (edit) {
+    case 0: QVERIFY(c.typeCharacter(1, Column::Nom, 'X')); break;
+    case 1: c.eraseCharacter(1, Column::Nom); break;
+    case 2: c.growRows(c.rows().Rows() + 2); break;
+    case 3: c.clearCells(1, 2, Column::Localite); break;
+    case 4: c.pasteOwner(1, 1); break;
+    case 5: c.addRow(); break;
+    case 6: c.sortBy(Column::Numero); break;
+    case 7: c.rank(); break;
+    case 8: c.setCells(3, {{Column::Nom, QStringLiteral("A")}, {Column::Localite, QStringLiteral("Namur")}}); break;
+    case 9: QCOMPARE(c.harmonise(h), 1); break;
+    }
+    const QList<QStringList> edited = gridOf(c.rows());
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->undoText(), step);
+    QVERIFY(c.undo());
+    QCOMPARE(stack->redoText(), step);
+    QVERIFY(!c.canUndo());
+    QVERIFY(c.redo());
+    QCOMPARE(gridOf(c.rows()), edited);
+}
+
+// The characters typed into a cell join one step until anything else is
+// done, an undo or a redo included.
+void TstUndo::typingAfterAnUndoIsAnotherStep()
+{
+    const QString path = QDir(m_year.path()).filePath(QStringLiteral("fpigeons32"));
+    writeTwo(path);
+    Category c(path);
+    QString error;
+    QVERIFY(c.load(&error));
+    QVERIFY(c.typeCharacter(3, Column::Nom, 'A'));
+    QVERIFY(c.typeCharacter(3, Column::Nom, 'B'));
+    c.eraseCharacter(3, Column::Nom);
+    QVERIFY(c.typeCharacter(3, Column::Nom, 'C'));
+    QCOMPARE(c.undoStack()->count(), 1);
+    QVERIFY(c.undo());
+    QVERIFY(c.redo());
+    QVERIFY(c.typeCharacter(3, Column::Nom, 'D'));
+    QCOMPARE(c.undoStack()->count(), 2);
+    QVERIFY(c.undo());
+    QCOMPARE(c.rows().TextMatrix(3, Column::Nom), QString("AC"));
+    QVERIFY(c.undo());
+    QCOMPARE(c.rows().TextMatrix(3, Column::Nom), QString());
+}
+
+// Unstored changes are the stack away from its stored state with the rows
+// changed: an undo back to it leaves nothing to store and no journal; a
+// ranking that moved nothing, blank rows added, are steps but no change.
+void TstUndo::unstoredChangesFollowTheStoredState()
+{
+    const QString path = QDir(m_year.path()).filePath(QStringLiteral("fpigeons33"));
+    QFile::remove(journal::pathFor(path));
+    writeRecords(path, {{"1", "A", "Namur", "", "", "20"}, {"2", "B", "Lille", "", "", "10"}}); // ranked
+    Category c(path);
+    QString error;
+    QVERIFY(c.load(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    c.rank();
+    c.addRow();
+    c.growRows(c.rows().Rows() + 2);
+    QVERIFY(c.canUndo());
+    QVERIFY(!c.hasUnstoredChanges());
+    QVERIFY(!c.quitQuestion(QStringLiteral("CAT")));
+    QVERIFY(c.flushJournal(&error));
+    QVERIFY(!QFile::exists(journal::pathFor(path)));
+
+    QVERIFY(c.typeCharacter(1, Column::Nom, 'X'));
+    QVERIFY(c.hasUnstoredChanges());
+    QVERIFY(c.quitQuestion(QStringLiteral("CAT")));
+    QVERIFY(c.flushJournal(&error));
+    journal::Snapshot s;
+    QVERIFY(journal::read(journal::pathFor(path), c.rows().decimalSeparator(), &s, &error));
+    QCOMPARE(s.rows.front().cell(Column::Nom), QString("AX"));
+    QVERIFY(c.undo());
+    QVERIFY(!c.hasUnstoredChanges());
+    QVERIFY(!c.quitQuestion(QStringLiteral("CAT")));
+    // The journal written before the undo goes: the rows are the file's.
+    QVERIFY(!QFile::exists(journal::pathFor(path)));
+    QVERIFY(!c.keepInJournal(&error));
+    QVERIFY(c.redo());
+    QVERIFY(c.keepInJournal(&error));
+    QVERIFY(journal::read(journal::pathFor(path), c.rows().decimalSeparator(), &s, &error));
+    QCOMPARE(s.rows.front().cell(Column::Nom), QString("AX"));
+
+    // Stored: that is the state without changes; an undo past it is one.
+    QByteArray records;
+    int bad = 0;
+    QVERIFY(c.recordsToStore(&records, &bad));
+    QCOMPARE(c.store(records, &error), SaveResult::Stored);
+    QVERIFY(!c.hasUnstoredChanges());
+    QVERIFY(c.undo());
+    QVERIFY(c.hasUnstoredChanges());
+    QVERIFY(c.redo());
+    QVERIFY(!c.hasUnstoredChanges());
+}
+
+// Rows taken back from a journal are not the file's: no undo makes them so.
+void TstUndo::journalTakenBackStaysUnstored()
+{
+    const QString path = QDir(m_year.path()).filePath(QStringLiteral("fpigeons34"));
+    QFile::remove(journal::pathFor(path));
+    writeTwo(path);
+    QString error;
+    {
+        Category first(path);
+        QVERIFY(first.load(&error));
+        first.startJournal(QStringLiteral("CAT"));
+        QVERIFY(first.typeCharacter(3, Column::Numero, '7'));
+        QVERIFY(first.keepInJournal(&error));
+    }
+    // Left without storing: the journal stays, to be offered.
+    QVERIFY(QFile::exists(journal::pathFor(path)));
+    Category c(path);
+    QVERIFY(c.load(&error));
+    QVERIFY(c.journalFound());
+    QVERIFY(c.takeBackJournal(&error));
+    c.startJournal(QStringLiteral("CAT"));
+    QVERIFY(c.hasUnstoredChanges());
+    QVERIFY(!c.canUndo());
+    QVERIFY(c.typeCharacter(3, Column::Nom, 'Z'));
+    QVERIFY(c.undo());
+    QVERIFY(c.hasUnstoredChanges());
+    QCOMPARE(c.rows().TextMatrix(3, Column::Numero), QString("7"));
+    QVERIFY(c.quitQuestion(QStringLiteral("CAT")));
 }
 
 QTEST_GUILESS_MAIN(TstUndo)

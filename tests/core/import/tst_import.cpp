@@ -81,10 +81,13 @@ void TestImport::importReadsRings()
     for (const QString &line : r.skipped)
         skipped << line.section(QLatin1Char(' '), 1, 1);
     QCOMPARE(skipped, QStringList({"3", "5", "7"}));
-    QVERIFY2(r.skipped.at(0).contains(QString::fromUtf8("le pigeon « B-26-1234567 » est déjà inscrit")),
-             qPrintable(r.skipped.at(0)));
+    // Named where it already is: its category and card number, that of a
+    // line of this sheet or of a stored entry.
+    QCOMPARE(r.skipped.at(0), QString::fromUtf8("Ligne 3 : le pigeon « B-26-1234567 » est déjà inscrit cette année "
+                                                "(SPORT JEUNES MALES, N° 1)."));
     QVERIFY2(r.skipped.at(1).contains(QString::fromUtf8("a 17 caractères, 12 au plus")), qPrintable(r.skipped.at(1)));
-    QVERIFY2(r.skipped.at(2).contains(QString::fromUtf8("déjà inscrit")), qPrintable(r.skipped.at(2)));
+    QCOMPARE(r.skipped.at(2), QString::fromUtf8("Ligne 7 : le pigeon « BE24-7777777 » est déjà inscrit cette année "
+                                                "(SPORT VIEUX MÄLES, N° 10)."));
     const QStringList notes = {
         QString::fromUtf8("Ligne 2 : la bague « BE-2026-1234567 » est écrite « BE26-1234567 » (12 caractères au plus)."),
         QString::fromUtf8("Ligne 4 : Classe d'âge : bague de 2024, la catégorie prend les bagues de 2026 (jeunes), "

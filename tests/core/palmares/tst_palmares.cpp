@@ -423,7 +423,7 @@ void TestPalmares::checksToLookAt()
         QStringLiteral("OLYMPIQUE MÄLES STANDARD : le numéro de carte « 2 » est utilisé 2 fois "
                        "(fiches 2 et 3)."),
         QStringLiteral("OLYMPIQUE MÄLES STANDARD : le pigeon « BE-001 » est inscrit 2 fois "
-                       "(fiches 1 et 5)."),
+                       "(N° 1 et 5, fiches 1 et 5)."),
         QStringLiteral("OLYMPIQUE MÄLES STANDARD : une fiche sans numéro de carte (fiche 4) "
                        "n'est pas publiée."),
     };
@@ -459,9 +459,9 @@ void TestPalmares::repeatsInFileOrder()
         QStringLiteral("OLYMPIQUE MÄLES STANDARD : le numéro de carte « 5 » est utilisé 2 fois "
                        "(fiches 2 et 3)."),
         QStringLiteral("OLYMPIQUE MÄLES STANDARD : le pigeon « BE-1 » est inscrit 2 fois "
-                       "(fiches 1 et 3)."),
+                       "(N° 7 et 5, fiches 1 et 3)."),
         QStringLiteral("OLYMPIQUE MÄLES STANDARD : le pigeon « BE-2 » est inscrit 2 fois "
-                       "(fiches 2 et 5)."),
+                       "(N° 5 et 7, fiches 2 et 5)."),
     };
     QCOMPARE(checks, want);
 }
@@ -483,7 +483,10 @@ void TestPalmares::ringsAcrossNotationsAndAgeClass()
     const PalmaresCategory cat = palmares::readCategory(10, fx::records(rows), &checks, 2026);
     QCOMPARE(cat.listed, 6);
     const QStringList want = {
-        QStringLiteral("SPORT JEUNES MALES : le pigeon « B-26-1234567 » est inscrit 2 fois (fiches 1 et 2)."),
+        // Named by their card numbers, as the grid and the note call them,
+        // the records beside.
+        QStringLiteral("SPORT JEUNES MALES : le pigeon « B-26-1234567 » est inscrit 2 fois "
+                       "(N° 11 et 12, fiches 1 et 2)."),
         QStringLiteral("SPORT JEUNES MALES : le pigeon « BE24-7654321 » (N° 14, fiche 4) : Classe d'âge : "
                        "bague de 2024, la catégorie prend les bagues de 2026 (jeunes)."),
         QStringLiteral("SPORT JEUNES MALES : le pigeon « BE27-1111111 » (N° 15, fiche 5) : Classe d'âge : "

@@ -6,6 +6,7 @@
 // written with their receipts.
 
 #include "core/data/categorynames.h"
+#include "core/print/pagelayout.h"
 #include "core/show/accounts.h"
 #include "core/show/accountsdocuments.h"
 #include "core/show/payments.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace fx = palmaresfixture;
@@ -60,6 +62,7 @@ private slots:
     void refusedLines();
     void addAndRemove();
     void documents();
+    void listShowsFieldsWhole();
 
 private:
     // A new folder for each test function.
@@ -217,6 +220,14 @@ void TestExhibitorAccounts::addAndRemove()
     QVERIFY(!payments::add(folder(), second, &error));
     QVERIFY2(error.contains(QStringLiteral("ne sont pas enregistrés")), qPrintable(error));
     QCOMPARE(readBytes(path), bytes);
+
+    // A folder where the lock cannot be made (gone, or read only): told in
+    // the words of the payments, not of a category.
+    const QString gone = QDir(folder()).filePath(QStringLiteral("parti"));
+    QVERIFY(!payments::add(gone, second, &error));
+    QVERIFY2(error.contains(QStringLiteral("paiements")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("paiements.csv.verrou")), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("catégorie"), Qt::CaseInsensitive), qPrintable(error));
 }
 
 void TestExhibitorAccounts::documents()
@@ -251,6 +262,42 @@ void TestExhibitorAccounts::documents()
     QVERIFY(receipt.contains(QStringLiteral("Dû|8,00 €")));
     QVERIFY(receipt.contains(QStringLiteral("14/11/2026|espèces|8,00 €")));
     QVERIFY(receipt.contains(QStringLiteral("Soldé|0,00 €")));
+}
+
+// The list of the accounts shows an exhibitor's name and locality as long
+// as their fields hold them (28 and 20 characters), each clear of the next
+// column, in the list, the unpaid balances and the payments naming nobody.
+void TestExhibitorAccounts::listShowsFieldsWhole()
+{
+    Accounts a;
+    a.year = QStringLiteral("2026");
+    ExhibitorAccount e;
+    e.name = QStringLiteral("DE LA FONTAINE-MARCHAL Jean-");
+    e.locality = QStringLiteral("Saint-Georges-sur-Me");
+    e.pigeons = 999;
+    e.dueCents = 99999999;
+    a.exhibitors << e;
+    a.dueCents = e.dueCents;
+    a.unmatched << payment("14/11/2026", "DE LA FONTAINE-MARCHAL Jean-", "Saint-Georges-sur-Me", 800);
+    const QList<PageLine> lines = show::accountSections(a).first().lines;
+    int found = 0;
+    for (const PageLine &line : lines) {
+        const auto where = std::find_if(line.items.cbegin(), line.items.cend(),
+                                        [&](const PageItem &i) { return i.text.startsWith(QStringLiteral("Saint")); });
+        if (where == line.items.cend())
+            continue;
+        ++found;
+        QCOMPARE(where->text, e.locality);
+        for (int i = 0; i + 1 < line.items.size(); ++i) {
+            const PageItem &item = line.items.at(i);
+            const double right = item.xMm + item.text.size() * characterWidthMm(line.fontSizePt);
+            QVERIFY2(right < line.items.at(i + 1).xMm,
+                     qPrintable(QStringLiteral("« %1 » ends at %2 mm, « %3 » starts at %4 mm")
+                                    .arg(item.text).arg(right).arg(line.items.at(i + 1).text)
+                                    .arg(line.items.at(i + 1).xMm)));
+        }
+    }
+    QCOMPARE(found, 3); // the list, the unpaid balances, the payment naming nobody
 }
 
 QTEST_MAIN(TestExhibitorAccounts)

@@ -63,6 +63,8 @@ private slots:
     void firstLabelHonoured_data();
     void firstLabelHonoured();
     void sizeFitsWidth();
+    void judgeNameInsideItsBox_data();
+    void judgeNameInsideItsBox();
 };
 
 void TestShowLayout::cardNumberOrder_data()
@@ -316,6 +318,39 @@ void TestShowLayout::sizeFitsWidth()
     // 10 characters at 0.6 em in 64 mm: 30 points fit (63.5 mm), 31 do not.
     QCOMPARE(fittingSize(QStringLiteral("0123456789"), 64, 48, 8), 30);
     QCOMPARE(fittingSize(QString(200, QLatin1Char('x')), 64, 48, 8), 8);
+}
+
+
+void TestShowLayout::judgeNameInsideItsBox_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("judge");
+    QTest::newRow("A6 short") << int(CardFormat::A6) << QStringLiteral("Jean Dupont");
+    QTest::newRow("A6 long") << int(CardFormat::A6)
+                             << QStringLiteral("Marie-Christine de la Fontaine-Marchal de Huy");
+    QTest::newRow("A5 short") << int(CardFormat::A5) << QStringLiteral("Jean Dupont");
+}
+
+// The judge's name is written in the box «Nom du juge», clear of its edges
+// (the box's line would otherwise run through its first letter).
+void TestShowLayout::judgeNameInsideItsBox()
+{
+    QFETCH(int, format);
+    QFETCH(QString, judge);
+    SheetPage page;
+    const CardGrid grid = show::cardGrid(CardFormat(format));
+    const RowCells cells{QStringLiteral("3"), QString(), QString(), QStringLiteral("BE26-1234567"),
+                         QStringLiteral("3"), QString()};
+    show::layoutCard(page, 0, 0, grid, QStringLiteral("2026"), QStringLiteral("SPORT VIEUX MÄLES"), cells, {},
+                     judge);
+    const auto named = std::find_if(page.texts.cbegin(), page.texts.cend(),
+                                    [&](const SheetText &t) { return t.text == judge; });
+    QVERIFY(named != page.texts.cend());
+    QCOMPARE(page.boxes.size(), 3);
+    const QRectF box = page.boxes.at(1); // points, the judge's name, the signature
+    QVERIFY2(inside(box, *named), qPrintable(judge));
+    QVERIFY2(named->xMm >= box.left() + 1.0, qPrintable(QString::number(named->xMm - box.left())));
+    QVERIFY2(named->rightMm() <= box.right() - 1.0, qPrintable(QString::number(box.right() - named->rightMm())));
 }
 
 QTEST_GUILESS_MAIN(TestShowLayout)

@@ -233,6 +233,13 @@ void TestShowSettings::storeKeepsCopyAndHonoursLock()
     QVERIFY2(error.contains(QStringLiteral("en cours d'enregistrement")), qPrintable(error));
     QCOMPARE(readAll(path), before);
     other.unlock();
+
+    // A folder where the lock cannot be made (gone, or read only): told in
+    // the words of the settings, not of a category.
+    const QString gone = QDir(dir.path()).filePath(QStringLiteral("parti"));
+    QVERIFY(!showsettings::write(gone, s, &error));
+    QVERIFY2(error.contains(QStringLiteral("exposition.ini.verrou")), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("catégorie"), Qt::CaseInsensitive), qPrintable(error));
 }
 
 void TestShowSettings::season()
