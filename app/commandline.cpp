@@ -429,10 +429,21 @@ namespace commandline {
 bool wanted(int argc, char **argv)
 {
     // Any option the program knows, by its name alone: "--palmares",
-    // "--dossier=x", "-h". Other arguments (a file given by the desktop)
-    // leave the windows to start.
+    // "--dossier=x", "-h"; and any other "--word" but Qt's own options of
+    // the windows ("--style", "--platform"...), so that a mistyped option is
+    // told as unknown rather than opening the windows. Other arguments (a
+    // file given by the desktop) leave the windows to start.
+    static const QStringList qtOwn = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+        QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("geometry"),
+        QStringLiteral("style"), QStringLiteral("stylesheet"), QStringLiteral("widgetcount"),
+        QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
     for (int i = 1; i < argc; ++i) {
         const QString name = QString::fromLocal8Bit(argv[i]).section(QLatin1Char('='), 0, 0);
+        if (name.size() > 2 && name.startsWith(QLatin1String("--")) && !qtOwn.contains(name.mid(2)))
+            return true;
         for (const ValuedOption &v : kValued)
             if (name == typed(QString::fromLatin1(v.name)))
                 return true;

@@ -135,6 +135,8 @@ void TestPalmaresCli::helpVersionAndErrors_data()
                                                << "mervandes : l'option --dossier demande un dossier";
     QTest::newRow("value to an option without one") << QStringList{"--palmares=2026"} << 2 << ""
                                                     << "mervandes : l'option --palmares ne prend pas de valeur";
+    QTest::newRow("unknown option alone") << QStringList{"--bogus"} << 2 << ""
+                                          << "mervandes : option inconnue « --bogus »";
     QTest::newRow("unknown short option") << QStringList{"--palmares", "-x"} << 2 << ""
                                           << "mervandes : option inconnue « -x »";
 }
