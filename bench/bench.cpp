@@ -9,6 +9,14 @@
 //                                         summary with the ratios to the floors
 //   mervandes_bench --peak-open=N         opens a category of N records once
 //                                         and prints the peak memory
+//   mervandes_bench --peak-register=N     the program as it runs: its register
+//                                         built on a year of one category of
+//                                         N records (many owners), then that
+//                                         category opened and its rows
+//                                         indexed; prints the resident memory
+//                                         and the peak (with a --data-dir of
+//                                         its own: a year folder holding
+//                                         other categories is refused)
 //   --data-dir=DIR                        keeps the generated category files
 //                                         in DIR (year folder inside) and
 //                                         uses those already there
@@ -27,6 +35,8 @@
 #include "gui/grid/grid.h"
 #include "gui/print/rankingprinter.h"
 #include "core/year/yearfolder.h"
+#include "core/register/yearregister.h"
+#include "core/platform/allocator.h"
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
@@ -47,12 +57,16 @@
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +236,10 @@ saisie *openEntry(int index)
 
 void closeEntry(saisie *w)
 {
+    // The rows a benchmark sorted or typed into are no work to keep: no
+    // journal is left for the next opening to offer back.
+    if (w->category() && w->category()->journal())
+        w->category()->journal()->discard();
     delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -805,6 +823,10 @@ void printSummary(const SummaryReporter &rep)
         check("open 100,000 within 3x read+decode floor", r <= 3.0, ratio(get("open", big), get("floor_read_decode", big)) + "x");
         const double q = get("naive_grid", big) / get("open", big);
         check("open 100,000 at least 2.5x faster than naive grid", q >= 2.5, ratio(get("naive_grid", big), get("open", big)) + "x");
+        check("open 10,000 faster than the naive grid", get("naive_grid", 10000) > get("open", 10000),
+              ratio(get("naive_grid", 10000), get("open", 10000)) + "x");
+        check("open 1,000,000 under 200 ms", get("open", 1000000) >= 0 && get("open", 1000000) < 0.2,
+              ms(get("open", 1000000)) + " ms");
     }
     {
         const double fl = get("floor_sort_points", big) + get("floor_keys_points", big);
@@ -819,10 +841,17 @@ void printSummary(const SummaryReporter &rep)
           ratio(get("save_rows", big), get("floor_encode_write", big)) + "x");
     check("Impression of 10,000 entries into a PDF under 0.5 s",
           get("print_pdf", 10000) >= 0 && get("print_pdf", 10000) < 0.5, ms(get("print_pdf", 10000)) + " ms");
-    for (const char *op : {"open", "sort_points", "sort_name", "menu"}) {
+    for (const char *op : {"sort_points", "sort_name", "menu"}) {
         const double s = get(op, huge);
         const std::string what = std::string(op) + " 1,000,000 under 1 s";
         check(what.c_str(), s >= 0 && s < 1.0, ms(s) + " ms");
+    }
+    {
+        const double slowest = rep.counter("keystroke_journal", huge, "slowest_ms");
+        char figure[32];
+        std::snprintf(figure, sizeof figure, slowest < 0 ? "-" : "%.1f ms", slowest);
+        check("slowest keystroke at 1,000,000, journal and marks on, < 16 ms", slowest >= 0 && slowest < 16.0,
+              figure);
     }
     check("undo of a sort by name at 1,000,000 rows under 0.2 s",
           get("undo_sort", huge) >= 0 && get("undo_sort", huge) < 0.2, ms(get("undo_sort", huge)) + " ms");
@@ -850,6 +879,121 @@ int peakOpen(int n)
     return 0;
 }
 
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Writes a category of n records whose owners are many (about 70,000
+// spellings of name and locality over a million records, as in a large
+// federation's category): the names of kSurnames and kFirstNames with a
+// letter after them, the places of kPlaces.
+void writeManyOwners(const QString &path, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray chunk;
+    char record[FICHE::kSize];
+    for (int i = 0; i < n; ++i) {
+        FICHE f;
+        f.NUMERO = fitText(QString::number(i + 1), FICHE::kNumeroWidth);
+        f.NOM = fitText(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng) + QLatin1Char(' ')
+                            + QChar(u'A' + char16_t(rng() % 6)),
+                        FICHE::kNomWidth);
+        f.LOCALITE = fitText(pick(kPlaces, rng), FICHE::kLocaliteWidth);
+        f.REGION = static_cast<qint16>(1 + rng() % 40);
+        f.PIGEON = fitText(QStringLiteral("BE%1-%2").arg(15 + rng() % 10).arg(1000000 + i), FICHE::kPigeonWidth);
+        f.POINTS = (rng() % 1600) / 4.0;
+        encodeFiche(f, record);
+        chunk.append(record, FICHE::kSize);
+        if (chunk.size() >= 4096 * FICHE::kSize) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    if (!file.flush())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The program as it runs: its register of the year started by the Program
+// (the year folder holding one category of n records and nothing else),
+// the category opened, then the register built and the open rows indexed
+// for the marks. Prints the resident memory at each step and the peak.
+int peakRegister(int n)
+{
+    // Nothing is removed or written over: a folder holding other
+    // categories, or another first one, is refused.
+    for (int c = 1; c < 24; ++c) {
+        if (QFile::exists(categoryPath(c)))
+            qFatal("%s holds other categories: give --peak-register a --data-dir of its own",
+                   qPrintable(g_setup->yearFolder));
+    }
+    const QString path = categoryPath(0);
+    if (QFile::exists(path) && QFileInfo(path).size() != qint64(n) * FICHE::kSize)
+        qFatal("%s holds another category: give --peak-register a --data-dir of its own", qPrintable(path));
+    if (!QFile::exists(path))
+        writeManyOwners(path, n, 4321u);
+    QElapsedTimer t;
+    t.start();
+    // As a start: the register built while the start window waits for a
+    // click (a few hundred milliseconds), then the category opened.
+    g_setup->program->yearRegister()->refresh();
+    g_setup->program->yearRegister()->waitForIdle();
+    std::printf("  register built in %lld ms: resident %.1f MB, peak %.1f MB\n", (long long)t.elapsed(),
+                residentKiB() / 1024.0, peakKiB() / 1024.0);
+    const long before = residentKiB();
+    t.start();
+    std::atomic<bool> sampling{true};
+    std::atomic<long> highest{0};
+    std::atomic<qint64> highestAt{0};
+    std::thread sampler([&] {
+        while (sampling) {
+            const long now = residentKiB();
+            if (now > highest) {
+                highest = now;
+                highestAt = t.elapsed();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    saisie *w = openEntry(0);
+    const qint64 opened = t.elapsed();
+    const long afterOpen = residentKiB();
+    // Built and indexed: the register's thread idle, the pool's tasks done
+    // and their results taken.
+    g_setup->program->yearRegister()->waitForIdle();
+    std::printf("  register built at %lld ms\n", (long long)t.elapsed());
+    QThreadPool::globalInstance()->waitForDone();
+    std::printf("  rows read at %lld ms\n", (long long)t.elapsed());
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    const qint64 ready = t.elapsed();
+    sampling = false;
+    sampler.join();
+    std::printf("  highest resident seen %.1f MB at %lld ms\n", highest / 1024.0, (long long)highestAt.load());
+    const RegisterSnapshotPtr snap = g_setup->program->yearRegister()->snapshot();
+    std::printf("the program with a category of %d records open and its register built:\n"
+                "  %zu owners, %zu rings in the register\n"
+                "  resident %.1f MB before opening, %.1f MB once open (%lld ms), %.1f MB once all is ready "
+                "(%lld ms)\n  peak %.1f MB\n",
+                n, snap->owners.size(), snap->ringCount(), before / 1024.0, afterOpen / 1024.0, opened,
+                residentKiB() / 1024.0, ready, peakKiB() / 1024.0);
+    closeEntry(w);
+    return 0;
+}
+
 // The offscreen platform warns about every window feature it lacks.
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -872,12 +1016,22 @@ int main(int argc, char **argv)
     // its initial value, every block over 128 KiB is new memory each time,
     // as at the first opening in a session: the figures are the cold ones
     // and do not depend on the order the benchmarks run in.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Not for the peak memory of the program as it runs, which leaves the
+    // allocator as it is.
+    bool asRun = false;
+    for (int i = 1; i < argc; ++i)
+        asRun = asRun || std::strncmp(argv[i], "--peak-register=", 16) == 0;
+    if (asRun)
+        platform::keepFreedMemory(); // as the program's main() does
+    else
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QTemporaryDir work;
     if (!work.isValid())
         qFatal("no temporary folder");
     // Journals and recovery files of the runs stay in the run's folder.
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath(QStringLiteral("data"))));
+    // The register's cache of earlier years too.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(work.filePath(QStringLiteral("cache"))));
     // The offscreen platform with one full HD screen, the size of a usual
     // office screen, so that the grid shows all its columns.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
@@ -892,11 +1046,14 @@ int main(int argc, char **argv)
     }
     // Our own option, taken out before the benchmark library sees the rest.
     int peak = 0;
+    int peakWithRegister = 0;
     QString dataDir;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--peak-open=", 12) == 0)
             peak = std::atoi(argv[i] + 12);
+        else if (std::strncmp(argv[i], "--peak-register=", 16) == 0)
+            peakWithRegister = std::atoi(argv[i] + 16);
         else if (std::strncmp(argv[i], "--data-dir=", 11) == 0)
             dataDir = QFile::decodeName(argv[i] + 11);
         else
@@ -925,6 +1082,8 @@ int main(int argc, char **argv)
 
     if (peak > 0)
         return peakOpen(peak);
+    if (peakWithRegister > 0)
+        return peakRegister(peakWithRegister);
 
     benchmark::Initialize(&nargs, args.data());
     if (benchmark::ReportUnrecognizedArguments(nargs, args.data()))
@@ -952,7 +1111,13 @@ int main(int argc, char **argv)
     sizes(benchmark::RegisterBenchmark("print_pdf", BM_Print), 100000);
     for (int n : {100000, 1000000}) {
         benchmark::RegisterBenchmark("keystroke_bare", BM_KeystrokeBare)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-        benchmark::RegisterBenchmark("keystroke_journal", BM_KeystrokeJournal)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+        // The slowest keystroke of all repetitions, not their median.
+        benchmark::RegisterBenchmark("keystroke_journal", BM_KeystrokeJournal)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0)
+            ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
     }
     sizes(benchmark::RegisterBenchmark("journal_write", BM_JournalWrite), all);
     for (int n : {100000, 1000000})

@@ -72,6 +72,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -84,6 +85,11 @@ constexpr int kEntries = 10000;
 constexpr int kOwners = 20000;
 constexpr int kPlaces = 300;
 QString g_parent;
+bool g_fromCache = false;
+// The open rows read on the spot, not on another thread as the window has
+// them read (no event loop runs here): what is timed is the queries once
+// the rows are known.
+constexpr int kOnTheSpot = std::numeric_limits<int>::max();
 QString g_workingYear;
 RegisterSnapshotPtr g_snapshot;
 std::vector<RegisterOverlay::Row> g_openRows;
@@ -274,7 +280,7 @@ void BM_KeystrokeCompletion(benchmark::State &state)
     QString error;
     if (!category.load(&error))
         qFatal("cannot load a category: %s", qPrintable(error));
-    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0, kOnTheSpot);
     const int row = category.rows().Rows() - 1; // the blank row at the end
     // Names typed one character at a time, each taken off again after.
     std::vector<int> keys; // a byte to type, or -1: the erase key
@@ -376,7 +382,7 @@ void BM_OverlayFollow(benchmark::State &state)
 void BM_RowMarksTyped(benchmark::State &state)
 {
     const std::unique_ptr<GridModel> rows = openGrid();
-    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0, kOnTheSpot);
     RowMarker marker(*rows);
     marker.setHelp(&help);
     constexpr int kTop = 4000;
@@ -397,7 +403,7 @@ void BM_RowMarksTyped(benchmark::State &state)
 void BM_RowMarksScrolled(benchmark::State &state)
 {
     const std::unique_ptr<GridModel> rows = openGrid();
-    const RegisterTypingHelp help([] { return g_snapshot; }, 0);
+    const RegisterTypingHelp help([] { return g_snapshot; }, 0, kOnTheSpot);
     RowMarker marker(*rows);
     marker.setHelp(&help);
     marker.refresh(1, 40); // the overlay made once
@@ -481,6 +487,7 @@ int main(int argc, char **argv)
     {
         RegisterBuilder builder(g_cacheFolder);
         g_snapshot = builder.build(g_workingYear.right(4), g_workingYear);
+        g_fromCache = builder.earlierFromCache();
         if (builder.earlierFromCache()) {
             std::printf("Earlier years taken from the cache in %s\n", qPrintable(g_cacheFolder));
         } else {
@@ -491,9 +498,10 @@ int main(int argc, char **argv)
             std::printf("Cache of earlier years written in %lld ms\n", saving.elapsed());
         }
     }
+    const long firstPeak = peakKilobytes();
     std::printf("Register: %zu owners, %zu rings, %zu places; peak memory %ld MB (%ld MB before)\n",
                 g_snapshot->owners.size(), g_snapshot->ringCount(), g_snapshot->placeCount(),
-                peakKilobytes() / 1024, before / 1024);
+                firstPeak / 1024, before / 1024);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -529,11 +537,17 @@ int main(int argc, char **argv)
     const double build = summary.get("register_start");
     const double first = summary.get("register_build");
     const double keystroke = summary.get("keystroke_completion");
+    const auto verdict = [](double v, bool met) { return v < 0 ? "not run" : met ? "met" : "MISSED"; };
     std::printf("\nTargets\n  register built at a start under 0.5 s   %.0f ms   %s\n", build * 1000,
-                build > 0 && build < 0.5 ? "met" : "MISSED");
-    std::printf("  (the first start, no cache: %.0f ms)\n", first * 1000);
+                verdict(build, build < 0.5));
+    std::printf("  first build (no cache) under 0.5 s   %.0f ms   %s\n", first * 1000, verdict(first, first < 0.5));
+    // Measured when the cache is written (a run with --cache-dir of a cache
+    // already there starts from it instead).
+    if (!g_fromCache)
+        std::printf("  first build at most 300 MB resident   %ld MB   %s\n", firstPeak / 1024,
+                    firstPeak / 1024 <= 300 ? "met" : "MISSED");
     std::printf("  keystroke, list open, under 16 ms   %.3f ms  %s\n", keystroke * 1000,
-                keystroke > 0 && keystroke < 0.016 ? "met" : "MISSED");
+                verdict(keystroke, keystroke < 0.016));
     benchmark::Shutdown();
     return 0;
 }

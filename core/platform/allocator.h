@@ -12,4 +12,10 @@ namespace platform {
 // Windows, whose heap keeps freed blocks.
 void keepFreedMemory();
 
+// Hands the memory freed so far back to the system, in every thread's heap:
+// for after a large structure was built and its working room freed (the
+// register, the index of a large category's rows), which the rest of the
+// session does not need again. Nothing to do on Windows.
+void returnFreedMemory();
+
 } // namespace platform

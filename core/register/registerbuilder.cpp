@@ -650,8 +650,6 @@ struct Assembly {
         }
         if (!thisYear)
             earlierRuns.push_back(EarlierRun{earlierPlaces.size(), std::int16_t(year), std::int8_t(category)});
-        if (thisYear)
-            snap.cards[size_t(category)] = scan.cards;
     }
 
     void add(const FileScan &scan, int year, int category, bool thisYear)
@@ -787,9 +785,17 @@ struct Assembly {
             indexes = std::jthread(makeIndexes);
         snap.earlierRings = earlier;
         const int earlierCount = int(earlier->rings.size());
-        // The working year's places by ring (the same order within a ring).
-        std::stable_sort(places.begin(), places.end(),
-                         [](const RegisterPlace &a, const RegisterPlace &b) { return a.ring < b.ring; });
+        // The working year's places by ring, in the order they came within
+        // a ring: they came category by category, record by record, so a
+        // sort by ring, category and record gives it, in place (a stable
+        // sort would ask for room for half of them again).
+        std::sort(places.begin(), places.end(), [](const RegisterPlace &a, const RegisterPlace &b) {
+            if (a.ring != b.ring)
+                return a.ring < b.ring;
+            if (a.category != b.category)
+                return a.category < b.category;
+            return a.record < b.record;
+        });
         snap.ownPlaces.reserve(places.size() * 2);
         for (size_t i = 0; i < places.size();) {
             const int r = places[i].ring;
@@ -1027,8 +1033,19 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     assembly.places.reserve(size_t(bytes / FICHE::kSize));
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
-    for (int c = 0; c < categories::kCount; ++c)
-        assembly.add(*d->scans[size_t(c)], thisYear, c, true);
+    // Room for an owner per spelling of the working year at most (what is
+    // not filled is never touched), so that the owners are not moved to
+    // twice the room as they come.
+    size_t spellings = 0;
+    for (const ScanPtr &scan : d->scans)
+        spellings += scan->spellings.size();
+    assembly.snap.owners.reserve(assembly.snap.owners.size() + spellings);
+    for (int c = 0; c < categories::kCount; ++c) {
+        const ScanPtr &scan = d->scans[size_t(c)];
+        assembly.add(*scan, thisYear, c, true);
+        // The scan's own list, kept with it: not copied.
+        assembly.snap.cards[size_t(c)] = std::shared_ptr<const RegisterSnapshot::CardList>(scan, &scan->cards);
+    }
     d->last = std::move(assembly).finish();
     return d->last;
 }

@@ -65,13 +65,6 @@ void chainOverlayOwner(QHash<QString, int> &first, const QString &key, int id, i
     }
 }
 
-void linkOverlaySlot(std::vector<int> &heads, int id, int slot, int *next)
-{
-    if (size_t(id) >= heads.size())
-        heads.resize(size_t(id) + 1, -1);
-    *next = heads[size_t(id)];
-    heads[size_t(id)] = slot;
-}
 
 } // namespace
 
@@ -95,16 +88,15 @@ RegisterOverlay::RegisterOverlay(int category, const std::vector<Row> &rows)
         add(slot, encodedCell(row.card, &card), encodedCell(row.name, &name), encodedCell(row.locality, &locality),
             encodedCell(row.ring, &ring));
     }
+    flushOrders();
 }
 
 void RegisterOverlay::clear()
 {
     m_slots.clear();
     m_slotAt.clear();
-    m_cardKeys = {};
-    m_cardHead.clear();
-    m_ringKeys = {};
-    m_ringHead.clear();
+    m_byCard = {};
+    m_byRing = {};
     m_spellingKeys = {};
     m_spellings.clear();
     m_owners.clear();
@@ -133,22 +125,90 @@ void RegisterOverlay::mergeOwnerWords() const
     m_newOwnerWords.clear();
 }
 
-void RegisterOverlay::readAll(const GridModel &rows)
+RegisterOverlay::RegisterOverlay(int category, const std::vector<GridRow> &rows)
+    : m_category(category)
+{
+    readRows(rows);
+}
+
+RegisterOverlay::RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop,
+                                 const RegisterSnapshot *sharedNames)
+    : m_category(category)
+    , m_sharedNames(sharedNames)
+{
+    const size_t n = rows.offsets.size();
+    m_slots.reserve(n);
+    m_slotAt.reserve(n);
+    m_byCard.entering.reserve(n);
+    m_byRing.entering.reserve(n);
+    const auto field = [](const char *record, int column) {
+        return trimBlankBytes(QByteArrayView(record + kFields[column].offset, kFields[column].width));
+    };
+    auto own = rows.own.begin();
+    for (size_t r = 0; r < n; ++r) {
+        if (stop && r % 4096 == 0 && stop->load(std::memory_order_relaxed)) {
+            m_sharedNames = nullptr;
+            return;
+        }
+        const int slot = newSlot();
+        m_slots[size_t(slot)].pos = int(r);
+        m_slotAt.push_back(slot);
+        const quint32 at = rows.offsets[r];
+        if (at == GridModel::kOwnRow) {
+            while (own != rows.own.end() && own->first < int(r))
+                ++own;
+            if (own != rows.own.end() && own->first == int(r))
+                addFromRow(slot, own->second);
+            continue;
+        }
+        const char *record = rows.bytes.constData() + at;
+        add(slot, field(record, Column::Numero), field(record, Column::Nom), field(record, Column::Localite),
+            field(record, Column::Pigeon));
+    }
+    flushOrders();
+    m_sharedNames = nullptr;
+}
+
+void RegisterOverlay::readRows(const std::vector<GridRow> &rows)
 {
     clear();
-    const int n = rows.Rows() - 1;
-    m_slots.reserve(size_t(n));
-    m_slotAt.reserve(size_t(n));
-    m_cardKeys.reserve(size_t(n));
-    m_ringKeys.reserve(size_t(n));
-    for (int r = 0; r < n; ++r) {
+    const size_t n = rows.size();
+    m_slots.reserve(n);
+    m_slotAt.reserve(n);
+    m_byCard.entering.reserve(n);
+    m_byRing.entering.reserve(n);
+    for (size_t r = 0; r < n; ++r) {
         const int slot = newSlot();
-        m_slots[size_t(slot)].pos = r;
+        m_slots[size_t(slot)].pos = int(r);
         m_slotAt.push_back(slot);
-        addFromRows(slot, rows, r + 1);
+        addFromRow(slot, rows[r]);
     }
+    flushOrders();
+}
+
+void RegisterOverlay::readAll(const GridModel &rows)
+{
+    readRows(rows.dataRows());
+    attach(rows, rows.changeCount());
+}
+
+void RegisterOverlay::attach(const GridModel &rows, quint64 changes)
+{
     m_followed = &rows;
-    m_changes = rows.changeCount();
+    m_changes = changes;
+}
+
+bool RegisterOverlay::readsAllToFollow(int category, const GridModel &rows) const
+{
+    if (m_followed != &rows || category != m_category)
+        return true;
+    if (m_changes == rows.changeCount())
+        return false;
+    std::vector<RowChange> changes;
+    if (!rows.changesSince(m_changes, &changes))
+        return true;
+    return std::any_of(changes.begin(), changes.end(),
+                       [](const RowChange &c) { return c.kind == RowChange::Kind::Reset; });
 }
 
 void RegisterOverlay::follow(int category, const GridModel &rows)
@@ -241,8 +301,9 @@ void RegisterOverlay::follow(int category, const GridModel &rows)
         if (pos < 0)
             continue;
         remove(slot);
-        addFromRows(slot, rows, pos + 1);
+        addFromRow(slot, rows.dataRow(pos + 1));
     }
+    flushOrders();
     if (m_wordsIndexed && m_newOwnerWords.size() > 4096)
         mergeOwnerWords();
     m_changes = rows.changeCount();
@@ -260,9 +321,8 @@ int RegisterOverlay::newSlot()
     return int(m_slots.size()) - 1;
 }
 
-void RegisterOverlay::addFromRows(int slot, const GridModel &rows, int row)
+void RegisterOverlay::addFromRow(int slot, const GridRow &g)
 {
-    const GridRow &g = rows.dataRow(row);
     GridRow::NumberBuffer unused;
     add(slot, trimBlankBytes(g.cellBytes(Column::Numero, unused)), trimBlankBytes(g.cellBytes(Column::Nom, unused)),
         trimBlankBytes(g.cellBytes(Column::Localite, unused)), trimBlankBytes(g.cellBytes(Column::Pigeon, unused)));
@@ -275,23 +335,37 @@ int RegisterOverlay::spellingOf(const SpellingKey &key)
     if (!added)
         return id;
     // Each exact spelling is folded once, however many rows it has.
-    const QString name = decodeOverlayField(key.data(), kOverlayNameWidth);
-    const QString locality = decodeOverlayField(key.data() + kOverlayNameWidth, kOverlayLocalityWidth);
-    const QString foldedName = ownerkey::fold(name);
-    const QString foldedLocality = ownerkey::fold(locality);
-    const QString ownerKey = foldedName + QLatin1Char('\n') + foldedLocality; // ownerkey::key
+    QString name = decodeOverlayField(key.data(), kOverlayNameWidth);
+    QString locality = decodeOverlayField(key.data() + kOverlayNameWidth, kOverlayLocalityWidth);
+    QString foldedName = ownerkey::fold(name);
+    QString foldedLocality = ownerkey::fold(locality);
+    QString ownerKey = foldedName + QLatin1Char('\n') + foldedLocality; // ownerkey::key
+    // The same texts the register holds, shared rather than kept twice.
+    if (const int known = m_sharedNames ? m_sharedNames->ownerByKey(ownerKey) : -1; known >= 0) {
+        const RegisterOwner &o = m_sharedNames->owners[size_t(known)];
+        ownerKey = o.key;
+        foldedName = o.foldedName;
+        foldedLocality = o.foldedLocality;
+        for (const RegisterSpelling &sp : o.spellings) {
+            if (sp.name == name && sp.locality == locality) {
+                name = sp.name;
+                locality = sp.locality;
+                break;
+            }
+        }
+    }
     auto it = m_ownerByKey.constFind(ownerKey);
     if (it == m_ownerByKey.cend()) {
         it = m_ownerByKey.insert(ownerKey, int(m_owners.size()));
         const int id = *it;
-        m_owners.push_back(Owner{ownerKey, name, locality, foldedName, foldedLocality,
-                                 ownerkey::words(foldedName), 0});
+        m_owners.push_back(Owner{ownerKey, name, locality, foldedName, foldedLocality, 0});
         Owner &o = m_owners.back();
+        const QStringList words = ownerkey::words(foldedName);
         if (m_wordsIndexed) {
-            for (const QString &w : o.words)
+            for (const QString &w : words)
                 m_newOwnerWords.emplace_back(w, id);
         }
-        QStringList sorted = o.words;
+        QStringList sorted = words;
         sorted.sort();
         chainOverlayOwner(m_firstWithWords, sorted.join(QLatin1Char(' ')), id, &o.nextSameWords);
         chainOverlayOwner(m_firstWithLocality, foldedLocality, id, &o.nextSameLocality);
@@ -305,12 +379,14 @@ void RegisterOverlay::add(int slot, QByteArrayView card, QByteArrayView name, QB
 {
     Slot &s = m_slots[size_t(slot)];
     if (!card.isEmpty()) {
-        s.card = m_cardKeys.insert(overlayFieldKey<kOverlayCardWidth>(card));
-        linkOverlaySlot(m_cardHead, s.card, slot, &s.nextCard);
+        s.card = overlayFieldKey<kOverlayCardWidth>(card);
+        s.hasCard = true;
+        m_byCard.entering.push_back(slot);
     }
     if (!ring.isEmpty()) {
-        s.ring = m_ringKeys.insert(rings::identity(std::string_view(ring.data(), size_t(ring.size()))));
-        linkOverlaySlot(m_ringHead, s.ring, slot, &s.nextRing);
+        s.ring = rings::identity(std::string_view(ring.data(), size_t(ring.size())));
+        s.hasRing = true;
+        m_byRing.entering.push_back(slot);
     }
     if (!name.isEmpty() || !locality.isEmpty()) {
         SpellingKey key;
@@ -330,16 +406,10 @@ void RegisterOverlay::add(int slot, QByteArrayView card, QByteArrayView name, QB
 void RegisterOverlay::remove(int slot)
 {
     Slot &s = m_slots[size_t(slot)];
-    const auto unlink = [this, slot](std::vector<int> &heads, int id, int Slot::*next) {
-        int *link = &heads[size_t(id)];
-        while (*link != slot)
-            link = &(m_slots[size_t(*link)].*next);
-        *link = m_slots[size_t(slot)].*next;
-    };
-    if (s.card >= 0)
-        unlink(m_cardHead, s.card, &Slot::nextCard);
-    if (s.ring >= 0)
-        unlink(m_ringHead, s.ring, &Slot::nextRing);
+    if (s.hasCard)
+        m_byCard.leaving.emplace_back(s.card, slot);
+    if (s.hasRing)
+        m_byRing.leaving.emplace_back(s.ring, slot);
     if (s.spelling >= 0) {
         Spelling &sp = m_spellings[size_t(s.spelling)];
         Owner &o = m_owners[size_t(sp.owner)];
@@ -367,14 +437,14 @@ RegisterOverlay::Row RegisterOverlay::row(int r) const
     if (r < 0 || r >= rowCount())
         return out;
     const Slot &s = m_slots[size_t(m_slotAt[size_t(r)])];
-    if (s.card >= 0)
-        out.card = decodeOverlayField(m_cardKeys.key(s.card).data(), kOverlayCardWidth);
+    if (s.hasCard)
+        out.card = decodeOverlayField(s.card.data(), kOverlayCardWidth);
     if (s.spelling >= 0) {
         out.name = m_spellings[size_t(s.spelling)].name;
         out.locality = m_spellings[size_t(s.spelling)].locality;
     }
-    if (s.ring >= 0)
-        out.ring = decodeOverlayField(m_ringKeys.key(s.ring).data(), kOverlayRingWidth);
+    if (s.hasRing)
+        out.ring = decodeOverlayField(s.ring.data(), kOverlayRingWidth);
     return out;
 }
 
@@ -389,7 +459,7 @@ std::vector<int> RegisterOverlay::ownersWithWordStarting(const QString &word) co
     if (!m_wordsIndexed) {
         m_newOwnerWords.clear();
         for (int id = 0; id < int(m_owners.size()); ++id) {
-            for (const QString &w : m_owners[size_t(id)].words)
+            for (const QString &w : ownerkey::words(m_owners[size_t(id)].foldedName))
                 m_newOwnerWords.emplace_back(w, id);
         }
         mergeOwnerWords();
@@ -443,21 +513,106 @@ int RegisterOverlay::ownerOfRow(int r) const
 
 QList<int> RegisterOverlay::rowsWithRing(const QString &ring) const
 {
-    const int id = m_ringKeys.find(rings::identity(ring));
-    QList<int> out;
-    for (int slot = id < 0 ? -1 : m_ringHead[size_t(id)]; slot >= 0; slot = m_slots[size_t(slot)].nextRing)
-        out.append(m_slots[size_t(slot)].pos);
-    std::sort(out.begin(), out.end());
-    return out;
+    return rowsWith(m_byRing, &Slot::ring, rings::identity(ring));
 }
 
 QList<int> RegisterOverlay::rowsWithCard(const QString &card) const
 {
     std::array<char, kOverlayCardWidth> buf;
-    const int id = m_cardKeys.find(overlayFieldKey<kOverlayCardWidth>(encodedCell(card, &buf)));
+    return rowsWith(m_byCard, &Slot::card, overlayFieldKey<kOverlayCardWidth>(encodedCell(card, &buf)));
+}
+
+template <typename Key>
+QList<int> RegisterOverlay::rowsWith(const Order<Key> &order, Key Slot::*key, const Key &wanted) const
+{
+    const auto less = [&](int slot, const Key &k) { return m_slots[size_t(slot)].*key < k; };
     QList<int> out;
-    for (int slot = id < 0 ? -1 : m_cardHead[size_t(id)]; slot >= 0; slot = m_slots[size_t(slot)].nextCard)
-        out.append(m_slots[size_t(slot)].pos);
+    for (auto it = std::lower_bound(order.ids.begin(), order.ids.end(), wanted, less);
+         it != order.ids.end() && m_slots[size_t(*it)].*key == wanted; ++it)
+        out.append(m_slots[size_t(*it)].pos);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+template <typename Key>
+void RegisterOverlay::flushOrder(Order<Key> &order, Key Slot::*key, bool Slot::*has)
+{
+    if (order.leaving.empty() && order.entering.empty())
+        return;
+    const auto before = [&](int a, int b) {
+        const Key &x = m_slots[size_t(a)].*key;
+        const Key &y = m_slots[size_t(b)].*key;
+        return x < y || (x == y && a < b);
+    };
+    // A slot that leaves and enters again under the same key (a row read
+    // again whose card number did not change) stays where it is.
+    std::sort(order.leaving.begin(), order.leaving.end(),
+              [](const auto &a, const auto &b) { return a.second < b.second; });
+    std::vector<int> entering;
+    entering.reserve(order.entering.size());
+    std::vector<char> stays(order.leaving.size(), 0);
+    for (int slot : order.entering) {
+        const Slot &s = m_slots[size_t(slot)];
+        const auto it = std::lower_bound(order.leaving.begin(), order.leaving.end(), slot,
+                                         [](const auto &l, int x) { return l.second < x; });
+        if (s.*has && it != order.leaving.end() && it->second == slot && it->first == s.*key
+            && !stays[size_t(it - order.leaving.begin())]) {
+            stays[size_t(it - order.leaving.begin())] = 1;
+            continue;
+        }
+        if (s.*has)
+            entering.push_back(slot);
+    }
+    std::vector<std::pair<Key, int>> leaving;
+    for (size_t i = 0; i < order.leaving.size(); ++i) {
+        if (!stays[i])
+            leaving.push_back(order.leaving[i]);
+    }
+    // Their room goes too: a million rows read at once leave as much.
+    order.leaving = {};
+    order.entering = {};
+    const auto keyLess = [](const std::pair<Key, int> &a, const std::pair<Key, int> &b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    };
+    // A few: each found by its key as it was and taken out; many: the
+    // order filtered once.
+    if (leaving.size() <= 8) {
+        for (const auto &l : leaving) {
+            const auto it = std::lower_bound(order.ids.begin(), order.ids.end(), l,
+                                             [&](int slot, const std::pair<Key, int> &x) {
+                                                 return keyLess({m_slots[size_t(slot)].*key, slot}, x);
+                                             });
+            // Its slot holds the key it left with until it enters again:
+            // compared by the key it had.
+            auto at = std::find(it, order.ids.end(), l.second);
+            if (at == order.ids.end())
+                at = std::find(order.ids.begin(), order.ids.end(), l.second);
+            if (at != order.ids.end())
+                order.ids.erase(at);
+        }
+    } else {
+        std::vector<char> gone(m_slots.size(), 0);
+        for (const auto &l : leaving)
+            gone[size_t(l.second)] = 1;
+        std::erase_if(order.ids, [&](int slot) { return gone[size_t(slot)] != 0; });
+    }
+    std::sort(entering.begin(), entering.end(), before);
+    if (entering.size() <= 8) {
+        for (int slot : entering)
+            order.ids.insert(std::lower_bound(order.ids.begin(), order.ids.end(), slot, before), slot);
+    } else if (order.ids.empty()) {
+        order.ids = std::move(entering);
+    } else {
+        std::vector<int> merged;
+        merged.reserve(order.ids.size() + entering.size());
+        std::merge(order.ids.begin(), order.ids.end(), entering.begin(), entering.end(),
+                   std::back_inserter(merged), before);
+        order.ids = std::move(merged);
+    }
+}
+
+void RegisterOverlay::flushOrders()
+{
+    flushOrder(m_byCard, &Slot::card, &Slot::hasCard);
+    flushOrder(m_byRing, &Slot::ring, &Slot::hasRing);
 }

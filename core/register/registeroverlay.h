@@ -2,6 +2,7 @@
 
 #include "core/register/flatkeymap.h"
 #include "core/register/nearspelling.h"
+#include "core/rows/gridmodel.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -9,11 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class GridModel;
+class RegisterSnapshot;
+class GridRow;
 
 // The rows of the category open in an entry window, as the register's
 // queries count them: for the working year they stand instead of that
@@ -24,8 +28,10 @@ class GridModel;
 // It follows the rows instead of reading them all again after every change:
 // follow() takes the changes the grid's rows logged since the last call (a
 // cell typed into reads that row again, a sort only renumbers the rows), and
-// reads every row only when it has fallen too far behind. Each distinct
-// card number, ring and owner's spelling is kept once, by its record bytes.
+// reads every row only when it has fallen too far behind. Each row keeps
+// its card number and ring as record bytes, the rows ordered by each
+// (looked up by a binary search, no table of their own); each distinct
+// owner's spelling is kept once, by its record bytes.
 class RegisterOverlay {
 public:
     // One row's four cells, blank trimmed; the ring case folded.
@@ -42,7 +48,6 @@ public:
         QString locality;
         QString foldedName;
         QString foldedLocality;
-        QStringList words; // of the folded name, for completion
         int count = 0;     // its rows; 0: none left
         // The next owner of the same words in any order, of the same
         // folded locality (-1: none): those a near spelling is looked for in.
@@ -61,6 +66,25 @@ public:
     // The rows of category index (0 to 23).
     RegisterOverlay(int category, const GridModel &rows);
     RegisterOverlay(int category, const std::vector<Row> &rows);
+    // The data rows of a grid's model, read in full where no model is at
+    // hand (a copy of them, read on another thread). Followed by nothing
+    // until attach().
+    RegisterOverlay(int category, const std::vector<GridRow> &rows);
+    // The same for rows given as the records they were loaded from and
+    // the rows of their own (GridModel::loadedRecords). Reading stops early
+    // when *stop turns true (the overlay is then of no use).
+    // The texts of owners the register knows (sharedNames, when given) are
+    // taken from it rather than made again; it is not kept.
+    RegisterOverlay(int category, const GridModel::LoadedRecords &rows, const std::atomic<bool> *stop = nullptr,
+                    const RegisterSnapshot *sharedNames = nullptr);
+
+    // Makes the overlay stand for rows as they were after their first
+    // `changes` changes (GridModel::changeCount): what it was read from,
+    // a copy of the rows taken then. follow() takes the changes since.
+    void attach(const GridModel &rows, quint64 changes);
+    // Whether follow(category, rows) would read every row again (and not
+    // only take the changes the rows logged).
+    bool readsAllToFollow(int category, const GridModel &rows) const;
 
     // Brings the overlay up to what rows holds now. The first call, a call
     // with other rows, or one after more changes than the rows keep in
@@ -104,35 +128,49 @@ private:
     // rows are reordered.
     struct Slot {
         int spelling = -1;
-        int card = -1;
-        int ring = -1;
-        int nextCard = -1; // the next slot of the same card number
-        int nextRing = -1;
         int pos = -1; // the row it is now (from 0)
+        CardKey card{};
+        RingKey ring{}; // case folded
+        bool hasCard = false;
+        bool hasRing = false;
     };
+    // The slots that have a card number (a ring), by it and then by slot:
+    // the rows of one card number lie side by side. Slots leave and enter
+    // them at the end of a change (flushOrders), all at once.
+    template <typename Key>
+    struct Order {
+        std::vector<int> ids;
+        std::vector<std::pair<Key, int>> leaving; // its key as it was, the slot
+        std::vector<int> entering;
+    };
+    template <typename Key>
+    void flushOrder(Order<Key> &order, Key Slot::*key, bool Slot::*has);
+    void flushOrders();
+    template <typename Key>
+    QList<int> rowsWith(const Order<Key> &order, Key Slot::*key, const Key &wanted) const;
 
     void clear();
     void readAll(const GridModel &rows);
+    void readRows(const std::vector<GridRow> &rows);
     // A new slot holding the row given by its cells' Windows-1252 bytes.
     int newSlot();
     void add(int slot, QByteArrayView card, QByteArrayView name, QByteArrayView locality,
              QByteArrayView ring);
-    void addFromRows(int slot, const GridModel &rows, int row);
+    void addFromRow(int slot, const GridRow &row);
     void remove(int slot);
     void renumber();
     int spellingOf(const SpellingKey &key);
 
     int m_category = -1;
+    const RegisterSnapshot *m_sharedNames = nullptr; // while reading only
     const GridModel *m_followed = nullptr;
     quint64 m_changes = 0; // of the rows followed, taken in
 
     std::vector<Slot> m_slots;
     std::vector<int> m_slotAt; // by row
 
-    FlatKeyMap<10> m_cardKeys;
-    std::vector<int> m_cardHead; // by card: its first slot, -1
-    FlatKeyMap<12> m_ringKeys;   // case folded
-    std::vector<int> m_ringHead;
+    Order<CardKey> m_byCard;
+    Order<RingKey> m_byRing;
     FlatKeyMap<48> m_spellingKeys; // name and locality side by side
     std::vector<Spelling> m_spellings;
     std::vector<Owner> m_owners;

@@ -131,7 +131,8 @@ QString RegisterSnapshot::card(const RegisterPlace &place) const
 {
     if (place.year != thisYear() || place.category < 0 || place.category >= categories::kCount)
         return QString();
-    const auto &list = cards[size_t(place.category)];
+    static const CardList none;
+    const CardList &list = cards[size_t(place.category)] ? *cards[size_t(place.category)] : none;
     if (place.record < 1 || place.record > int(list.size()))
         return QString();
     const auto &bytes = list[size_t(place.record - 1)];
@@ -219,7 +220,7 @@ void RegisterSnapshot::Names::add(const std::vector<RegisterOwner> &all)
             byWordSet[k.wordSet].push_back(id);
             byLocality[k.locality].push_back(id);
         }
-        for (const QString &w : ownerkey::words(o.foldedName))
+        for (const QString &w : k.words) // those of o.foldedName, shared
             words.emplace_back(w, id);
         int l = -1;
         if (!o.foldedLocality.isEmpty()) {
@@ -348,7 +349,8 @@ std::vector<int> RegisterSnapshot::completeOwners(const QString &typed, const Re
         for (int i : overlay->ownersWithWordStarting(words.front())) {
             const RegisterOverlay::Owner &o = typedOwners[size_t(i)];
             const int count = o.count - (i == typing ? 1 : 0);
-            if (count <= 0 || !wordsMatch(words, o.words) || m_names.ownerByKey.contains(o.key))
+            if (count <= 0 || m_names.ownerByKey.contains(o.key)
+                || !wordsMatch(words, ownerkey::words(o.foldedName)))
                 continue; // no row left, another name, or counted above
             found.push_back({-1 - i, count, 0, &o.name});
         }

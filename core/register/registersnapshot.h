@@ -146,8 +146,10 @@ public:
 
     std::vector<RegisterLocality> localities;
     // The card numbers of the working year's records: per category index,
-    // the card field's bytes of each record in file order.
-    std::array<std::vector<std::array<char, 10>>, categories::kCount> cards;
+    // the card field's bytes of each record in file order (shared with
+    // the builder's reading of the file; null: none).
+    using CardList = std::vector<std::array<char, 10>>;
+    std::array<std::shared_ptr<const CardList>, categories::kCount> cards;
     // The card number of a place of the working year (blank-trimmed); an
     // empty text for an earlier year.
     QString card(const RegisterPlace &place) const;

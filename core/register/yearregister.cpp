@@ -1,5 +1,6 @@
 #include "core/register/yearregister.h"
 
+#include "core/platform/allocator.h"
 #include "core/register/registerbuilder.h"
 
 #include <QPointer>
@@ -57,9 +58,12 @@ YearRegister::YearRegister(const QString &cacheFolder, QObject *parent)
                 QMetaObject::invokeMethod(this, &YearRegister::snapshotReady, Qt::QueuedConnection);
             }
             // The earlier years kept for the next start, once the snapshot
-            // is out.
+            // is out; the working room of the build given back.
             lock.unlock();
+            made.reset();
             w->builder->saveCache();
+            if (changed)
+                platform::returnFreedMemory();
             lock.lock();
             w->busy = false;
             if (!w->asked)

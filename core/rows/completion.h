@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <utility>
 
 // A line offered under a cell while its text is typed: what the list shows
@@ -29,4 +31,9 @@ public:
     // entered, an exhibitor close to a known one. Empty: nothing. *mark tells
     // whether the row is to be marked in the grid.
     virtual QString remark(const GridModel &rows, int row, bool *mark) const = 0;
+
+    // Set by the window: called on its thread when answers given before
+    // may have changed while the rows did not (what the help knows of the
+    // rows, made on another thread, is ready), so that it asks again.
+    std::function<void()> answersChanged;
 };

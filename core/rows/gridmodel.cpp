@@ -31,6 +31,31 @@ void GridModel::setRows(int rows)
     }
 }
 
+bool GridModel::loadedRecords(LoadedRecords *out) const
+{
+    *out = LoadedRecords();
+    const char *base = nullptr;
+    out->offsets.resize(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const GridRow &row = m_rows[i];
+        const char *record = row.record();
+        if (!record) {
+            out->offsets[i] = kOwnRow;
+            out->own.emplace_back(int(i), row);
+            continue;
+        }
+        if (!base) {
+            out->bytes = row.loadedBuffer();
+            base = record - row.recordOffset();
+        } else if (record - row.recordOffset() != base) {
+            *out = LoadedRecords();
+            return false;
+        }
+        out->offsets[i] = quint32(row.recordOffset());
+    }
+    return true;
+}
+
 bool GridModel::hasText(const GridRow &row)
 {
     for (int c = 0; c < GridRow::kCells; ++c)
@@ -262,13 +287,22 @@ void GridModel::log(RowChange change)
     // A sort's order is as long as the rows: only the last few are kept.
     constexpr size_t kChanges = 64;
     constexpr int kOrders = 3;
-    m_log.push_back(std::move(change));
     ++m_changeCount;
-    int orders = 0;
-    for (const RowChange &c : m_log)
-        orders += c.order ? 1 : 0;
-    while (m_log.size() > kChanges || orders > kOrders) {
-        orders -= m_log.front().order ? 1 : 0;
+    // Typing into one cell after another of the same rows is one change to
+    // those who follow the rows: they read those rows again once.
+    if (change.kind == RowChange::Kind::Edited && !m_log.empty()) {
+        RowChange &back = m_log.back();
+        if (back.kind == RowChange::Kind::Edited && back.row == change.row && back.count == change.count
+            && back.last + 1 == m_changeCount) {
+            back.last = m_changeCount;
+            return;
+        }
+    }
+    change.first = change.last = m_changeCount;
+    m_logOrders += change.order ? 1 : 0;
+    m_log.push_back(std::move(change));
+    while (m_log.size() > kChanges || m_logOrders > kOrders) {
+        m_logOrders -= m_log.front().order ? 1 : 0;
         m_log.pop_front();
     }
 }
@@ -276,9 +310,18 @@ void GridModel::log(RowChange change)
 bool GridModel::changesSince(quint64 since, std::vector<RowChange> *out) const
 {
     out->clear();
-    if (since > m_changeCount || m_changeCount - since > m_log.size())
+    if (since > m_changeCount)
         return false;
-    out->assign(m_log.end() - static_cast<std::ptrdiff_t>(m_changeCount - since), m_log.end());
+    if (since == m_changeCount)
+        return true;
+    if (m_log.empty() || m_log.front().first > since + 1)
+        return false;
+    // The entries with a change after since; one that began before it
+    // stands for edits a follower reads again harmlessly.
+    auto from = m_log.end();
+    while (from != m_log.begin() && std::prev(from)->last > since)
+        --from;
+    out->assign(from, m_log.end());
     return true;
 }
 

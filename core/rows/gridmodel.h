@@ -26,6 +26,10 @@ struct RowChange {
     int count = 0;
     int added = 0;
     std::shared_ptr<const std::vector<int>> order;
+    // The changes it stands for (changeCount() numbers, from 1): edits of
+    // the same rows one after the other are logged as one.
+    quint64 first = 0;
+    quint64 last = 0;
 };
 
 // The cells of the grid. Rows are counted as the grid counts them: row 0 is
@@ -83,6 +87,19 @@ public:
     const GridRow &dataRow(int row) const { return m_rows[static_cast<size_t>(row - 1)]; }
     void setDataRows(std::vector<GridRow> rows);
 
+    // The data rows as the records of one buffer they were loaded from, in
+    // any order, and copies of the rows of their own: a handle on the
+    // buffer (no copy of it), each row's record offset in it (kOwnRow for
+    // a row of its own), and those rows, by row index (from 0). False (and
+    // nothing given) when the loaded rows come from more than one buffer.
+    static constexpr quint32 kOwnRow = 0xFFFFFFFFu;
+    struct LoadedRecords {
+        QByteArray bytes;
+        std::vector<quint32> offsets;
+        std::vector<std::pair<int, GridRow>> own;
+    };
+    bool loadedRecords(LoadedRecords *out) const;
+
     // Counts the changes to what the rows hold: a cell's text, the order of
     // the rows, a row with text added or removed. Blank rows added or taken
     // off at the end (Enter, "Ajouter une ligne") are no change.
@@ -97,7 +114,8 @@ public:
     // Counts every change to the data rows, blank rows added or taken off
     // included. changesSince(n) gives the changes after the first n, oldest
     // first; false when the log no longer reaches back that far (it keeps
-    // the last few dozen changes, and the orders of the last few sorts).
+    // the last few dozen changes, edits of the same rows one after the
+    // other counting as one, and the orders of the last few sorts).
     quint64 changeCount() const { return m_changeCount; }
     bool changesSince(quint64 since, std::vector<RowChange> *out) const;
 
@@ -151,6 +169,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_changeCount = 0;
     std::deque<RowChange> m_log; // the last changes, up to m_changeCount
+    int m_logOrders = 0;         // of them, the sorts
     int m_editFirst = 0;
     int m_editLast = 0;
     int m_cols = 0;

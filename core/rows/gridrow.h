@@ -73,6 +73,10 @@ public:
 
     // For a loaded row: the record (80 bytes); nullptr for a row of its own.
     const char *record() const { return m_loaded ? m_bytes.constData() + m_at : nullptr; }
+    // For a loaded row: the buffer its record lies in (a handle on it, no
+    // copy), and where in it; an empty array for a row of its own.
+    QByteArray loadedBuffer() const { return m_loaded ? m_bytes : QByteArray(); }
+    qsizetype recordOffset() const { return m_loaded ? qsizetype(m_at) : -1; }
     // For a loaded row: the value the text of number cell col (4 region,
     // 5 points) reads back as, when that is the record's own value (the text
     // shows all its digits), so that it needs no text made and read. False

@@ -16,7 +16,7 @@ void RowMarker::setHelp(const TypingHelp *help)
     m_valid = false;
 }
 
-int RowMarker::refresh(int first, int last)
+int RowMarker::refresh(int first, int last, int most)
 {
     if (!m_valid || m_generation != m_rows.generation() || m_rowCount != m_rows.Rows()) {
         // The rows or the help changed: what was asked says nothing now.
@@ -32,7 +32,7 @@ int RowMarker::refresh(int first, int last)
     last = std::min(last, m_rows.Rows() - 1);
     int asked = 0;
     if (m_help) {
-        for (int row = first; row <= last; ++row) {
+        for (int row = first; row <= last && asked < most; ++row) {
             if (m_asked.contains(row))
                 continue;
             m_asked.insert(row);

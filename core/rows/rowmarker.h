@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 
+#include <limits>
+
 class GridModel;
 class TypingHelp;
 
@@ -24,9 +26,10 @@ public:
     // Makes sure the data rows first to last (grid rows, clamped) have been
     // asked since the last change of the rows or of the help, and puts the
     // notes on the model. The notes of rows out of sight are kept while
-    // nothing changed, and dropped when something did. Returns the number
-    // of rows asked now.
-    int refresh(int first, int last);
+    // nothing changed, and dropped when something did. At most `most` rows
+    // are asked (the others at a later call), so that a call never keeps
+    // the window long. Returns the number of rows asked now.
+    int refresh(int first, int last, int most = std::numeric_limits<int>::max());
 
 private:
     GridModel &m_rows;

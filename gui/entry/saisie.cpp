@@ -144,6 +144,8 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
 void saisie::setTypingHelp(std::unique_ptr<TypingHelp> help)
 {
     m_help = std::move(help);
+    if (m_help)
+        m_help->answersChanged = [this] { typingHelpChanged(); };
     if (m_marker)
         m_marker->setHelp(m_help.get());
     scheduleMarks(0);
@@ -159,8 +161,9 @@ void saisie::typingHelpChanged()
 
 void saisie::scheduleMarks(int delayMs)
 {
-    if (m_markTimer->isActive())
+    if (m_markTimer->isActive() && !m_marksContinue)
         delayMs = std::min(delayMs, m_markTimer->remainingTime());
+    m_marksContinue = false;
     m_markTimer->start(std::max(delayMs, 0));
 }
 
@@ -170,8 +173,15 @@ void saisie::refreshMarks()
         return;
     // At most a screenful: a grid not laid out yet may say every row.
     constexpr int kMostInSight = 200;
+    // A few rows at a time, the next ones at the next turn of the event
+    // loop: a key typed meanwhile waits for a few rows' notes at most (the
+    // first notes of a large category read cold from memory).
+    constexpr int kRowsAtATime = 8;
     const auto [first, last] = current()->rowsInSight();
-    m_marker->refresh(first, std::min(last, first + kMostInSight - 1));
+    if (m_marker->refresh(first, std::min(last, first + kMostInSight - 1), kRowsAtATime) == kRowsAtATime) {
+        scheduleMarks(0);
+        m_marksContinue = true;
+    }
     updateStatus();
 }
 

@@ -150,6 +150,9 @@ private:
     QString m_typingNote; // what typing the current cell gives
     std::unique_ptr<RowMarker> m_marker;
     QTimer *m_markTimer = nullptr;
+    // The marks' timer continues a refresh begun (rows left to ask): a
+    // change to the rows puts it off like a new one.
+    bool m_marksContinue = false;
     QLabel *m_journalMark = nullptr;
     QLabel *m_lockMark = nullptr;
     QTimer *m_lockTimer = nullptr;

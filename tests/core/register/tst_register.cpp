@@ -23,6 +23,8 @@
 #include "registerfixture.h"
 
 #include <QRandomGenerator>
+
+#include <limits>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,7 +103,8 @@ QStringList wholeRegister(const RegisterSnapshot &s)
     QStringList cards;
     for (int c = 0; c < categories::kCount; ++c) {
         QStringList numbers;
-        for (int r = 1; r <= int(s.cards[size_t(c)].size()); ++r)
+        const size_t count = s.cards[size_t(c)] ? s.cards[size_t(c)]->size() : 0;
+        for (int r = 1; r <= int(count); ++r)
             numbers << s.card(RegisterPlace{0, -1, std::int16_t(s.thisYear()), std::int8_t(c), r});
         cards << numbers.join(QLatin1Char(','));
     }
@@ -149,6 +152,8 @@ private slots:
     void notesFollowTheRows();
     void overlayFollowsAsReadAnew_data();
     void overlayFollowsAsReadAnew();
+    void notesWaitForTheRowsRead_data();
+    void notesWaitForTheRowsRead();
 
 private:
     QTemporaryDir m_dir;
@@ -1152,6 +1157,75 @@ void TstRegister::overlayFollowsAsReadAnew()
             QCOMPARE(overlayLines(followed), overlayLines(RegisterOverlay(4, c.rows())));
         }
     }
+}
+
+void TstRegister::notesWaitForTheRowsRead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("whileRead");
+    QTest::newRow("as loaded") << QString() << false;
+    QTest::newRow("a ring typed before") << "ring" << false;
+    QTest::newRow("a ring typed while read") << "ring" << true;
+    QTest::newRow("sorted while read") << "sort" << true;
+    QTest::newRow("rings emptied while read") << "empty" << true;
+}
+
+// A category read on another thread: while its rows are read, no row gets
+// a note (none claiming a ring or a card number seen once that the grid
+// holds twice) and none is marked; once they are read, the window is told
+// once, and every row's note is what a reading on the spot gives, the
+// changes made meanwhile included.
+void TstRegister::notesWaitForTheRowsRead()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, whileRead);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fpigeons3"));
+    QVERIFY(writeAll(path, palmaresfixture::records({{"1", "Dubois Marie", "Namur", "BE-2026-900", "1", "10"},
+                                                                     {"2", "Noël René", "Huy", "be-2026-900", "1", "30"},
+                                                                     {"3", "Petit Luc", "Spa", "BE-2026-901", "1", "20"},
+                                                                     {"3", "Marchall Luc", "Huy", "", "1", "5"}})));
+    Category c(path);
+    QString error;
+    QVERIFY2(c.load(&error), qPrintable(error));
+    const RegisterSnapshotPtr snap = m_snap;
+    RegisterTypingHelp help([snap] { return snap; }, 3, 0); // always on another thread
+    const RegisterTypingHelp onTheSpot([snap] { return snap; }, 3, std::numeric_limits<int>::max());
+    int told = 0;
+    help.answersChanged = [&told] { ++told; };
+    const auto makeChange = [&] {
+        if (change == "ring")
+            c.setCells(3, {{Column::Pigeon, QStringLiteral("BE-2026-900")}});
+        else if (change == "sort")
+            c.sortBy(Column::Points);
+        else if (change == "empty")
+            c.clearCells(1, 3, Column::Pigeon);
+    };
+    if (!whileRead)
+        makeChange();
+    const GridModel &rows = c.rows();
+    for (int r = 1; r < rows.Rows(); ++r) {
+        bool mark = true;
+        QCOMPARE(help.remark(rows, r, &mark), QString());
+        QVERIFY(!mark);
+    }
+    QVERIFY(!help.rowsIndexed());
+    if (whileRead)
+        makeChange();
+    QTRY_VERIFY(help.rowsIndexed());
+    QCOMPARE(told, 1);
+    int noted = 0;
+    for (int r = 1; r < rows.Rows(); ++r) {
+        bool mark = false;
+        bool expectedMark = false;
+        const QString note = help.remark(rows, r, &mark);
+        QCOMPARE(note, onTheSpot.remark(rows, r, &expectedMark));
+        QCOMPARE(mark, expectedMark);
+        noted += note.isEmpty() ? 0 : 1;
+    }
+    QVERIFY(noted > 0); // the near owner at least
+    QCOMPARE(told, 1);
 }
 
 // The cache taken, then cut short or written over by another program (a
