@@ -304,7 +304,10 @@ QByteArray toIni(const ShowSettings &s)
         if (ini.status() != QSettings::NoError)
             return QByteArray();
     }
+    // Settings all cleared: QSettings makes no file for no key.
     QFile file(path);
+    if (!file.exists())
+        return QByteArrayLiteral("\n");
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     QByteArray bytes = file.readAll();

@@ -46,6 +46,7 @@ private slots:
     void amounts();
     void otherStationsFile();
     void storeKeepsCopyAndHonoursLock();
+    void everySettingCleared();
     void season();
 };
 
@@ -233,6 +234,24 @@ void TestShowSettings::storeKeepsCopyAndHonoursLock()
     QVERIFY2(error.contains(QStringLiteral("en cours d'enregistrement")), qPrintable(error));
     QCOMPARE(readAll(path), before);
     other.unlock();
+}
+
+void TestShowSettings::everySettingCleared()
+{
+    // The officer empties every field of the settings: stored, and read
+    // back as the defaults.
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(showsettings::write(dir.path(), full(), &error), qPrintable(error));
+    QVERIFY2(showsettings::write(dir.path(), ShowSettings(), &error), qPrintable(error));
+    QStringList problems;
+    const ShowSettings s = showsettings::read(dir.path(), &problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(s.headingLines().isEmpty());
+    QCOMPARE(s.season, 0);
+    QCOMPARE(s.entryFeeCents, 0);
+    QCOMPARE(s.prizePercent, 0);
+    QVERIFY(s.judges.isEmpty());
 }
 
 void TestShowSettings::season()
