@@ -47,6 +47,7 @@ private slots:
     void otherStationsFile();
     void storeKeepsCopyAndHonoursLock();
     void everySettingCleared();
+    void judgesSizeBeyondTheFile();
     void season();
 };
 
@@ -252,6 +253,20 @@ void TestShowSettings::everySettingCleared()
     QCOMPARE(s.entryFeeCents, 0);
     QCOMPARE(s.prizePercent, 0);
     QVERIFY(s.judges.isEmpty());
+}
+
+void TestShowSettings::judgesSizeBeyondTheFile()
+{
+    // A size edited by hand far beyond the judges the file holds: read at
+    // once, the judges that are there kept.
+    QTemporaryDir dir;
+    QVERIFY(writeAll(showsettings::filePath(dir.path()),
+                     "[juges]\nsize=2147483647\n1\\nom=Jean Dupont\n1\\categories=3\n"
+                     "3\\nom=Marie Lambert\n3\\categories=5\n"));
+    const ShowSettings s = showsettings::read(dir.path());
+    QCOMPARE(s.judges.size(), 2);
+    QCOMPARE(s.judgeOf(3), QStringLiteral("Jean Dupont"));
+    QCOMPARE(s.judgeOf(5), QStringLiteral("Marie Lambert"));
 }
 
 void TestShowSettings::season()
