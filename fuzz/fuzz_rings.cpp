@@ -71,6 +71,8 @@ void checkText(const QString &text)
         FUZZ_CHECK_TEXT(ring->country.size() >= 2 && ring->country.size() <= 3, text, ring->country);
         const QString compact = ring->compact();
         FUZZ_CHECK_TEXT(compact.size() <= rings::kFieldWidth, text, compact);
+        // A ring whose identity fits has a form that fits.
+        FUZZ_CHECK_TEXT(!ringKey(key) || !compact.isEmpty(), text, keyShown(key));
         if (!compact.isEmpty()) {
             const std::optional<Ring> back = Ring::parse(compact);
             FUZZ_CHECK_TEXT(back.has_value(), text, compact);
