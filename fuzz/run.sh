@@ -17,7 +17,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(records numbers sort cp1252 journal)
+((${#targets[@]})) || targets=(records numbers sort cp1252 journal rings showfiles spreadsheet)
 build="${MERVANDES_FUZZ_BUILD:-$here/build-fuzz}"
 
 if ! command -v clang++ >/dev/null; then

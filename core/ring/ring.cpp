@@ -269,15 +269,23 @@ QString Ring::compact() const
     if (!club.isEmpty()) {
         // The one-letter form leaves room for the club, the year and a
         // serial of four digits, all digits read back in that order.
-        if (serial.size() > 4 || normalDigits(serial, 1).size() > 4)
+        // Leading zeros of the serial beyond its four digits do not count.
+        const QString four = normalDigits(serial, 4);
+        if (four.size() > 4)
             return QString();
-        return QStringLiteral("D") + normalDigits(club, 5) + twoDigits(year) + serial.rightJustified(4, QLatin1Char('0'));
+        return QStringLiteral("D") + normalDigits(club, 5) + twoDigits(year) + four;
     }
-    const QString withHyphen = country + twoDigits(year) + QLatin1Char('-') + serial;
-    if (withHyphen.size() <= rings::kFieldWidth)
-        return withHyphen;
-    const QString packed = country + twoDigits(year) + serial;
-    return packed.size() <= rings::kFieldWidth ? packed : QString();
+    // The serial as typed; when no form of it fits, without the leading
+    // zeros that make no other ring (cut, the serial would be lost).
+    for (const QString &digits : {serial, normalDigits(serial, 3)}) {
+        const QString withHyphen = country + twoDigits(year) + QLatin1Char('-') + digits;
+        if (withHyphen.size() <= rings::kFieldWidth)
+            return withHyphen;
+        const QString packed = country + twoDigits(year) + digits;
+        if (packed.size() <= rings::kFieldWidth)
+            return packed;
+    }
+    return QString();
 }
 
 bool Ring::sameRing(const Ring &other) const

@@ -240,7 +240,19 @@ ShowSettings read(const QString &yearFolder, QStringList *problems)
         found << error;
     if (!parseBestCount(raw("palmares/meilleurs"), &s.bestCount, &error))
         found << error;
-    const int judges = ini.beginReadArray(QStringLiteral("juges"));
+    // The array's size as the file says it, but no further than the judges
+    // it holds: a size typed by hand (2147483647) is no reason to look up
+    // that many.
+    int held = 0;
+    ini.beginGroup(QStringLiteral("juges"));
+    for (const QString &group : ini.childGroups()) {
+        bool number = false;
+        const int index = group.toInt(&number);
+        if (number && index > held)
+            held = index;
+    }
+    ini.endGroup();
+    const int judges = std::min(ini.beginReadArray(QStringLiteral("juges")), held);
     for (int i = 0; i < judges; ++i) {
         ini.setArrayIndex(i);
         ShowJudge judge;
@@ -304,7 +316,10 @@ QByteArray toIni(const ShowSettings &s)
         if (ini.status() != QSettings::NoError)
             return QByteArray();
     }
+    // Settings all cleared: QSettings makes no file for no key.
     QFile file(path);
+    if (!file.exists())
+        return QByteArrayLiteral("\n");
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     QByteArray bytes = file.readAll();

@@ -115,6 +115,10 @@ void TstRings::fitToField_data()
     QTest::newRow("a region part") << "SK-2022-01002-783" << compact << "SK2201002783";
     QTest::newRow("DV in its one-letter form") << "DV-06543-26-1234" << compact << "D06543261234";
     QTest::newRow("DV of a three-digit serial") << "DV-06543-26-123" << compact << "D06543260123";
+    // Leading zeros make no other ring: left out rather than the serial cut.
+    QTest::newRow("DV serial with a leading zero") << "DV-06543-26-01234" << compact << "D06543261234";
+    QTest::newRow("serial with leading zeros") << "POR-2026-01234567" << compact << "POR261234567";
+    QTest::newRow("leading zeros kept when they fit") << "BE-2026-0123456" << compact << "BE26-0123456";
     // No form fits: the first 12 characters, as a text.
     QTest::newRow("DV of a five-digit serial") << "DV-06543-26-12345" << cut << "DV-06543-26-";
     QTest::newRow("free text too long") << "BLEU ECAILLE FONCE" << cut << "BLEU ECAILLE";

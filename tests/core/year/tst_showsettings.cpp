@@ -46,6 +46,8 @@ private slots:
     void amounts();
     void otherStationsFile();
     void storeKeepsCopyAndHonoursLock();
+    void everySettingCleared();
+    void judgesSizeBeyondTheFile();
     void season();
 };
 
@@ -240,6 +242,38 @@ void TestShowSettings::storeKeepsCopyAndHonoursLock()
     QVERIFY(!showsettings::write(gone, s, &error));
     QVERIFY2(error.contains(QStringLiteral("exposition.ini.verrou")), qPrintable(error));
     QVERIFY2(!error.contains(QStringLiteral("catégorie"), Qt::CaseInsensitive), qPrintable(error));
+}
+
+void TestShowSettings::everySettingCleared()
+{
+    // The officer empties every field of the settings: stored, and read
+    // back as the defaults.
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(showsettings::write(dir.path(), full(), &error), qPrintable(error));
+    QVERIFY2(showsettings::write(dir.path(), ShowSettings(), &error), qPrintable(error));
+    QStringList problems;
+    const ShowSettings s = showsettings::read(dir.path(), &problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(s.headingLines().isEmpty());
+    QCOMPARE(s.season, 0);
+    QCOMPARE(s.entryFeeCents, 0);
+    QCOMPARE(s.prizePercent, 0);
+    QVERIFY(s.judges.isEmpty());
+}
+
+void TestShowSettings::judgesSizeBeyondTheFile()
+{
+    // A size edited by hand far beyond the judges the file holds: read at
+    // once, the judges that are there kept.
+    QTemporaryDir dir;
+    QVERIFY(writeAll(showsettings::filePath(dir.path()),
+                     "[juges]\nsize=2147483647\n1\\nom=Jean Dupont\n1\\categories=3\n"
+                     "3\\nom=Marie Lambert\n3\\categories=5\n"));
+    const ShowSettings s = showsettings::read(dir.path());
+    QCOMPARE(s.judges.size(), 2);
+    QCOMPARE(s.judgeOf(3), QStringLiteral("Jean Dupont"));
+    QCOMPARE(s.judgeOf(5), QStringLiteral("Marie Lambert"));
 }
 
 void TestShowSettings::season()
