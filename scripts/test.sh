@@ -114,4 +114,4 @@ sanitizer_tests_and_fuzzing() {
   rm -f "$hostile_log"
   return "$status"
 }
-step "tests ASan/UBSan et fuzzing (5 × 30 s)" sanitizer_tests_and_fuzzing
+step "tests ASan/UBSan et fuzzing (8 × 30 s)" sanitizer_tests_and_fuzzing
