@@ -1,5 +1,7 @@
 #include "core/register/registercache.h"
 
+#include "core/threads/backgroundwork.h"
+
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
 #include "core/data/largepages.h"
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <new>
 #include <type_traits>
 
@@ -516,9 +517,9 @@ std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByte
     const std::size_t tablesAt = std::size_t(entries[IndexSlots].offset);
     if (tablesAt < sizeof header + sizeof entries)
         return nullptr;
-    // The tables of rings (nearly all the bytes) are checked on another
-    // core while the rest is read; nothing of them is used before.
-    std::future<bool> tablesSound = std::async(std::launch::async, [bytes, tablesAt, size, &header] {
+    // The tables of rings (nearly all the bytes) are checked on the pool
+    // while the rest is read; nothing of them is used before.
+    background::Task<bool> tablesSound = background::start([bytes, tablesAt, size, &header] {
         Checksum tables;
         tables.add(bytes + tablesAt, std::size_t(size) - tablesAt);
         return tables.value() == header.tablesChecksum;

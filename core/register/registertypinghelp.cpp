@@ -1,5 +1,7 @@
 #include "core/register/registertypinghelp.h"
 
+#include "core/threads/backgroundwork.h"
+
 #include "core/platform/allocator.h"
 #include "core/ring/ageclass.h"
 #include "core/register/entrychecks.h"
@@ -8,7 +10,6 @@
 
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QThreadPool>
 
 RegisterTypingHelp::RegisterTypingHelp(std::function<RegisterSnapshotPtr()> snapshot, int category,
                                        int readInBackgroundFrom)
@@ -153,7 +154,7 @@ void RegisterTypingHelp::startReading(const GridModel &rows) const
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     const RegisterSnapshotPtr names = m_snapshot();
-    QThreadPool::globalInstance()->start([promise, copy, loaded, category, stop, names] {
+    background::pool().start([promise, copy, loaded, category, stop, names] {
         auto read = copy ? std::make_shared<RegisterOverlay>(category, *copy)
                          : std::make_shared<RegisterOverlay>(category, *loaded, stop.get(), names.get());
         if (!stop->load())

@@ -9,8 +9,8 @@
 
 class QTimer;
 
-// The register of the working year, kept current on a thread of its own so
-// that neither the start window nor typing waits for it. The object lives
+// The register of the working year, kept current on the pool of background
+// work (one build at a time) so that neither the start window nor typing waits for it. The object lives
 // in the GUI thread; snapshot() can be asked at any time (an empty snapshot
 // while the first build runs) and snapshotReady() tells, in the thread of
 // this object, that a newer one is there.
@@ -27,10 +27,10 @@ public:
     // Waits for a build under way to end.
     ~YearRegister() override;
 
-    // The working year and its folder: a build starts on the worker thread.
+    // The working year and its folder: a build starts on the pool.
     void setYear(const QString &year, const QString &yearFolder);
     // Looks again at the files of the year (size and time of change) on the
-    // worker thread and builds a new snapshot when one changed.
+    // pool and builds a new snapshot when one changed.
     void refresh();
     // Calls refresh() every intervalMs milliseconds; 0 stops it.
     void setPolling(int intervalMs);
@@ -47,6 +47,12 @@ signals:
     void snapshotReady();
 
 private:
+    // Asks for a build (of another year when newYear), started on the pool
+    // unless one runs, which then takes it up.
+    void ask(bool newYear, const QString &year, const QString &yearFolder);
+    // The builds asked for, one after the other, on a thread of the pool.
+    void build();
+
     struct Worker;
     std::unique_ptr<Worker> m_worker;
     QTimer *m_poll = nullptr;
