@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/program.h"
+#include "app/qtfrench.h"
 #include "core/platform/allocator.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MERVANDES"));
     QApplication::setQuitOnLastWindowClosed(false);
+    qtfrench::install(app);
     Program program;
     program.handleTermination();
     program.show();

@@ -25,8 +25,9 @@ shift || true
 # Building the program: the compiler, CMake and Ninja, Qt 6 (which brings
 # moc and the OpenGL headers its CMake files ask for) and libcups (to notice
 # a print job the queue refuses). Running it: Liberation Mono, the font of
-# the printed ranking, found through fontconfig.
-packages=(cmake ninja-build g++ qt6-base-dev libcups2-dev fonts-liberation2 fontconfig)
+# the printed ranking, found through fontconfig, and Qt's own texts in
+# French (its dialogs' buttons).
+packages=(cmake ninja-build g++ qt6-base-dev libcups2-dev fonts-liberation2 fontconfig qt6-translations-l10n)
 # Making the Debian package (dpkg-buildflags, dpkg-shlibdeps and file for
 # CPack) and checking it.
 package_tools=(dpkg-dev file lintian desktop-file-utils appstream)

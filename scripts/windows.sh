@@ -17,8 +17,9 @@ build="${MERVANDES_WINDOWS_BUILD:-$here/build-windows}"
 # What the Windows side needs from Debian besides what windows-qt.sh brings:
 # NSIS for the installer, zip for the archive, and for the tests Wine (64
 # bits), an X server of their own, xdotool to find a window, unzip, and xwd
-# with netpbm for a picture of the start window.
-need=(nsis zip unzip wine64 xvfb xdotool x11-apps netpbm mingw-w64-tools binutils-mingw-w64-x86-64)
+# with netpbm for a picture of the start window; Qt's French texts, whose
+# translation file is the same on every system.
+need=(nsis zip unzip wine64 xvfb xdotool x11-apps netpbm mingw-w64-tools binutils-mingw-w64-x86-64 qt6-translations-l10n)
 bash "$here/scripts/install-missing.sh" "${need[@]}"
 
 # Debian's wine64 alone puts its loader in /usr/lib/wine; the wine package
@@ -49,8 +50,9 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # those of Windows.
 dist="$build/MERVANDES"
 rm -rf "$dist"
-mkdir -p "$dist/platforms" "$dist/styles"
+mkdir -p "$dist/platforms" "$dist/styles" "$dist/translations"
 cp "$build/app/mervandes.exe" "$dist/"
+cp /usr/share/qt6/translations/qtbase_fr.qm "$dist/translations/"
 cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
 wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
@@ -82,7 +84,7 @@ nsis="$build/nsis"
 rm -rf "$nsis"
 mkdir -p "$nsis"
 {
-  for sub in "" platforms styles; do
+  for sub in "" platforms styles translations; do
     out=""
     [ -z "$sub" ] || out="\\$sub"
     printf 'SetOutPath "$INSTDIR%s"\n' "$out"
@@ -99,6 +101,7 @@ mkdir -p "$nsis"
   done
   echo 'RMDir "$INSTDIR\platforms"'
   echo 'RMDir "$INSTDIR\styles"'
+  echo 'RMDir "$INSTDIR\translations"'
 ) > "$nsis/unfiles.nsh"
 size_kb="$(du -sk "$dist" | cut -f1)"
 setup="$build/mervandes-$version-setup.exe"

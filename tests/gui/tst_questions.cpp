@@ -5,6 +5,7 @@
 
 #include "core/category/questions.h"
 #include "gui/dialogs/dialogs.h"
+#include "app/qtfrench.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,6 +31,7 @@ private slots:
     void realBoxAnswersSafe();
     void unnumberedRowsNamed();
     void realInputBoxInFrench();
+    void qtOwnTextsInFrench();
 };
 
 void TstQuestions::safeAnswerChangesNothing_data()
@@ -136,6 +138,24 @@ void TstQuestions::realInputBoxInFrench()
     QVERIFY(typed.isNull());
     buttons.sort();
     QCOMPARE(buttons, (QStringList{QStringLiteral("Annuler"), QStringLiteral("OK")}));
+}
+
+// The dialogs Qt makes itself (a file dialog's buttons) speak French once
+// its translation is installed, as the program does at its start. Linux
+// finds it in Qt's folder (Debian's qt6-translations-l10n, which the run
+// command and the package bring); the Windows folder carries its own
+// beside the program, which a test program has not.
+void TstQuestions::qtOwnTextsInFrench()
+{
+    if (!qtfrench::install(*QCoreApplication::instance())) {
+#ifdef Q_OS_WIN
+        QSKIP("the translation lies beside the installed program, not beside the tests");
+#else
+        QFAIL("qtbase_fr.qm not found in Qt's translations folder");
+#endif
+    }
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Voir dans :"));
 }
 
 QTEST_MAIN(TstQuestions)
