@@ -248,3 +248,19 @@ void appendPageTitle(QList<PageLine> &lines, const QString &title)
     line.items.append(text);
     lines.append(line);
 }
+
+PageLine positionedLine(const QList<std::pair<double, QString>> &cells, int fontSizePt)
+{
+    PageLine line;
+    line.fontSizePt = fontSizePt;
+    for (const auto &[xMm, text] : cells) {
+        PageItem item;
+        item.text = text;
+        item.xMm = xMm;
+        item.positioned = true;
+        line.items.append(item);
+    }
+    if (!line.items.isEmpty())
+        line.items.last().endsLine = true;
+    return line;
+}

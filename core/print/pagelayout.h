@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // The printed ranking of a category as data: the lines of the page, top to
 // bottom, each with its font size and its items. Painting it (on a printer
@@ -41,6 +42,10 @@ struct PageLine {
     // at its column's start. It is printed on the same page as that line.
     bool continuesEntry = false;
 };
+
+// A line of texts each at its own place (millimetres from the paper's
+// left edge), the last one ending the line: a row of a table.
+PageLine positionedLine(const QList<std::pair<double, QString>> &cells, int fontSizePt);
 
 struct RankingPage {
     QList<PageLine> lines; // every printed line, continuation lines included

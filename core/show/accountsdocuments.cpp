@@ -17,18 +17,7 @@ constexpr int kAccountSize = 10;
 
 void accountLine(QList<PageLine> &lines, const QList<std::pair<double, QString>> &cells, int size = kAccountSize)
 {
-    PageLine line;
-    line.fontSizePt = size;
-    for (const auto &[xMm, text] : cells) {
-        PageItem item;
-        item.text = text;
-        item.xMm = xMm;
-        item.positioned = true;
-        line.items.append(item);
-    }
-    if (!line.items.isEmpty())
-        line.items.last().endsLine = true;
-    lines.append(line);
+    lines.append(positionedLine(cells, size));
 }
 
 QString euros(qint64 cents)

@@ -8,18 +8,7 @@ constexpr int kJudgeSize = 10;
 
 void judgeLine(QList<PageLine> &lines, const QList<std::pair<double, QString>> &cells)
 {
-    PageLine line;
-    line.fontSizePt = kJudgeSize;
-    for (const auto &[xMm, text] : cells) {
-        PageItem item;
-        item.text = text;
-        item.xMm = xMm;
-        item.positioned = true;
-        line.items.append(item);
-    }
-    if (!line.items.isEmpty())
-        line.items.last().endsLine = true;
-    lines.append(line);
+    lines.append(positionedLine(cells, kJudgeSize));
 }
 
 const ShowCategory *categoryOf(const ShowEntries &entries, int index)
