@@ -667,14 +667,14 @@ struct Assembly {
     {
         RingStore &t = *store;
         const size_t ringCount = t.rings.size();
-        // Places by ring, a stable counting sort (addRings counted them).
-        std::vector<int> start;
-        reserveLarge(start, ringCount);
-        start.resize(ringCount);
+        // Places by ring, a stable counting sort (addRings counted them),
+        // each ring's count serving as its cursor (it is its count again at
+        // the end).
         int first = 0;
         for (size_t r = 0; r < ringCount; ++r) {
-            t.rings[r].firstPlace = start[r] = first;
+            t.rings[r].firstPlace = first;
             first += t.rings[r].placeCount;
+            t.rings[r].placeCount = 0;
         }
         reserveLarge(t.places, earlierPlaces.size());
         t.places.resize(earlierPlaces.size());
@@ -682,8 +682,9 @@ struct Assembly {
         for (const EarlierRun &run : earlierRuns) {
             for (std::size_t i = from; i < run.end; ++i) {
                 const EarlierPlace &p = earlierPlaces[i];
-                t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.ring, p.owner, run.year, run.category,
-                                                                          p.record};
+                RegisterRing &ring = t.rings[size_t(p.ring)];
+                t.places[size_t(ring.firstPlace + ring.placeCount++)] = RegisterPlace{p.ring, p.owner, run.year,
+                                                                                      run.category, p.record};
             }
             from = run.end;
         }
@@ -691,45 +692,42 @@ struct Assembly {
         earlierRuns = {};
 
         // The (owner, year, ring) of each ring's first place per owner,
-        // ordered by owner, then year, then ring: one counting sort on
-        // owner and year together, the pairs being made ring by ring.
-        struct OwnerRing {
-            int key; // owner * years + year
-            int ring;
-        };
+        // ordered by owner, then year, then ring: a counting sort on owner
+        // and year together, the pairs being met ring by ring twice (once
+        // counted, once written straight into the owners' lists), so that
+        // no table of the pairs is made.
         const size_t years = size_t(std::max<qsizetype>(1, snap.years.size()));
-        std::vector<OwnerRing> pairs;
-        reserveLarge(pairs, ringCount + ringCount / 4);
-        for (size_t r = 0; r < ringCount; ++r) {
-            const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
-            const RegisterPlace *e = b + t.rings[r].placeCount;
-            for (const RegisterPlace *p = b; p != e; ++p) {
-                if (p->owner < 0)
-                    continue;
-                bool seen = false;
-                for (const RegisterPlace *q = b; q != p && !seen; ++q)
-                    seen = q->owner == p->owner;
-                if (!seen)
-                    pairs.push_back(OwnerRing{int(size_t(p->owner) * years + size_t(p->year)), int(r)});
+        const auto eachFirst = [&](auto &&take) {
+            for (size_t r = 0; r < ringCount; ++r) {
+                const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
+                const RegisterPlace *e = b + t.rings[r].placeCount;
+                for (const RegisterPlace *p = b; p != e; ++p) {
+                    if (p->owner < 0)
+                        continue;
+                    bool seen = false;
+                    for (const RegisterPlace *q = b; q != p && !seen; ++q)
+                        seen = q->owner == p->owner;
+                    if (!seen)
+                        take(size_t(p->owner) * years + size_t(p->year), int(r));
+                }
             }
-        }
+        };
         const size_t keys = snap.owners.size() * years;
         std::vector<int> at(keys + 1, 0);
-        for (const OwnerRing &p : pairs)
-            ++at[size_t(p.key) + 1];
+        eachFirst([&](size_t key, int) { ++at[key + 1]; });
         for (size_t k = 0; k < keys; ++k)
             at[k + 1] += at[k];
-        std::vector<int> sorted;
-        reserveLarge(sorted, pairs.size());
-        sorted.resize(pairs.size());
-        for (const OwnerRing &p : pairs)
-            sorted[size_t(at[size_t(p.key)]++)] = p.ring;
-        // at[k] is now the end of key k's pairs.
+        // at[k] is the start of key k's pairs; each owner's list starts at
+        // its first year's.
+        std::vector<int> ownerStart(snap.owners.size());
         for (size_t o = 0; o < snap.owners.size(); ++o) {
-            const int from = o == 0 ? 0 : at[o * years - 1];
-            const int to = at[(o + 1) * years - 1];
-            snap.owners[o].rings.assign(sorted.begin() + from, sorted.begin() + to);
+            ownerStart[o] = at[o * years];
+            snap.owners[o].rings.assign(size_t(at[(o + 1) * years] - at[o * years]), 0);
         }
+        eachFirst([&](size_t key, int ring) {
+            const size_t o = key / years;
+            snap.owners[o].rings[size_t(at[key]++ - ownerStart[o])] = ring;
+        });
         auto table = std::make_shared<RegisterRingTable>();
         table->index = t.index.view();
         table->rings = t.rings;
@@ -977,6 +975,9 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         // Rings recur from year to year: slots for half as many as records
         // spare the index most of its growing; the rings' own room is only
         // reserved (untouched, it costs no memory).
+        // The index is kept for as long as the program runs (and written
+        // into the cache): four slots in five may be filled.
+        base->store->index.setMaxLoadPercent(80);
         base->store->index.reserve(records / 2);
         base->store->index.reserveKeys(records);
         reserveLarge(base->store->rings, records);

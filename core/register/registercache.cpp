@@ -380,7 +380,14 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
     if (!earlier.rings)
         return false;
     const RegisterRingTable &table = *earlier.rings;
+    // The owners' rings side by side, in room counted first: millions of
+    // them, and a vector doubling its way there would hold half as many
+    // again for a moment.
+    std::size_t ownerRingCount = 0;
+    for (const RegisterOwner &o : earlier.owners)
+        ownerRingCount += o.rings.size();
     std::vector<std::int32_t> ownerRings;
+    ownerRings.reserve(ownerRingCount);
     for (const RegisterOwner &o : earlier.owners)
         ownerRings.insert(ownerRings.end(), o.rings.begin(), o.rings.end());
     const QByteArray meta = metaOf(earlier);
