@@ -160,6 +160,11 @@ struct FileScan {
     };
     std::vector<Record> records;
     std::vector<std::array<char, 10>> cards; // every record's, when asked for
+    // Each record's ring key (ringKeyOf) and its hash, when asked for: made
+    // on the scanning threads, so that the thread that puts the rings into
+    // the table only looks them up.
+    std::vector<std::array<char, 12>> ringKeys;
+    std::vector<std::size_t> ringHashes;
     // The owner of each spelling, when the register asks for it as the
     // file is read (-1: none).
     std::vector<int> owners;
@@ -172,6 +177,8 @@ struct FileScan {
         counts.clear();
         records.clear();
         cards.clear();
+        ringKeys.clear();
+        ringHashes.clear();
         owners.clear();
     }
 };
@@ -180,9 +187,10 @@ using ScanPtr = std::shared_ptr<const FileScan>;
 
 // Everything a file's records give that does not depend on the other files
 // (the owner fields counted, the rings trimmed), so that files can be
-// scanned on several threads while the register is put together: count
+// scanned on several threads while the register is put together (and, when
+// withKeys, the rings keyed and hashed): count
 // records, numbered from first (from 1), added to scan.
-void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, bool withCards)
+void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, bool withCards, bool withKeys)
 {
     // The owner fields hashed first, their slots asked for ahead: the
     // hashing of one record then does not wait on the map's reading of
@@ -222,6 +230,10 @@ void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, 
             out.spelling = s;
             out.record = first + int(from + r);
             store12(ring, out.ring.data());
+            if (withKeys) {
+                scan.ringKeys.push_back(ringKeyOf(ring));
+                scan.ringHashes.push_back(FlatKeyMap<12>::hash(scan.ringKeys.back()));
+            }
         }
     }
 }
@@ -234,7 +246,7 @@ constexpr qint64 kChunkRecords = 512;
 // end is left out, as a loading leaves it) into scan, emptied first. A
 // missing file is an empty one. The bytes pass through *buffer, whose room
 // serves the next file.
-void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::vector<char> *buffer,
+void scanFile(const QString &path, const FileStamp &stamp, bool withCards, bool withKeys, std::vector<char> *buffer,
               FileScan &scan, QString *error)
 {
     scan.clear();
@@ -251,6 +263,10 @@ void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::
     scan.records.reserve(size_t(whole / FICHE::kSize));
     if (withCards)
         scan.cards.reserve(size_t(whole / FICHE::kSize));
+    if (withKeys) {
+        scan.ringKeys.reserve(size_t(whole / FICHE::kSize));
+        scan.ringHashes.reserve(size_t(whole / FICHE::kSize));
+    }
     buffer->resize(size_t(kChunkRecords * FICHE::kSize));
     qint64 done = 0; // bytes read
     qint64 held = 0; // bytes in the buffer, less than a record after a scan
@@ -268,7 +284,7 @@ void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::
         done += got;
         held += got;
         const qint64 records = held / FICHE::kSize;
-        scanRecords(scan, buffer->data(), records, record, withCards);
+        scanRecords(scan, buffer->data(), records, record, withCards, withKeys);
         record += int(records);
         const qint64 used = records * FICHE::kSize;
         std::memmove(buffer->data(), buffer->data() + used, size_t(held - used));
@@ -297,7 +313,7 @@ unsigned usableCores()
 // ahead of take() at most, so that few are held at once; a scan that
 // take() did not keep serves again for a later file.
 template <typename Ordered, typename Take>
-void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, Ordered ordered,
+void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, bool withKeys, Ordered ordered,
                  Take take)
 {
     const size_t n = files.size();
@@ -312,7 +328,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
             if (!scan || scan.use_count() > 1)
                 scan = std::make_shared<FileScan>();
             QString error;
-            scanFile(files[f].first, files[f].second, withCards, &buffer, *scan, &error);
+            scanFile(files[f].first, files[f].second, withCards, withKeys, &buffer, *scan, &error);
             ordered(f, *scan);
             take(f, ScanPtr(scan), error);
         }
@@ -347,7 +363,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
             if (!scan)
                 scan = std::make_shared<FileScan>();
             QString error;
-            scanFile(files[f].first, files[f].second, withCards, &buffer, *scan, &error);
+            scanFile(files[f].first, files[f].second, withCards, withKeys, &buffer, *scan, &error);
             {
                 // The files before this one are taken by other threads,
                 // which never wait for a later file: the turn comes.
@@ -603,13 +619,19 @@ struct Assembly {
         std::array<std::size_t, kBatch> hashes;
         const std::vector<FileScan::Record> &records = scan.records;
         const int earlierRings = thisYear ? int(earlier->rings.size()) : 0;
+        const bool keyed = scan.ringKeys.size() == records.size() && scan.ringHashes.size() == records.size();
         for (size_t from = 0; from < records.size(); from += kBatch) {
             const size_t n = std::min(kBatch, records.size() - from);
             // Taken again for each batch: the earlier years' index grows.
             const FlatKeyView<12> index = thisYear ? earlier->index : store->index.view();
             for (size_t i = 0; i < n; ++i) {
-                keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
-                hashes[i] = FlatKeyMap<12>::hash(keys[i]);
+                if (keyed) {
+                    keys[i] = scan.ringKeys[from + i];
+                    hashes[i] = scan.ringHashes[from + i];
+                } else {
+                    keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
+                    hashes[i] = FlatKeyMap<12>::hash(keys[i]);
+                }
                 index.prefetch(hashes[i]);
             }
             for (size_t i = 0; i < n; ++i) {
@@ -985,7 +1007,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         const auto yearOf = [](size_t f) { return int(f) / categories::kCount; };
         const auto categoryOf = [](size_t f) { return int(f) % categories::kCount; };
         scanInOrder(
-            stamps, false,
+            stamps, false, true,
             [&](size_t f, FileScan &scan) { base->addOwners(scan, yearOf(f), categoryOf(f), false, &scan.owners); },
             [&](size_t f, const ScanPtr &scan, const QString &error) {
                 if (!error.isEmpty())
@@ -1012,7 +1034,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
             toReadCategory.push_back(c);
         }
     }
-    scanInOrder(toRead, true, [](size_t, FileScan &) {}, [&](size_t f, const ScanPtr &scan, const QString &error) {
+    scanInOrder(toRead, true, false, [](size_t, FileScan &) {}, [&](size_t f, const ScanPtr &scan, const QString &error) {
         const size_t c = size_t(toReadCategory[f]);
         d->scans[c] = scan;
         d->errors[c] = error.isEmpty() ? QString() : unreadableLine(toRead[f].first, error);
