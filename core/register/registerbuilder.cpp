@@ -689,27 +689,38 @@ struct Assembly {
     {
         RingStore &t = *store;
         const size_t ringCount = t.rings.size();
-        // Places by ring, a stable counting sort (addRings counted them),
-        // each ring's count serving as its cursor (it is its count again at
-        // the end).
+        // Places by ring, a stable counting sort (addRings counted them).
+        // The cursors lie in an array of their own, smaller than the
+        // rings, and each is asked for a few places ahead, then the place
+        // it names: the places come in the order they were read, their
+        // rings at random.
+        std::vector<int> start;
+        reserveLarge(start, ringCount);
+        start.resize(ringCount);
         int first = 0;
         for (size_t r = 0; r < ringCount; ++r) {
-            t.rings[r].firstPlace = first;
+            t.rings[r].firstPlace = start[r] = first;
             first += t.rings[r].placeCount;
-            t.rings[r].placeCount = 0;
         }
-        reserveLarge(t.places, earlierPlaces.size());
-        t.places.resize(earlierPlaces.size());
+        const size_t placeCount = earlierPlaces.size();
+        reserveLarge(t.places, placeCount);
+        t.places.resize(placeCount);
+        constexpr size_t kCursorAhead = 16;
+        constexpr size_t kPlaceAhead = 8;
         std::size_t from = 0;
         for (const EarlierRun &run : earlierRuns) {
             for (std::size_t i = from; i < run.end; ++i) {
+                if (i + kCursorAhead < placeCount)
+                    __builtin_prefetch(start.data() + earlierPlaces[i + kCursorAhead].ring, 1);
+                if (i + kPlaceAhead < placeCount)
+                    __builtin_prefetch(t.places.data() + start[size_t(earlierPlaces[i + kPlaceAhead].ring)], 1);
                 const EarlierPlace &p = earlierPlaces[i];
-                RegisterRing &ring = t.rings[size_t(p.ring)];
-                t.places[size_t(ring.firstPlace + ring.placeCount++)] = RegisterPlace{p.ring, p.owner, run.year,
-                                                                                      run.category, p.record};
+                t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.ring, p.owner, run.year, run.category,
+                                                                          p.record};
             }
             from = run.end;
         }
+        start = {};
         earlierPlaces = {};
         earlierRuns = {};
 
