@@ -186,10 +186,10 @@ struct FileScan {
 using ScanPtr = std::shared_ptr<const FileScan>;
 
 // Everything a file's records give that does not depend on the other files
-// (the owner fields counted, the rings trimmed), so that files can be
-// scanned on several threads while the register is put together (and, when
-// withKeys, the rings keyed and hashed): count
-// records, numbered from first (from 1), added to scan.
+// (the owner fields counted, the rings trimmed, and with withKeys keyed and
+// hashed), so that files can be scanned on several threads while the
+// register is put together: count records, numbered from first (from 1),
+// added to scan.
 void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, bool withCards, bool withKeys)
 {
     // The owner fields hashed first, their slots asked for ahead: the
