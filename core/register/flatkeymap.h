@@ -89,7 +89,7 @@ public:
     {
         m_keys.reserve(keys);
         std::size_t want = 16;
-        while (want < keys * 2)
+        while (want * m_maxLoadPercent < keys * 100)
             want *= 2;
         if (want > m_slots.size())
             rehash(want);
@@ -101,6 +101,12 @@ public:
         m_keys.clear();
         std::fill(m_slots.begin(), m_slots.end(), kEmpty);
     }
+
+    // How full the slots may be before they are doubled, in percent (50
+    // unless told): a table of millions of keys kept for long is denser,
+    // for half the memory, at the price of a few more slots read a lookup
+    // (linear probing reads them side by side, eight a cache line).
+    void setMaxLoadPercent(int percent) { m_maxLoadPercent = std::size_t(std::clamp(percent, 10, 90)); }
 
     // Room for the keys alone, the slots left as they are.
     void reserveKeys(std::size_t keys)
@@ -116,7 +122,7 @@ public:
     // thread, or a few keys ahead so that prefetch() can bring its slot in).
     int insertHashed(const Key &key, std::size_t h, bool *added = nullptr)
     {
-        if ((m_keys.size() + 1) * 2 > m_slots.size())
+        if ((m_keys.size() + 1) * 100 > m_slots.size() * m_maxLoadPercent)
             rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
         const std::size_t mask = m_slots.size() - 1;
         const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
@@ -206,6 +212,7 @@ private:
     static constexpr std::uint64_t kEmpty = FlatKeyView<N>::kEmpty;
     static constexpr std::uint64_t kTagMask = FlatKeyView<N>::kTagMask;
 
+    std::size_t m_maxLoadPercent = 50;
     std::vector<Key> m_keys;
     // Per slot: the key's id in the low 32 bits, the high 32 bits of its
     // hash above them; kEmpty for none.

@@ -160,6 +160,11 @@ struct FileScan {
     };
     std::vector<Record> records;
     std::vector<std::array<char, 10>> cards; // every record's, when asked for
+    // Each record's ring key (ringKeyOf) and its hash, when asked for: made
+    // on the scanning threads, so that the thread that puts the rings into
+    // the table only looks them up.
+    std::vector<std::array<char, 12>> ringKeys;
+    std::vector<std::size_t> ringHashes;
     // The owner of each spelling, when the register asks for it as the
     // file is read (-1: none).
     std::vector<int> owners;
@@ -172,6 +177,8 @@ struct FileScan {
         counts.clear();
         records.clear();
         cards.clear();
+        ringKeys.clear();
+        ringHashes.clear();
         owners.clear();
     }
 };
@@ -179,10 +186,11 @@ struct FileScan {
 using ScanPtr = std::shared_ptr<const FileScan>;
 
 // Everything a file's records give that does not depend on the other files
-// (the owner fields counted, the rings trimmed), so that files can be
-// scanned on several threads while the register is put together: count
-// records, numbered from first (from 1), added to scan.
-void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, bool withCards)
+// (the owner fields counted, the rings trimmed, and with withKeys keyed and
+// hashed), so that files can be scanned on several threads while the
+// register is put together: count records, numbered from first (from 1),
+// added to scan.
+void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, bool withCards, bool withKeys)
 {
     // The owner fields hashed first, their slots asked for ahead: the
     // hashing of one record then does not wait on the map's reading of
@@ -222,6 +230,10 @@ void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, 
             out.spelling = s;
             out.record = first + int(from + r);
             store12(ring, out.ring.data());
+            if (withKeys) {
+                scan.ringKeys.push_back(ringKeyOf(ring));
+                scan.ringHashes.push_back(FlatKeyMap<12>::hash(scan.ringKeys.back()));
+            }
         }
     }
 }
@@ -234,7 +246,7 @@ constexpr qint64 kChunkRecords = 512;
 // end is left out, as a loading leaves it) into scan, emptied first. A
 // missing file is an empty one. The bytes pass through *buffer, whose room
 // serves the next file.
-void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::vector<char> *buffer,
+void scanFile(const QString &path, const FileStamp &stamp, bool withCards, bool withKeys, std::vector<char> *buffer,
               FileScan &scan, QString *error)
 {
     scan.clear();
@@ -251,6 +263,10 @@ void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::
     scan.records.reserve(size_t(whole / FICHE::kSize));
     if (withCards)
         scan.cards.reserve(size_t(whole / FICHE::kSize));
+    if (withKeys) {
+        scan.ringKeys.reserve(size_t(whole / FICHE::kSize));
+        scan.ringHashes.reserve(size_t(whole / FICHE::kSize));
+    }
     buffer->resize(size_t(kChunkRecords * FICHE::kSize));
     qint64 done = 0; // bytes read
     qint64 held = 0; // bytes in the buffer, less than a record after a scan
@@ -268,7 +284,7 @@ void scanFile(const QString &path, const FileStamp &stamp, bool withCards, std::
         done += got;
         held += got;
         const qint64 records = held / FICHE::kSize;
-        scanRecords(scan, buffer->data(), records, record, withCards);
+        scanRecords(scan, buffer->data(), records, record, withCards, withKeys);
         record += int(records);
         const qint64 used = records * FICHE::kSize;
         std::memmove(buffer->data(), buffer->data() + used, size_t(held - used));
@@ -297,7 +313,7 @@ unsigned usableCores()
 // ahead of take() at most, so that few are held at once; a scan that
 // take() did not keep serves again for a later file.
 template <typename Ordered, typename Take>
-void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, Ordered ordered,
+void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool withCards, bool withKeys, Ordered ordered,
                  Take take)
 {
     const size_t n = files.size();
@@ -312,7 +328,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
             if (!scan || scan.use_count() > 1)
                 scan = std::make_shared<FileScan>();
             QString error;
-            scanFile(files[f].first, files[f].second, withCards, &buffer, *scan, &error);
+            scanFile(files[f].first, files[f].second, withCards, withKeys, &buffer, *scan, &error);
             ordered(f, *scan);
             take(f, ScanPtr(scan), error);
         }
@@ -347,7 +363,7 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
             if (!scan)
                 scan = std::make_shared<FileScan>();
             QString error;
-            scanFile(files[f].first, files[f].second, withCards, &buffer, *scan, &error);
+            scanFile(files[f].first, files[f].second, withCards, withKeys, &buffer, *scan, &error);
             {
                 // The files before this one are taken by other threads,
                 // which never wait for a later file: the turn comes.
@@ -603,13 +619,19 @@ struct Assembly {
         std::array<std::size_t, kBatch> hashes;
         const std::vector<FileScan::Record> &records = scan.records;
         const int earlierRings = thisYear ? int(earlier->rings.size()) : 0;
+        const bool keyed = scan.ringKeys.size() == records.size() && scan.ringHashes.size() == records.size();
         for (size_t from = 0; from < records.size(); from += kBatch) {
             const size_t n = std::min(kBatch, records.size() - from);
             // Taken again for each batch: the earlier years' index grows.
             const FlatKeyView<12> index = thisYear ? earlier->index : store->index.view();
             for (size_t i = 0; i < n; ++i) {
-                keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
-                hashes[i] = FlatKeyMap<12>::hash(keys[i]);
+                if (keyed) {
+                    keys[i] = scan.ringKeys[from + i];
+                    hashes[i] = scan.ringHashes[from + i];
+                } else {
+                    keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
+                    hashes[i] = FlatKeyMap<12>::hash(keys[i]);
+                }
                 index.prefetch(hashes[i]);
             }
             for (size_t i = 0; i < n; ++i) {
@@ -668,6 +690,10 @@ struct Assembly {
         RingStore &t = *store;
         const size_t ringCount = t.rings.size();
         // Places by ring, a stable counting sort (addRings counted them).
+        // The cursors lie in an array of their own, smaller than the
+        // rings, and each is asked for a few places ahead, then the place
+        // it names: the places come in the order they were read, their
+        // rings at random.
         std::vector<int> start;
         reserveLarge(start, ringCount);
         start.resize(ringCount);
@@ -676,60 +702,65 @@ struct Assembly {
             t.rings[r].firstPlace = start[r] = first;
             first += t.rings[r].placeCount;
         }
-        reserveLarge(t.places, earlierPlaces.size());
-        t.places.resize(earlierPlaces.size());
+        const size_t placeCount = earlierPlaces.size();
+        reserveLarge(t.places, placeCount);
+        t.places.resize(placeCount);
+        constexpr size_t kCursorAhead = 16;
+        constexpr size_t kPlaceAhead = 8;
         std::size_t from = 0;
         for (const EarlierRun &run : earlierRuns) {
             for (std::size_t i = from; i < run.end; ++i) {
+                if (i + kCursorAhead < placeCount)
+                    __builtin_prefetch(start.data() + earlierPlaces[i + kCursorAhead].ring, 1);
+                if (i + kPlaceAhead < placeCount)
+                    __builtin_prefetch(t.places.data() + start[size_t(earlierPlaces[i + kPlaceAhead].ring)], 1);
                 const EarlierPlace &p = earlierPlaces[i];
                 t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.ring, p.owner, run.year, run.category,
                                                                           p.record};
             }
             from = run.end;
         }
+        start = {};
         earlierPlaces = {};
         earlierRuns = {};
 
         // The (owner, year, ring) of each ring's first place per owner,
-        // ordered by owner, then year, then ring: one counting sort on
-        // owner and year together, the pairs being made ring by ring.
-        struct OwnerRing {
-            int key; // owner * years + year
-            int ring;
-        };
+        // ordered by owner, then year, then ring: a counting sort on owner
+        // and year together, the pairs being met ring by ring twice (once
+        // counted, once written straight into the owners' lists), so that
+        // no table of the pairs is made.
         const size_t years = size_t(std::max<qsizetype>(1, snap.years.size()));
-        std::vector<OwnerRing> pairs;
-        reserveLarge(pairs, ringCount + ringCount / 4);
-        for (size_t r = 0; r < ringCount; ++r) {
-            const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
-            const RegisterPlace *e = b + t.rings[r].placeCount;
-            for (const RegisterPlace *p = b; p != e; ++p) {
-                if (p->owner < 0)
-                    continue;
-                bool seen = false;
-                for (const RegisterPlace *q = b; q != p && !seen; ++q)
-                    seen = q->owner == p->owner;
-                if (!seen)
-                    pairs.push_back(OwnerRing{int(size_t(p->owner) * years + size_t(p->year)), int(r)});
+        const auto eachFirst = [&](auto &&take) {
+            for (size_t r = 0; r < ringCount; ++r) {
+                const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
+                const RegisterPlace *e = b + t.rings[r].placeCount;
+                for (const RegisterPlace *p = b; p != e; ++p) {
+                    if (p->owner < 0)
+                        continue;
+                    bool seen = false;
+                    for (const RegisterPlace *q = b; q != p && !seen; ++q)
+                        seen = q->owner == p->owner;
+                    if (!seen)
+                        take(size_t(p->owner) * years + size_t(p->year), int(r));
+                }
             }
-        }
+        };
         const size_t keys = snap.owners.size() * years;
         std::vector<int> at(keys + 1, 0);
-        for (const OwnerRing &p : pairs)
-            ++at[size_t(p.key) + 1];
+        eachFirst([&](size_t key, int) { ++at[key + 1]; });
         for (size_t k = 0; k < keys; ++k)
             at[k + 1] += at[k];
-        std::vector<int> sorted;
-        reserveLarge(sorted, pairs.size());
-        sorted.resize(pairs.size());
-        for (const OwnerRing &p : pairs)
-            sorted[size_t(at[size_t(p.key)]++)] = p.ring;
-        // at[k] is now the end of key k's pairs.
+        // at[k] is the start of key k's pairs; each owner's list starts at
+        // its first year's.
+        std::vector<int> ownerStart(snap.owners.size());
         for (size_t o = 0; o < snap.owners.size(); ++o) {
-            const int from = o == 0 ? 0 : at[o * years - 1];
-            const int to = at[(o + 1) * years - 1];
-            snap.owners[o].rings.assign(sorted.begin() + from, sorted.begin() + to);
+            ownerStart[o] = at[o * years];
+            snap.owners[o].rings.assign(size_t(at[(o + 1) * years] - at[o * years]), 0);
         }
+        eachFirst([&](size_t key, int ring) {
+            const size_t o = key / years;
+            snap.owners[o].rings[size_t(at[key]++ - ownerStart[o])] = ring;
+        });
         auto table = std::make_shared<RegisterRingTable>();
         table->index = t.index.view();
         table->rings = t.rings;
@@ -977,6 +1008,9 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         // Rings recur from year to year: slots for half as many as records
         // spare the index most of its growing; the rings' own room is only
         // reserved (untouched, it costs no memory).
+        // The index is kept for as long as the program runs (and written
+        // into the cache): four slots in five may be filled.
+        base->store->index.setMaxLoadPercent(80);
         base->store->index.reserve(records / 2);
         base->store->index.reserveKeys(records);
         reserveLarge(base->store->rings, records);
@@ -984,7 +1018,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         const auto yearOf = [](size_t f) { return int(f) / categories::kCount; };
         const auto categoryOf = [](size_t f) { return int(f) % categories::kCount; };
         scanInOrder(
-            stamps, false,
+            stamps, false, true,
             [&](size_t f, FileScan &scan) { base->addOwners(scan, yearOf(f), categoryOf(f), false, &scan.owners); },
             [&](size_t f, const ScanPtr &scan, const QString &error) {
                 if (!error.isEmpty())
@@ -1011,7 +1045,7 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
             toReadCategory.push_back(c);
         }
     }
-    scanInOrder(toRead, true, [](size_t, FileScan &) {}, [&](size_t f, const ScanPtr &scan, const QString &error) {
+    scanInOrder(toRead, true, false, [](size_t, FileScan &) {}, [&](size_t f, const ScanPtr &scan, const QString &error) {
         const size_t c = size_t(toReadCategory[f]);
         d->scans[c] = scan;
         d->errors[c] = error.isEmpty() ? QString() : unreadableLine(toRead[f].first, error);

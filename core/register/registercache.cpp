@@ -381,9 +381,12 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
     if (!earlier.rings)
         return false;
     const RegisterRingTable &table = *earlier.rings;
-    std::vector<std::int32_t> ownerRings;
+    // The owners' rings side by side: written from each owner's list in
+    // turn (millions of them, not copied into one table first).
+    std::size_t ownerRingCount = 0;
     for (const RegisterOwner &o : earlier.owners)
-        ownerRings.insert(ownerRings.end(), o.rings.begin(), o.rings.end());
+        ownerRingCount += o.rings.size();
+    static_assert(sizeof(std::int32_t) == sizeof(int), "an owner's rings as the cache keeps them");
     const QByteArray meta = metaOf(earlier);
     struct Piece {
         const void *data;
@@ -392,7 +395,7 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
     const std::array<Piece, kSectionCount> pieces{{
         {stamps.constData(), std::size_t(stamps.size())},
         {meta.constData(), std::size_t(meta.size())},
-        {ownerRings.data(), ownerRings.size() * sizeof(std::int32_t)},
+        {nullptr, ownerRingCount * sizeof(std::int32_t)}, // the owners' lists
         {earlier.fields.data(), earlier.fields.size() * sizeof(EarlierYears::Field)},
         {table.index.slotArray().data(), table.index.slotArray().size_bytes()},
         {table.index.keyArray().data(), table.index.keyArray().size_bytes()},
@@ -435,7 +438,14 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
                 header.checksum = sum.value();
                 sum = Checksum();
             }
-            ok = ok && put(pieces[i].data, pieces[i].size);
+            if (i == OwnerRings) {
+                for (std::size_t o = 0; ok && o < earlier.owners.size(); ++o) {
+                    const std::vector<int> &rings = earlier.owners[o].rings;
+                    ok = put(rings.data(), rings.size() * sizeof(int));
+                }
+            } else {
+                ok = ok && put(pieces[i].data, pieces[i].size);
+            }
         }
         ok = ok && put(zeros, header.fileSize - written);
         header.tablesChecksum = sum.value();
