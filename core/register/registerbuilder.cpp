@@ -1,5 +1,7 @@
 #include "core/register/registerbuilder.h"
 
+#include "core/threads/backgroundwork.h"
+
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
 #include "core/data/largepages.h"
@@ -16,9 +18,9 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <future>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #if defined(__linux__)
@@ -380,9 +382,12 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
             ready.notify_all();
         }
     };
-    std::vector<std::thread> threads;
+    // The scans run on the pool, and this thread (one of the pool's itself
+    // when the register builds) lends its place while it waits for them.
+    background::Lending lending;
+    std::vector<background::Task<void>> threads;
     for (size_t t = 0; t < std::min(workers, n); ++t)
-        threads.emplace_back(work);
+        threads.push_back(background::start(work));
     for (size_t f = 0; f < n; ++f) {
         std::shared_ptr<FileScan> scan;
         QString error;
@@ -400,8 +405,8 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
             spare.push_back(std::move(scan));
         }
     }
-    for (std::thread &t : threads)
-        t.join();
+    for (background::Task<void> &t : threads)
+        t.get();
 }
 
 static_assert(kOwnerWidth == int(EarlierYears::kFieldWidth), "the owner fields the cache keeps");
@@ -417,14 +422,12 @@ struct EarlierBase {
     // own from the moment the years are there (startNames()), while the
     // working year is read.
     using NamesPtr = std::shared_ptr<const RegisterSnapshot::Names>;
-    std::shared_future<NamesPtr> names;
+    QFuture<NamesPtr> names;
 
     void startNames()
     {
         std::shared_ptr<const EarlierYears> of = years;
-        names = std::async(usableCores() > 1 ? std::launch::async : std::launch::deferred,
-                           [of] { return RegisterSnapshot::namesOf(of->owners); })
-                    .share();
+        names = background::run([of] { return RegisterSnapshot::namesOf(of->owners); });
     }
 
     // The lookups made again from the years (taken from the cache).
@@ -499,7 +502,7 @@ struct Assembly {
     }
 
     // The earlier owners' names indexed (the working year).
-    std::shared_future<EarlierBase::NamesPtr> names;
+    QFuture<EarlierBase::NamesPtr> names;
 
     // The earlier years once put together (finishEarlier()), for every
     // build of the working year and for the cache.
@@ -810,10 +813,10 @@ struct Assembly {
         // another thread (when there is a core for it) while the working
         // year's places are joined to the earlier years', which touches
         // none of that.
-        const auto makeIndexes = [this] { snap.finish(names.valid() ? names.get().get() : nullptr); };
-        std::jthread indexes;
+        const auto makeIndexes = [this] { snap.finish(names.isValid() ? background::result(names).get() : nullptr); };
+        std::optional<background::Task<void>> indexes;
         if (usableCores() > 1)
-            indexes = std::jthread(makeIndexes);
+            indexes.emplace(background::start(makeIndexes));
         snap.earlierRings = earlier;
         const int earlierCount = int(earlier->rings.size());
         // The working year's places by ring, in the order they came within
@@ -862,8 +865,8 @@ struct Assembly {
             i = j;
         }
         places = {};
-        if (indexes.joinable())
-            indexes.join();
+        if (indexes)
+            indexes->get();
         else
             makeIndexes();
         return std::make_shared<RegisterSnapshot>(std::move(snap));

@@ -28,7 +28,9 @@ void markPoolThread(bool on)
     t_poolThread = on;
 }
 
-Waiting::Waiting()
+} // namespace detail
+
+Lending::Lending()
 {
     if (t_poolThread) {
         pool().releaseThread();
@@ -36,12 +38,10 @@ Waiting::Waiting()
     }
 }
 
-Waiting::~Waiting()
+Lending::~Lending()
 {
     if (m_released)
         pool().reserveThread();
 }
-
-} // namespace detail
 
 } // namespace background

@@ -33,21 +33,25 @@ int threads();
 // Whether the calling thread is one of the pool's, running a piece of work.
 bool onPoolThread();
 
-namespace detail {
-void markPoolThread(bool on);
-
-// While it lives, a thread of the pool that waits lends its place.
-class Waiting
+// While it lives, a thread of the pool that is going to wait on other
+// pieces of work (a condition they fulfil) lends its place to them, so that
+// they start even when every thread of the pool is taken. On a thread that
+// is not the pool's it does nothing.
+class Lending
 {
 public:
-    Waiting();
-    ~Waiting();
-    Waiting(const Waiting &) = delete;
-    Waiting &operator=(const Waiting &) = delete;
+    Lending();
+    ~Lending();
+    Lending(const Lending &) = delete;
+    Lending &operator=(const Lending &) = delete;
 
 private:
     bool m_released = false;
 };
+
+namespace detail {
+void markPoolThread(bool on);
+using Waiting = Lending;
 } // namespace detail
 
 // Runs fn() on the pool; the future holds its result, or the exception it
