@@ -6,7 +6,6 @@
 #include "core/show/showpdf.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <cstdlib>
@@ -162,12 +161,11 @@ QString AccountsDocuments::fileName(const QString &year, const QString &extensio
 AccountsResult AccountsDocuments::write(const QString &year, const QString &yearFolder, const QString &outFolder)
 {
     AccountsResult result;
-    if (yearFolder.isEmpty() || !QFileInfo(yearFolder).isDir()) {
-        result.errors << QStringLiteral("Le dossier de l'année %1 n'existe pas : « %2 ».")
-                             .arg(year, QDir::toNativeSeparators(yearFolder));
+    if (const QString missing = ShowDocuments::missingYearFolder(year, yearFolder); !missing.isEmpty()) {
+        result.errors << missing;
         return result;
     }
-    const QString folder = outFolder.isEmpty() ? ShowDocuments::defaultFolder(yearFolder) : outFolder;
+    const QString folder = ShowDocuments::outputFolder(yearFolder, outFolder);
     result.folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
     const Accounts accounts = accounts::read(year, yearFolder);
     result.problems = accounts.problems;
@@ -178,8 +176,8 @@ AccountsResult AccountsDocuments::write(const QString &year, const QString &year
                              .arg(year);
         return result;
     }
-    if (!QDir().mkpath(folder)) {
-        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(result.folder);
+    if (const QString refused = ShowDocuments::makeFolder(folder); !refused.isEmpty()) {
+        result.errors << refused;
         return result;
     }
     const QDir dir(folder);

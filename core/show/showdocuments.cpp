@@ -15,7 +15,6 @@
 
 #include <cerrno>
 
-
 namespace {
 
 // Reads the year, then writes one PDF made by fill from the entries read.
@@ -29,12 +28,11 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
         if (progress)
             progress(done, steps);
     };
-    if (yearFolder.isEmpty() || !QFileInfo(yearFolder).isDir()) {
-        result.errors << QStringLiteral("Le dossier de l'année %1 n'existe pas : « %2 ».")
-                             .arg(year, QDir::toNativeSeparators(yearFolder));
+    if (const QString missing = ShowDocuments::missingYearFolder(year, yearFolder); !missing.isEmpty()) {
+        result.errors << missing;
         return result;
     }
-    const QString folder = outFolder.isEmpty() ? ShowDocuments::defaultFolder(yearFolder) : outFolder;
+    const QString folder = ShowDocuments::outputFolder(yearFolder, outFolder);
     result.folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
     step(0);
     const ShowEntries entries = show::readEntries(year, yearFolder, [&](int i) { step(i + 1); });
@@ -48,11 +46,8 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
                              .arg(year);
         return result;
     }
-    platform::clearFileError();
-    if (!QDir().mkpath(folder)) {
-        const int code = platform::lastFileError();
-        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
-                             .arg(result.folder, categoryfile::describeErrno(code ? code : EACCES));
+    if (const QString refused = ShowDocuments::makeFolder(folder); !refused.isEmpty()) {
+        result.errors << refused;
         return result;
     }
     const QString path = QDir(folder).absoluteFilePath(ShowDocuments::fileName(stem, year));
@@ -72,6 +67,30 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
 QString ShowDocuments::defaultFolder(const QString &yearFolder)
 {
     return QDir(yearFolder).filePath(QStringLiteral("exposition"));
+}
+
+QString ShowDocuments::outputFolder(const QString &yearFolder, const QString &outFolder)
+{
+    return outFolder.isEmpty() ? defaultFolder(yearFolder) : outFolder;
+}
+
+QString ShowDocuments::missingYearFolder(const QString &year, const QString &yearFolder)
+{
+    if (!yearFolder.isEmpty() && QFileInfo(yearFolder).isDir())
+        return QString();
+    return QStringLiteral("Le dossier de l'année %1 n'existe pas : « %2 ».")
+        .arg(year, QDir::toNativeSeparators(yearFolder));
+}
+
+QString ShowDocuments::makeFolder(const QString &folder)
+{
+    platform::clearFileError();
+    if (QDir().mkpath(folder))
+        return QString();
+    const int code = platform::lastFileError();
+    return QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
+        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()),
+             categoryfile::describeErrno(code ? code : EACCES));
 }
 
 QString ShowDocuments::fileName(const QString &stem, const QString &year)
