@@ -260,6 +260,12 @@ QString lockHolder(const QString &categoryPath)
     return YearFiles::holderOf(categoryPath);
 }
 
+QString unpublishedText(int index, const QString &path, const QString &error)
+{
+    return QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; la catégorie n'est pas publiée.")
+        .arg(categories::name(index), QDir::toNativeSeparators(path), error);
+}
+
 PalmaresData readYear(const QString &year, const QString &yearFolder,
                       const std::function<void(int index)> &afterCategory)
 {
@@ -287,14 +293,10 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
         reportAfter[index] = int(jobs.size()) - 1;
         if (!info.exists())
             continue; // never opened in that year
-        const QString name = categories::name(index);
-        const QString shown = QDir::toNativeSeparators(path);
         QByteArray bytes;
         QString error;
         if (YearFiles::readPath(path, &bytes, &error) != YearFiles::Outcome::Read) {
-            data.unreadable << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; "
-                                              "la catégorie n'est pas publiée.")
-                                   .arg(name, shown, error);
+            data.unreadable << unpublishedText(index, path, error);
             continue;
         }
         Job job;

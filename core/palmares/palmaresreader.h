@@ -39,4 +39,9 @@ RankingPage rankingPage(const PalmaresCategory &category);
 // that has ended).
 QString lockHolder(const QString &categoryPath);
 
+// The line naming a category file that could not be read, and so is not
+// published: "<category> : le fichier « <path> » n'a pas pu être lu
+// (<error>) ; la catégorie n'est pas publiée."
+QString unpublishedText(int index, const QString &path, const QString &error);
+
 } // namespace palmares

@@ -4,11 +4,11 @@
 #include "core/data/recordview.h"
 #include "core/data/yearfiles.h"
 #include "core/palmares/palmarescsv.h"
+#include "core/palmares/palmaresreader.h"
 #include "core/register/ownerkey.h"
 #include "core/rows/sortkey.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -88,9 +88,7 @@ Accounts read(const QString &year, const QString &yearFolder)
         QByteArray bytes;
         QString error;
         if (files.read(state.category, &bytes, &error) != YearFiles::Outcome::Read) {
-            problems << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; "
-                                       "la catégorie n'est pas publiée.")
-                            .arg(categories::name(state.category), QDir::toNativeSeparators(state.path), error);
+            problems << palmares::unpublishedText(state.category, state.path, error);
             continue;
         }
         const QString category = categories::name(state.category);
