@@ -2,8 +2,9 @@
 
 #include "core/data/fiche.h"
 
-namespace typingnotes {
+namespace {
 
+// The column's name in the notes.
 QString columnName(int column)
 {
     switch (column) {
@@ -16,6 +17,10 @@ QString columnName(int column)
     default: return QString();
     }
 }
+
+} // namespace
+
+namespace typingnotes {
 
 QString whileTyping(int column, const QString &text, bool refused)
 {

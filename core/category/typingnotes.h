@@ -19,7 +19,4 @@ QString whileTyping(int column, const QString &text, bool refused);
 // (empty when it was kept as typed).
 QString whenLeft(const QString &typed, const rings::Fitted &fitted);
 
-// The column's name as the grid's head gives it.
-QString columnName(int column);
-
 } // namespace typingnotes
