@@ -63,12 +63,15 @@ void cell(palmares::Utf8Sink &out, QStringView text, bool number = false)
 }
 
 // A whole number in a cell, right-aligned.
-void appendNumberCell(palmares::Utf8Sink &out, int value)
+// after: a text that follows the number in its cell.
+void appendNumberCell(palmares::Utf8Sink &out, int value, const QString &after = QString())
 {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out << QLatin1String("<td class=\"n\">") << QLatin1String(digits, end - digits)
-        << QLatin1String("</td>");
+    out << QLatin1String("<td class=\"n\">") << QLatin1String(digits, end - digits);
+    if (!after.isEmpty())
+        out << after;
+    out << QLatin1String("</td>");
 }
 
 void head(palmares::Utf8Sink &out, const QString &text, bool number = false)
@@ -158,14 +161,7 @@ bool writeHtml(QIODevice &device, const PalmaresData &data, const QList<Exhibito
             if (e.place == 0)
                 break;
             out << QLatin1String("<tr>");
-            if (e.prize) {
-                char digits[16];
-                const auto end = std::to_chars(digits, digits + sizeof digits, e.place).ptr;
-                out << QLatin1String("<td class=\"n\">") << QLatin1String(digits, end - digits)
-                    << QStringLiteral(" <strong>primé</strong></td>");
-            } else {
-                appendNumberCell(out, e.place);
-            }
+            appendNumberCell(out, e.place, e.prize ? QStringLiteral(" <strong>primé</strong>") : QString());
             cell(out, e.cells[Column::Nom]);
             cell(out, e.cells[Column::Localite]);
             cell(out, e.cells[Column::Pigeon]);
