@@ -45,11 +45,15 @@ QString JournalLink::foundJournal() const
     return *m_foundJournal;
 }
 
+QString JournalLink::keptPath() const
+{
+    return m_takenBack.isEmpty() ? journal::pathFor(m_categoryPath) : m_takenBack;
+}
+
 void JournalLink::start(CategoryDocument &document, const QString &caption, const FileState &base,
                         std::function<bool()> needed)
 {
-    // Into the journal taken back, whatever its name: never a second one.
-    const QString path = m_takenBack.isEmpty() ? journal::pathFor(m_categoryPath) : m_takenBack;
+    const QString path = keptPath();
     if (path.isEmpty())
         return;
     m_needed = std::move(needed);
@@ -164,7 +168,7 @@ bool JournalLink::remove(QString *why)
 {
     const bool removed =
         m_keeper ? m_keeper->discard(why)
-                 : journal::remove(m_takenBack.isEmpty() ? journal::pathFor(m_categoryPath) : m_takenBack, why);
+                 : journal::remove(keptPath(), why);
     m_foundJournal.reset();
     return removed;
 }

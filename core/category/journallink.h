@@ -60,6 +60,9 @@ private:
     // The journal of this category there is (empty: none), looked for at
     // the first question, and again after one is set aside or stored.
     QString foundJournal() const;
+    // The journal the rows are kept in: the one taken back, whatever its
+    // name (never a second one), else the category's own.
+    QString keptPath() const;
 
     QString m_categoryPath;
     std::unique_ptr<JournalKeeper> m_keeper;
