@@ -71,14 +71,14 @@ bool openRegularFile(QFile &file, QIODevice::OpenMode mode, FileKind *kind, int 
         return false;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int failed = errno;
-        const bool looked = ::fstat(fd, &st) == 0;
+    if (::fstat(fd, &st) != 0) {
+        *code = errno;
         ::close(fd);
-        *kind = looked && S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::NotRegular;
-        *code = looked ? 0 : failed;
-        if (!looked)
-            *kind = FileKind::Regular;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *kind = S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::NotRegular;
         return false;
     }
     // A regular file: the QFile opens it by its name (which it keeps for

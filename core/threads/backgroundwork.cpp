@@ -16,11 +16,6 @@ int threads()
     return std::max(1, pool().maxThreadCount());
 }
 
-bool onPoolThread()
-{
-    return t_poolThread;
-}
-
 namespace detail {
 
 void markPoolThread(bool on)

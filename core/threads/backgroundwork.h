@@ -30,9 +30,6 @@ QThreadPool &pool();
 // How many pieces of work the pool runs at once (at least 1).
 int threads();
 
-// Whether the calling thread is one of the pool's, running a piece of work.
-bool onPoolThread();
-
 // While it lives, a thread of the pool that is going to wait on other
 // pieces of work (a condition they fulfil) lends its place to them, so that
 // they start even when every thread of the pool is taken. On a thread that
@@ -51,7 +48,6 @@ private:
 
 namespace detail {
 void markPoolThread(bool on);
-using Waiting = Lending;
 } // namespace detail
 
 // Runs fn() on the pool; the future holds its result, or the exception it
@@ -84,7 +80,7 @@ template <typename T>
 T result(QFuture<T> future)
 {
     {
-        detail::Waiting waiting;
+        Lending waiting;
         future.waitForFinished(); // gives the work's exception again, if any
     }
     if constexpr (!std::is_void_v<T>)
@@ -114,7 +110,7 @@ public:
     {
         if (!m_owned)
             return;
-        detail::Waiting waiting;
+        Lending waiting;
         try {
             m_future.waitForFinished();
         } catch (...) {

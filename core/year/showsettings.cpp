@@ -110,45 +110,45 @@ bool parseAmountField(const QString &key, const QString &text, qint64 *cents, QS
     return false;
 }
 
-bool parsePercent(const QString &text, int *percent, QString *error)
+namespace {
+
+// A whole number of low to high as typed in a field, 0 when left empty;
+// otherwise false with message (whose %1 is the text as typed).
+bool parseWholeField(const QString &text, int low, int high, int *value, const QString &message,
+                     QString *error)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) {
-        *percent = 0;
+        *value = 0;
         return true;
     }
-    if (parseWhole(t, 0, 100, percent))
+    if (parseWhole(t, low, high, value))
         return true;
-    *error = QStringLiteral("La part primée « %1 » n'est pas un pourcentage entier de 0 à 100.").arg(text);
+    *error = message.arg(text);
     return false;
+}
+
+} // namespace
+
+bool parsePercent(const QString &text, int *percent, QString *error)
+{
+    return parseWholeField(text, 0, 100, percent,
+                           QStringLiteral("La part primée « %1 » n'est pas un pourcentage entier de 0 à 100."),
+                           error);
 }
 
 bool parseBestCount(const QString &text, int *count, QString *error)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *count = 0;
-        return true;
-    }
-    if (parseWhole(t, 0, 999, count))
-        return true;
-    *error = QStringLiteral("Le nombre de meilleurs pigeons « %1 » n'est pas un nombre entier de 0 à 999.")
-                 .arg(text);
-    return false;
+    return parseWholeField(
+        text, 0, 999, count,
+        QStringLiteral("Le nombre de meilleurs pigeons « %1 » n'est pas un nombre entier de 0 à 999."), error);
 }
 
 bool parseSeason(const QString &text, int *season, QString *error)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *season = 0;
-        return true;
-    }
-    if (parseWhole(t, 1900, 2999, season))
-        return true;
-    *error = QStringLiteral("La saison « %1 » n'est pas une année de quatre chiffres (par exemple 2026).")
-                 .arg(text);
-    return false;
+    return parseWholeField(
+        text, 1900, 2999, season,
+        QStringLiteral("La saison « %1 » n'est pas une année de quatre chiffres (par exemple 2026)."), error);
 }
 
 bool parseCategories(const QString &text, QList<int> *categories, QString *error)

@@ -239,7 +239,7 @@ QString existingYearFolder(const QString &year)
 {
     if (!isSafeYearText(year))
         return QString();
-    const QString base = yearFolderPlace(year).base;
+    const QString base = baseFolder();
     if (base.isEmpty())
         return QString();
     const QString path = QDir(base).filePath(year);
