@@ -1,5 +1,7 @@
 #include "core/show/payments.h"
 
+#include "core/data/categoryfile.h"
+
 #include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/data/durablewrite.h"
@@ -65,9 +67,10 @@ bool readLocked(const QString &path, QList<Payment> *list, QString *error)
         list->clear();
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &why)) {
         *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être lus (%2).")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+                     .arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     QStringList problems;
@@ -160,10 +163,11 @@ QList<Payment> read(const QString &yearFolder, QStringList *problems)
     QFile file(path);
     if (!file.exists())
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &why)) {
         if (problems)
             *problems << QStringLiteral("Les paiements « %1 » ne peuvent pas être lus (%2).")
-                             .arg(QDir::toNativeSeparators(path), file.errorString());
+                             .arg(QDir::toNativeSeparators(path), why);
         return {};
     }
     return fromCsv(file.readAll(), problems);

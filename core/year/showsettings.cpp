@@ -1,6 +1,7 @@
 #include "core/year/showsettings.h"
 
 #include "core/data/backups.h"
+#include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/data/categorynames.h"
 #include "core/data/durablewrite.h"
@@ -193,10 +194,13 @@ ShowSettings read(const QString &yearFolder, QStringList *problems)
         return done();
     QByteArray bytes;
     {
+        // A regular file only, opened without waiting: a named pipe or a
+        // device under its name is named, never waited on.
         QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        QString why;
+        if (!categoryfile::openDataFile(probe, QIODevice::ReadOnly, &why)) {
             found << QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être lus (%2).")
-                         .arg(QDir::toNativeSeparators(path), probe.errorString());
+                         .arg(QDir::toNativeSeparators(path), why);
             return done();
         }
         bytes = probe.readAll();

@@ -6,6 +6,7 @@
 
 #include "core/data/backups.h"
 #include "core/data/categorylock.h"
+#include "core/show/payments.h"
 #include "core/year/showsettings.h"
 #include "filebytes.h"
 
@@ -13,6 +14,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -49,6 +54,7 @@ private slots:
     void everySettingCleared();
     void judgesSizeBeyondTheFile();
     void season();
+    void namedPipesNamedNotWaitedOn();
 };
 
 void TestShowSettings::everyKeyReadBack()
@@ -282,6 +288,28 @@ void TestShowSettings::season()
     QCOMPARE(showsettings::seasonFor(QStringLiteral("2027"), dir.path()), 2027);
     QVERIFY(writeAll(showsettings::filePath(dir.path()), "[exposition]\nsaison=2026\n"));
     QCOMPARE(showsettings::seasonFor(QStringLiteral("2027"), dir.path()), 2026);
+}
+
+// A named pipe under the show's file names (a share's oddity, another
+// program's doing) is named as unreadable at once: every category's
+// opening reads the season there, and would wait for ever.
+void TestShowSettings::namedPipesNamedNotWaitedOn()
+{
+#ifdef Q_OS_WIN
+    QSKIP("named pipes are not files in a folder on Windows");
+#else
+    QTemporaryDir dir;
+    QVERIFY(::mkfifo(QFile::encodeName(showsettings::filePath(dir.path())).constData(), 0600) == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(payments::filePath(dir.path())).constData(), 0600) == 0);
+    QStringList problems;
+    showsettings::read(dir.path(), &problems);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(QStringLiteral("ne peuvent pas être lus")), qPrintable(problems.first()));
+    QCOMPARE(showsettings::seasonFor(QStringLiteral("2026"), dir.path()), 2026);
+    problems.clear();
+    QVERIFY(payments::read(dir.path(), &problems).isEmpty());
+    QCOMPARE(problems.size(), 1);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestShowSettings)
