@@ -120,6 +120,10 @@ QList<Payment> fromCsv(const QByteArray &bytes, QStringList *problems)
         const SpreadsheetRecord &r = records.at(i);
         if (i == 0 && r.fields.value(0).trimmed().compare(QStringLiteral("Date"), Qt::CaseInsensitive) == 0)
             continue;
+        if (!r.problem.isEmpty()) {
+            refuse(r.line, r.problem);
+            continue;
+        }
         if (r.fields.size() < 4) {
             refuse(r.line, QStringLiteral("il manque des colonnes (Date;Exposant;Localité;Montant;Moyen)."));
             continue;

@@ -60,6 +60,7 @@ private slots:
     void unreadableCategory();
     void paymentsFile();
     void refusedLines();
+    void quoteLeftOpenNamed();
     void addAndRemove();
     void documents();
     void listShowsFieldsWhole();
@@ -193,6 +194,21 @@ void TestExhibitorAccounts::refusedLines()
     QVERIFY(problems.at(1).contains(QStringLiteral("ligne 4 : le montant « neuf »")));
     QVERIFY(problems.at(2).contains(QStringLiteral("ligne 5 : l'exposant n'est pas nommé")));
     QVERIFY(problems.at(3).contains(QStringLiteral("ligne 6 : il manque des colonnes")));
+}
+
+// A quote left open on a line: that line refused for what it is, the next
+// one read.
+void TestExhibitorAccounts::quoteLeftOpenNamed()
+{
+    QStringList problems;
+    const QList<Payment> list = payments::fromCsv("Date;Exposant;Localit\xC3\xA9;Montant;Moyen\r\n"
+                                                  "14/11/2026;\"Petit Luc;Spa;9,50;\r\n"
+                                                  "15/11/2026;Grand Paul;Huy;3;\r\n",
+                                                  &problems);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().name, QStringLiteral("Grand Paul"));
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(QStringLiteral("ligne 2 : des guillemets ouverts")), qPrintable(problems.first()));
 }
 
 void TestExhibitorAccounts::addAndRemove()
