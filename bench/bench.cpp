@@ -40,6 +40,7 @@
 #include "core/text/cp1252.h"
 #include "core/text/textutil.h"
 
+#include "procstatus.h"
 #include "summaryreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -881,14 +882,7 @@ int peakOpen(int n)
 
 long residentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    return procStatusKiB("VmRSS:");
 }
 
 // Writes a category of n records whose owners are many (about 70,000

@@ -61,6 +61,7 @@
 #include "core/register/spellinggroups.h"
 #include "core/text/cp1252.h"
 
+#include "procstatus.h"
 #include "summaryreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -435,14 +436,7 @@ void BM_YearExhibitors(benchmark::State &state)
 
 long peakKilobytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    return procStatusKiB("VmHWM:");
 }
 
 } // namespace

@@ -411,6 +411,17 @@ void scanInOrder(const std::vector<std::pair<QString, FileStamp>> &files, bool w
 
 static_assert(kOwnerWidth == int(EarlierYears::kFieldWidth), "the owner fields the cache keeps");
 
+// Whether the owner of the place p already holds one of the places of the
+// same ring from `first` up to p (a ring's places are few: a plain scan).
+inline bool ownerCameBefore(const RegisterPlace *first, const RegisterPlace *p)
+{
+    for (const RegisterPlace *q = first; q != p; ++q) {
+        if (q->owner == p->owner)
+            return true;
+    }
+    return false;
+}
+
 // The earlier years as every build of the working year starts from them,
 // with the lookups of their owners and owner fields.
 struct EarlierBase {
@@ -738,12 +749,7 @@ struct Assembly {
                 const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
                 const RegisterPlace *e = b + t.rings[r].placeCount;
                 for (const RegisterPlace *p = b; p != e; ++p) {
-                    if (p->owner < 0)
-                        continue;
-                    bool seen = false;
-                    for (const RegisterPlace *q = b; q != p && !seen; ++q)
-                        seen = q->owner == p->owner;
-                    if (!seen)
+                    if (p->owner >= 0 && !ownerCameBefore(b, p))
                         take(size_t(p->owner) * years + size_t(p->year), int(r));
                 }
             }
@@ -848,12 +854,7 @@ struct Assembly {
             // their rings of earlier years, in ring order.
             const RegisterPlace *all = snap.ownPlaces.data() + entry.firstPlace;
             for (const RegisterPlace *p = all + (beforeEnd - before); p != all + entry.placeCount; ++p) {
-                if (p->owner < 0)
-                    continue;
-                bool seen = false;
-                for (const RegisterPlace *q = all; q != p && !seen; ++q)
-                    seen = q->owner == p->owner;
-                if (!seen)
+                if (p->owner >= 0 && !ownerCameBefore(all, p))
                     snap.owners[size_t(p->owner)].rings.push_back(r);
             }
             if (isEarlier) {

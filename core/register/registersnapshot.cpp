@@ -118,15 +118,6 @@ std::array<char, 12> ringKey(const QString &ring)
     return rings::identity(ring);
 }
 
-std::array<char, 12> foldRingBytes(const std::array<char, 12> &trimmed)
-{
-    const std::array<char, 256> &table = cp1252::caseFoldTable();
-    std::array<char, 12> out;
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = table[static_cast<unsigned char>(trimmed[i])];
-    return out;
-}
-
 QString RegisterSnapshot::card(const RegisterPlace &place) const
 {
     if (place.year != thisYear() || place.category < 0 || place.category >= categories::kCount)

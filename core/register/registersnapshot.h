@@ -244,5 +244,3 @@ QString foldRing(const QString &ring);
 // The register's key of a ring: its identity (rings::identity), one key
 // for every notation of the same ring, the folded text for free text.
 std::array<char, 12> ringKey(const QString &ring);
-// The key of a ring field's bytes already trimmed on the left.
-std::array<char, 12> foldRingBytes(const std::array<char, 12> &trimmed);

@@ -8,8 +8,7 @@
 
 namespace {
 
-// One group of a notation: letters or digits, and whether a separator came
-// before it.
+// One group of a notation: a run of letters or of digits.
 struct Group {
     bool letters = false;
     std::string_view text;
