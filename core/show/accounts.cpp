@@ -105,6 +105,19 @@ Accounts read(const QString &year, const QString &yearFolder)
     return out;
 }
 
+qsizetype find(const Accounts &accounts, const QString &text)
+{
+    const QString wanted = ownerkey::fold(text.trimmed());
+    if (wanted.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < accounts.exhibitors.size(); ++i) {
+        const ExhibitorAccount &e = accounts.exhibitors.at(i);
+        if (ownerkey::fold(e.name).contains(wanted) || ownerkey::fold(e.locality).contains(wanted))
+            return i;
+    }
+    return -1;
+}
+
 QByteArray csv(const Accounts &a)
 {
     QString text = QStringLiteral("\uFEFFExposant;Localité;Pigeons;Dû;Payé;Solde\r\n");

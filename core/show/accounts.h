@@ -52,6 +52,11 @@ struct Pigeon {
 Accounts compute(const QString &year, const ShowSettings &show, const QList<Pigeon> &pigeons,
                  const QList<Payment> &payments);
 
+// The first exhibitor (an index into accounts.exhibitors) whose name or
+// locality holds text, case and accents aside; -1 when none does or text
+// is blank.
+qsizetype find(const Accounts &accounts, const QString &text);
+
 // The accounts as a spreadsheet: UTF-8 with a byte order mark, ';', CR LF,
 // heads Exposant;Localité;Pigeons;Dû;Payé;Solde, amounts as «9,50».
 QByteArray csv(const Accounts &accounts);

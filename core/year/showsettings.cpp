@@ -172,6 +172,40 @@ bool parseCategories(const QString &text, QList<int> *categories, QString *error
     return true;
 }
 
+bool parseJudges(const QList<JudgeLine> &lines, QList<ShowJudge> *judges, QString *error)
+{
+    QList<ShowJudge> found;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const QString judge = lines.at(line).name.trimmed();
+        const QString &cats = lines.at(line).categories;
+        if (judge.isEmpty() && cats.trimmed().isEmpty())
+            continue;
+        ShowJudge j;
+        j.name = judge;
+        if (judge.isEmpty()) {
+            *error = QStringLiteral("Le juge de la ligne %1 n'a pas de nom.").arg(line + 1);
+            return false;
+        }
+        if (!parseCategories(cats, &j.categories, error)) {
+            *error = QStringLiteral("%1 : %2").arg(judge, *error);
+            return false;
+        }
+        for (const ShowJudge &other : found) {
+            for (int c : j.categories) {
+                if (other.categories.contains(c)) {
+                    *error = QStringLiteral("La catégorie %1 (%2) est donnée à deux juges : %3 et %4.")
+                                 .arg(c)
+                                 .arg(categories::name(c), other.name, judge);
+                    return false;
+                }
+            }
+        }
+        found << j;
+    }
+    *judges = found;
+    return true;
+}
+
 QString formatAmount(qint64 cents)
 {
     const QString sign = cents < 0 ? QStringLiteral("-") : QString();

@@ -78,6 +78,15 @@ bool parseAmountField(const QString &key, const QString &text, qint64 *cents, QS
 // A judge's categories as written in the file: indexes separated by
 // blanks or commas (a semicolon starts a comment in an INI file).
 bool parseCategories(const QString &text, QList<int> *categories, QString *error);
+// The judges as typed in a table, one line a judge: its name, then its
+// categories as parseCategories() reads them. A line left blank is passed
+// over; a line without a name, with categories that cannot be read, or
+// giving a category a judge above already has is refused.
+struct JudgeLine {
+    QString name;
+    QString categories;
+};
+bool parseJudges(const QList<JudgeLine> &lines, QList<ShowJudge> *judges, QString *error);
 // An amount of cents written with a decimal comma: "1,50".
 QString formatAmount(qint64 cents);
 

@@ -307,14 +307,14 @@ bool saisie::load()
     // completions goes when the cursor leaves its cell.
     connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &now, const QModelIndex &before) {
-                if (now.row() != before.row() || now.column() != before.column())
+                const bool moved = now.row() != before.row() || now.column() != before.column();
+                if (moved)
                     m_completions->close();
                 // The pigeon cell left: its ring written as it is stored.
                 bool told = false;
-                if (before.isValid() && before.column() == Column::Pigeon
-                    && (now.row() != before.row() || now.column() != before.column())) {
+                if (moved && before.isValid() && before.column() == Column::Pigeon) {
                     told = fitPigeon(before.row() + 1);
-                } else if (now.row() != before.row() || now.column() != before.column()) {
+                } else if (moved) {
                     told = !m_typingNote.isEmpty();
                     m_typingNote.clear();
                 }

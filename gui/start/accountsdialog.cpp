@@ -1,7 +1,6 @@
 #include "gui/start/accountsdialog.h"
 
 #include "core/category/question.h"
-#include "core/register/ownerkey.h"
 #include "core/show/accountsdocuments.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -56,17 +55,11 @@ AccountsDialog::AccountsDialog(const QString &year, const QString &yearFolder, Q
     search->setAccessibleName(QStringLiteral("Chercher un exposant par son nom ou sa localité"));
     search->setPlaceholderText(QStringLiteral("nom ou localité"));
     connect(search, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString wanted = ownerkey::fold(text.trimmed());
-        if (wanted.isEmpty())
+        const qsizetype i = accounts::find(m_accounts, text);
+        if (i < 0)
             return;
-        for (qsizetype i = 0; i < m_accounts.exhibitors.size(); ++i) {
-            const ExhibitorAccount &e = m_accounts.exhibitors.at(i);
-            if (ownerkey::fold(e.name).contains(wanted) || ownerkey::fold(e.locality).contains(wanted)) {
-                exhibitors->setCurrentCell(int(i), 0);
-                exhibitors->scrollToItem(exhibitors->item(int(i), 0));
-                return;
-            }
-        }
+        exhibitors->setCurrentCell(int(i), 0);
+        exhibitors->scrollToItem(exhibitors->item(int(i), 0));
     });
     // Enter in the search goes on to the amount.
     connect(search, &QLineEdit::returnPressed, this, [this] { amount->setFocus(); });

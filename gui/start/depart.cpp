@@ -170,27 +170,27 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
         if (dialog.exec() == QDialog::Accepted)
             runLabels(this, workingYear(), m_yearFolder, dialog.sheet(), dialog.firstLabel());
     });
-    connect(exposition, &QAction::triggered, this, [this, workingYear] {
-        if (m_yearFolder.isEmpty()) {
-            Dialogs::instance().message(this,
-                                        QStringLiteral("L'année %1 n'a pas de dossier : aucune "
-                                                       "catégorie n'a été saisie.")
-                                            .arg(workingYear()),
-                                        QStringLiteral("Exposition"), QMessageBox::Warning);
+    // The dialogs of the show read and store files of the year folder: a
+    // year never typed has none to give them.
+    const auto hasYearFolder = [this, workingYear](const QString &title) {
+        if (!m_yearFolder.isEmpty())
+            return true;
+        Dialogs::instance().message(this,
+                                    QStringLiteral("L'année %1 n'a pas de dossier : aucune "
+                                                   "catégorie n'a été saisie.")
+                                        .arg(workingYear()),
+                                    title, QMessageBox::Warning);
+        return false;
+    };
+    connect(exposition, &QAction::triggered, this, [this, workingYear, hasYearFolder] {
+        if (!hasYearFolder(QStringLiteral("Exposition")))
             return;
-        }
         ShowSettingsDialog dialog(workingYear(), m_yearFolder, this);
         dialog.exec();
     });
-    connect(comptes, &QAction::triggered, this, [this, workingYear] {
-        if (m_yearFolder.isEmpty()) {
-            Dialogs::instance().message(this,
-                                        QStringLiteral("L'année %1 n'a pas de dossier : aucune "
-                                                       "catégorie n'a été saisie.")
-                                            .arg(workingYear()),
-                                        QStringLiteral("Comptes"), QMessageBox::Warning);
+    connect(comptes, &QAction::triggered, this, [this, workingYear, hasYearFolder] {
+        if (!hasYearFolder(QStringLiteral("Comptes")))
             return;
-        }
         AccountsDialog dialog(workingYear(), m_yearFolder, this);
         dialog.exec();
     });

@@ -190,33 +190,13 @@ bool ShowSettingsDialog::typed(ShowSettings *s, QString *error, QWidget **focus)
         return refuse(prizes);
     if (!showsettings::parseBestCount(best->text(), &s->bestCount, error))
         return refuse(best);
+    QList<showsettings::JudgeLine> lines;
     for (int row = 0; row < judges->rowCount(); ++row) {
-        const QString judge = judges->item(row, 0) ? judges->item(row, 0)->text().trimmed() : QString();
-        const QString cats = judges->item(row, 1) ? judges->item(row, 1)->text() : QString();
-        if (judge.isEmpty() && cats.trimmed().isEmpty())
-            continue;
-        ShowJudge j;
-        j.name = judge;
-        if (judge.isEmpty()) {
-            *error = QStringLiteral("Le juge de la ligne %1 n'a pas de nom.").arg(row + 1);
-            return refuse(judges);
-        }
-        if (!showsettings::parseCategories(cats, &j.categories, error)) {
-            *error = QStringLiteral("%1 : %2").arg(judge, *error);
-            return refuse(judges);
-        }
-        for (const ShowJudge &other : s->judges) {
-            for (int c : j.categories) {
-                if (other.categories.contains(c)) {
-                    *error = QStringLiteral("La catégorie %1 (%2) est donnée à deux juges : %3 et %4.")
-                                 .arg(c)
-                                 .arg(categories::name(c), other.name, judge);
-                    return refuse(judges);
-                }
-            }
-        }
-        s->judges << j;
+        lines.append({judges->item(row, 0) ? judges->item(row, 0)->text() : QString(),
+                      judges->item(row, 1) ? judges->item(row, 1)->text() : QString()});
     }
+    if (!showsettings::parseJudges(lines, &s->judges, error))
+        return refuse(judges);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/data/durablewrite.h"
 #include "gui/print/rankingprinter.h"
+#include "filebytes.h"
 #include "printcheck.h"
 #include "scripteddialogs.h"
 
@@ -448,11 +449,7 @@ void TstPrintPdf::existingPdfIsReplaced()
 {
     QTemporaryDir year;
     const QString pdf = QDir(year.path()).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf"));
-    {
-        QFile old(pdf);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    QVERIFY(writeAll(pdf, "old"));
     ScriptedDialogs dialogs;
     NoPrinter target;
     printWorkedExample(year.path());
@@ -490,11 +487,7 @@ void TstPrintPdf::diskFullKeepsTheEarlierPdf()
 {
     QTemporaryDir year;
     const QString pdf = QDir(year.path()).filePath(QStringLiteral("CLASSEMENT SPORT JEUNES MALES.pdf"));
-    {
-        QFile old(pdf);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    QVERIFY(writeAll(pdf, "old"));
     ScriptedDialogs dialogs;
     NoPrinter target;
     categoryfile::testing::setDocumentFailure(QStringLiteral(".pdf"), 2000, ENOSPC);

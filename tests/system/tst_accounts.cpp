@@ -226,9 +226,7 @@ void TstAccounts::toldAtOpening()
     const QString backups = categoryfile::backupFolderFor(path);
     // Made by the first account.
     const QByteArray old = record("1", "COMPTE premier", "", "", "", "30");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-    f.close();
+    QVERIFY(writeAll(path, old));
     QVERIFY(setOwner(path, m_first.uid, m_group, unsigned(fileMode)));
     if (backupsMode >= 0) {
         QVERIFY(QDir().mkdir(backups));
@@ -289,9 +287,7 @@ void TstAccounts::consultedWhenItCannotStore()
     const QString year = makeYearFolder(dir);
     const QString path = QDir(year).filePath(QStringLiteral("fpigeons6"));
     const QByteArray old = record("1", "COMPTE premier", "", "", "", "30");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-    f.close();
+    QVERIFY(writeAll(path, old));
     QVERIFY(setOwner(path, m_first.uid, m_group, 0644));
 
     const Run r = run(m_second, {m_group}, year, QStringLiteral("2"), QStringLiteral("20"), true);
@@ -434,9 +430,7 @@ void TstAccounts::groupThatCannotBeKeptRefused()
     const QString year = makeYearFolder(dir);
     const QString path = QDir(year).filePath(QStringLiteral("fpigeons6"));
     const QByteArray old = record("1", "COMPTE premier", "", "", "", "30");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
-    f.close();
+    QVERIFY(writeAll(path, old));
     QVERIFY(setOwner(path, m_second.uid, m_otherGroup, 0660));
 
     const Run r = run(m_second, {m_group}, year, QStringLiteral("2"), QStringLiteral("20"));

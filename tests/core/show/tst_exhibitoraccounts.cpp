@@ -64,6 +64,7 @@ private slots:
     void addAndRemove();
     void documents();
     void listShowsFieldsWhole();
+    void searchedByNameOrLocality();
 
 private:
     // A new folder for each test function.
@@ -314,6 +315,20 @@ void TestExhibitorAccounts::listShowsFieldsWhole()
         }
     }
     QCOMPARE(found, 3); // the list, the unpaid balances, the payment naming nobody
+}
+
+// The accounts window's search: part of a name or of a locality, case and
+// accents aside, gives the first exhibitor holding it; a blank search or
+// one nobody holds gives none.
+void TestExhibitorAccounts::searchedByNameOrLocality()
+{
+    const Accounts a = accounts::read(QStringLiteral("2026"), folder());
+    const auto at = [&a](qsizetype i) -> const ExhibitorAccount * { return i < 0 ? nullptr : &a.exhibitors.at(i); };
+    QCOMPARE(at(accounts::find(a, QStringLiteral("muller"))), find(a, QStringLiteral("Müller Anaïs")));
+    QCOMPARE(at(accounts::find(a, QStringLiteral(" GENEVE "))), find(a, QStringLiteral("Müller Anaïs")));
+    QCOMPARE(at(accounts::find(a, QStringLiteral("éRIC"))), find(a, QStringLiteral("Dupont Éric")));
+    QCOMPARE(accounts::find(a, QStringLiteral("  ")), qsizetype(-1));
+    QCOMPARE(accounts::find(a, QStringLiteral("Personne")), qsizetype(-1));
 }
 
 QTEST_MAIN(TestExhibitorAccounts)

@@ -6,6 +6,7 @@
 
 #include "core/data/backups.h"
 #include "core/data/categorylock.h"
+#include "core/data/categorynames.h"
 #include "core/show/payments.h"
 #include "core/year/showsettings.h"
 #include "filebytes.h"
@@ -53,6 +54,8 @@ private slots:
     void storeKeepsCopyAndHonoursLock();
     void everySettingCleared();
     void judgesSizeBeyondTheFile();
+    void judgesTyped_data();
+    void judgesTyped();
     void season();
     void namedPipesNamedNotWaitedOn();
 };
@@ -280,6 +283,51 @@ void TestShowSettings::judgesSizeBeyondTheFile()
     QCOMPARE(s.judges.size(), 2);
     QCOMPARE(s.judgeOf(3), QStringLiteral("Jean Dupont"));
     QCOMPARE(s.judgeOf(5), QStringLiteral("Marie Lambert"));
+}
+
+// The judges' table of the settings dialog: blank lines passed over, the
+// judges kept in their order; a line without a name, categories that
+// cannot be read, a category given twice refused with their message.
+void TestShowSettings::judgesTyped_data()
+{
+    using Lines = QList<showsettings::JudgeLine>;
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("blank lines passed over")
+        << Lines{{QString(), QStringLiteral("  ")}, {QStringLiteral(" Jean Dupont "), QStringLiteral("6, 0 1")},
+                 {}, {QStringLiteral("Marie Lambert"), QStringLiteral("12")}}
+        << true << QString();
+    QTest::newRow("no name") << Lines{{QStringLiteral("Jean Dupont"), QStringLiteral("1")},
+                                      {QStringLiteral(" "), QStringLiteral("2")}}
+                             << false << QStringLiteral("Le juge de la ligne 2 n'a pas de nom.");
+    QTest::newRow("unreadable category")
+        << Lines{{QStringLiteral("Jean Dupont"), QStringLiteral("1 24")}} << false
+        << QStringLiteral("Jean Dupont : « 24 » n'est pas un numéro de catégorie (de 0 à 23).");
+    QTest::newRow("a category given twice")
+        << Lines{{QStringLiteral("Jean Dupont"), QStringLiteral("1 3")},
+                 {QStringLiteral("Marie Lambert"), QStringLiteral("3")}}
+        << false
+        << QStringLiteral("La catégorie 3 (%1) est donnée à deux juges : Jean Dupont et Marie Lambert.")
+               .arg(categories::name(3));
+}
+
+void TestShowSettings::judgesTyped()
+{
+    QFETCH(QList<showsettings::JudgeLine>, lines);
+    QFETCH(bool, taken);
+    QFETCH(QString, said);
+    QList<ShowJudge> judges;
+    QString error;
+    QCOMPARE(showsettings::parseJudges(lines, &judges, &error), taken);
+    QCOMPARE(error, said);
+    if (!taken)
+        return;
+    QCOMPARE(judges.size(), 2);
+    QCOMPARE(judges.at(0).name, QStringLiteral("Jean Dupont"));
+    QCOMPARE(judges.at(0).categories, (QList<int>{0, 1, 6}));
+    QCOMPARE(judges.at(1).name, QStringLiteral("Marie Lambert"));
+    QCOMPARE(judges.at(1).categories, (QList<int>{12}));
 }
 
 void TestShowSettings::season()
