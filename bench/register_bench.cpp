@@ -60,6 +60,7 @@
 #include "core/rows/rowmarker.h"
 #include "core/register/spellinggroups.h"
 #include "core/text/cp1252.h"
+#include "core/platform/allocator.h"
 
 #include "procstatus.h"
 #include "summaryreporter.h"
@@ -458,6 +459,7 @@ int main(int argc, char **argv)
     argc = int(args.size());
     argv = args.data();
     QCoreApplication app(argc, argv);
+    platform::keepFreedMemory(); // as the program does from its start
     QTemporaryDir work;
     if (!work.isValid())
         qFatal("no temporary folder");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/largepages.h"
+#include "core/platform/largememory.h"
 
 #include <algorithm>
 #include <array>
@@ -193,12 +194,12 @@ private:
     void rehash(std::size_t slotCount)
     {
         // A table of millions of slots is filled at once: in large pages.
-        std::vector<std::uint64_t> fresh;
+        LargeVector<std::uint64_t> fresh;
         fresh.reserve(slotCount);
         adviseLargePages(fresh.data(), qsizetype(slotCount * sizeof(std::uint64_t)));
         fresh.assign(slotCount, kEmpty);
         m_slots.swap(fresh);
-        fresh = {};
+        freeRoom(fresh);
         const std::size_t mask = slotCount - 1;
         for (std::size_t id = 0; id < m_keys.size(); ++id) {
             const std::size_t h = hash(m_keys[id]);
@@ -213,10 +214,10 @@ private:
     static constexpr std::uint64_t kTagMask = FlatKeyView<N>::kTagMask;
 
     std::size_t m_maxLoadPercent = 50;
-    std::vector<Key> m_keys;
+    LargeVector<Key> m_keys;
     // Per slot: the key's id in the low 32 bits, the high 32 bits of its
     // hash above them; kEmpty for none.
-    std::vector<std::uint64_t> m_slots;
+    LargeVector<std::uint64_t> m_slots;
 };
 
 // The same map for fewer, longer keys read at random far more often than

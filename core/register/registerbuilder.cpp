@@ -471,15 +471,19 @@ struct Assembly {
     // The earlier years being read: every ring goes into these tables.
     struct RingStore {
         FlatKeyMap<12> index;
-        std::vector<RegisterRing> rings;
-        std::vector<RegisterPlace> places;
+        LargeVector<RegisterRing> rings;
+        LargeVector<RegisterPlace> places;
     };
     std::shared_ptr<RingStore> store;
     // The working year: the earlier years' table, read only.
     std::shared_ptr<const RegisterRingTable> earlier;
-    // The places added, in the order they were (year by year, category by
-    // category, record by record).
-    std::vector<RegisterPlace> places;
+    // The working year's places as they were added (category by category,
+    // record by record), each with its ring.
+    struct YearPlace {
+        int ring;
+        RegisterPlace place;
+    };
+    LargeVector<YearPlace> places;
     // The earlier years' the same, smaller: each file's year and category
     // are those of its run (earlierRuns).
     struct EarlierPlace {
@@ -487,7 +491,7 @@ struct Assembly {
         int owner;
         int record;
     };
-    std::vector<EarlierPlace> earlierPlaces;
+    LargeVector<EarlierPlace> earlierPlaces;
     struct EarlierRun {
         std::size_t end; // of its places in earlierPlaces
         std::int16_t year;
@@ -678,8 +682,8 @@ struct Assembly {
                     }
                 }
                 if (thisYear)
-                    places.push_back(RegisterPlace{ring, ownerOf[size_t(r.spelling)], std::int16_t(year),
-                                                   std::int8_t(category), r.record});
+                    places.push_back(YearPlace{ring, RegisterPlace{ownerOf[size_t(r.spelling)], std::int16_t(year),
+                                                                   std::int8_t(category), r.record}});
                 else
                     earlierPlaces.push_back(EarlierPlace{ring, ownerOf[size_t(r.spelling)], r.record});
             }
@@ -708,7 +712,7 @@ struct Assembly {
         // rings, and each is asked for a few places ahead, then the place
         // it names: the places come in the order they were read, their
         // rings at random.
-        std::vector<int> start;
+        LargeVector<int> start;
         reserveLarge(start, ringCount);
         start.resize(ringCount);
         int first = 0;
@@ -729,14 +733,14 @@ struct Assembly {
                 if (i + kPlaceAhead < placeCount)
                     __builtin_prefetch(t.places.data() + start[size_t(earlierPlaces[i + kPlaceAhead].ring)], 1);
                 const EarlierPlace &p = earlierPlaces[i];
-                t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.ring, p.owner, run.year, run.category,
+                t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.owner, run.year, run.category,
                                                                           p.record};
             }
             from = run.end;
         }
-        start = {};
-        earlierPlaces = {};
-        earlierRuns = {};
+        freeRoom(start);
+        freeRoom(earlierPlaces);
+        freeRoom(earlierRuns);
 
         // The (owner, year, ring) of each ring's first place per owner,
         // ordered by owner, then year, then ring: a counting sort on owner
@@ -829,12 +833,12 @@ struct Assembly {
         // a ring: they came category by category, record by record, so a
         // sort by ring, category and record gives it, in place (a stable
         // sort would ask for room for half of them again).
-        std::sort(places.begin(), places.end(), [](const RegisterPlace &a, const RegisterPlace &b) {
+        std::sort(places.begin(), places.end(), [](const YearPlace &a, const YearPlace &b) {
             if (a.ring != b.ring)
                 return a.ring < b.ring;
-            if (a.category != b.category)
-                return a.category < b.category;
-            return a.record < b.record;
+            if (a.place.category != b.place.category)
+                return a.place.category < b.place.category;
+            return a.place.record < b.place.record;
         });
         snap.ownPlaces.reserve(places.size() * 2);
         for (size_t i = 0; i < places.size();) {
@@ -848,7 +852,8 @@ struct Assembly {
             const RegisterPlace *beforeEnd = isEarlier ? before + entry.placeCount : nullptr;
             entry.firstPlace = int(snap.ownPlaces.size());
             snap.ownPlaces.insert(snap.ownPlaces.end(), before, beforeEnd);
-            snap.ownPlaces.insert(snap.ownPlaces.end(), places.begin() + qsizetype(i), places.begin() + qsizetype(j));
+            for (size_t k = i; k < j; ++k)
+                snap.ownPlaces.push_back(places[k].place);
             entry.placeCount = int(snap.ownPlaces.size()) - entry.firstPlace;
             // Owners under whom the ring comes for the first time: after
             // their rings of earlier years, in ring order.
@@ -865,7 +870,7 @@ struct Assembly {
             }
             i = j;
         }
-        places = {};
+        freeRoom(places);
         if (indexes)
             indexes->get();
         else
@@ -1093,7 +1098,8 @@ bool RegisterBuilder::saveCache()
     if (!d->unsaved || !d->base)
         return false;
     d->unsaved = false;
-    return registercache::save(d->cachePath, d->cacheStamps, *d->base->years);
+    const bool ok = registercache::save(d->cachePath, d->cacheStamps, *d->base->years);
+    return ok;
 }
 
 bool RegisterBuilder::earlierFromCache() const

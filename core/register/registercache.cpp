@@ -22,7 +22,7 @@ namespace {
 
 // Raised whenever what is written changes, so that a file of another
 // version is never taken for this one's.
-constexpr std::uint32_t kFormat = 3; // 3: rings keyed by their identity
+constexpr std::uint32_t kFormat = 4; // 3: rings keyed by their identity; 4: places of 12 bytes
 constexpr char kMagic[16] = {'M', 'E', 'R', 'V', 'A', 'N', 'D', 'E', 'S', ' ', 'r', 'e', 'g', 'i', 's', '\n'};
 constexpr std::uint32_t kByteOrder = 0x01020304u;
 constexpr std::size_t kAlign = 64;
@@ -140,23 +140,44 @@ private:
     std::size_t m_held = 0;
 };
 
-// The small things written one after the other.
+// The small things written one after the other, handed on to out(data,
+// size) a piece of up to 64 KB at a time: the owners' part of a large
+// register is not held whole in memory to be written.
+template <typename Out>
 class Writer {
 public:
-    void i32(std::int32_t v) { m_out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    explicit Writer(Out out) : m_out(std::move(out)) { m_held.reserve(kPiece); }
+    void i32(std::int32_t v) { put(&v, sizeof v); }
     void text(const QString &s)
     {
         i32(std::int32_t(s.size()));
-        m_out.append(reinterpret_cast<const char *>(s.utf16()), s.size() * qsizetype(sizeof(char16_t)));
+        put(s.utf16(), std::size_t(s.size()) * sizeof(char16_t));
     }
-    void counts(const std::array<int, categories::kCount> &a)
+    void counts(const std::array<int, categories::kCount> &a) { put(a.data(), sizeof a); }
+    // What is held handed on; false when out() refused a piece.
+    bool finish()
     {
-        m_out.append(reinterpret_cast<const char *>(a.data()), qsizetype(sizeof a));
+        hand();
+        return m_ok;
     }
-    const QByteArray &bytes() const { return m_out; }
 
 private:
-    QByteArray m_out;
+    static constexpr std::size_t kPiece = 64 * 1024;
+    void put(const void *data, std::size_t size)
+    {
+        if (m_held.size() + size > kPiece)
+            hand();
+        m_held.append(static_cast<const char *>(data), qsizetype(size));
+    }
+    void hand()
+    {
+        if (!m_held.isEmpty())
+            m_ok = m_ok && m_out(m_held.constData(), std::size_t(m_held.size()));
+        m_held.resize(0);
+    }
+    Out m_out;
+    QByteArray m_held;
+    bool m_ok = true;
 };
 
 // And read back, every length checked against what is left.
@@ -208,9 +229,12 @@ private:
     bool m_ok = true;
 };
 
-QByteArray metaOf(const EarlierYears &e)
+// The years and owners section, handed to out(data, size) in pieces;
+// false when out() refused one.
+template <typename Out>
+bool writeMeta(const EarlierYears &e, Out out)
 {
-    Writer w;
+    Writer<Out> w(std::move(out));
     w.i32(std::int32_t(e.years.size()));
     for (const QString &y : e.years)
         w.text(y);
@@ -243,7 +267,7 @@ QByteArray metaOf(const EarlierYears &e)
         w.i32(f.count);
         w.i32(f.lastYear);
     }
-    return w.bytes();
+    return w.finish();
 }
 
 // The meta section read into e, the owners' rings from ownerRings (count
@@ -387,14 +411,19 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
     for (const RegisterOwner &o : earlier.owners)
         ownerRingCount += o.rings.size();
     static_assert(sizeof(std::int32_t) == sizeof(int), "an owner's rings as the cache keeps them");
-    const QByteArray meta = metaOf(earlier);
+    // The owners' section is written as it is made, once measured.
+    std::size_t metaSize = 0;
+    writeMeta(earlier, [&](const char *, std::size_t size) {
+        metaSize += size;
+        return true;
+    });
     struct Piece {
         const void *data;
         std::size_t size;
     };
     const std::array<Piece, kSectionCount> pieces{{
         {stamps.constData(), std::size_t(stamps.size())},
-        {meta.constData(), std::size_t(meta.size())},
+        {nullptr, metaSize}, // the years and owners
         {nullptr, ownerRingCount * sizeof(std::int32_t)}, // the owners' lists
         {earlier.fields.data(), earlier.fields.size() * sizeof(EarlierYears::Field)},
         {table.index.slotArray().data(), table.index.slotArray().size_bytes()},
@@ -438,7 +467,9 @@ bool save(const QString &path, const QByteArray &stamps, const EarlierYears &ear
                 header.checksum = sum.value();
                 sum = Checksum();
             }
-            if (i == OwnerRings) {
+            if (i == Meta) {
+                ok = ok && writeMeta(earlier, put);
+            } else if (i == OwnerRings) {
                 for (std::size_t o = 0; ok && o < earlier.owners.size(); ++o) {
                     const std::vector<int> &rings = earlier.owners[o].rings;
                     ok = put(rings.data(), rings.size() * sizeof(int));

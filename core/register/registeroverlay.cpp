@@ -569,8 +569,8 @@ void RegisterOverlay::flushOrder(Order<Key> &order, Key Slot::*key, bool Slot::*
             leaving.push_back(order.leaving[i]);
     }
     // Their room goes too: a million rows read at once leave as much.
-    order.leaving = {};
-    order.entering = {};
+    freeRoom(order.leaving);
+    freeRoom(order.entering);
     const auto keyLess = [](const std::pair<Key, int> &a, const std::pair<Key, int> &b) {
         return a.first < b.first || (a.first == b.first && a.second < b.second);
     };

@@ -61,13 +61,15 @@ struct RegisterOwner {
 };
 
 // Where a ring was entered: one record of one category file.
+// Its ring is the one whose places it is among (twelve bytes, for the
+// millions of places of twenty years).
 struct RegisterPlace {
-    int ring = 0;
     int owner = -1;        // -1: a record without name and locality
     std::int16_t year = 0; // index into RegisterSnapshot::years
     std::int8_t category = 0;
     int record = 0; // its record number in the file, from 1
 };
+static_assert(sizeof(RegisterPlace) == 12, "a place of the register's tables");
 
 struct RegisterRing {
     // As first typed, Windows-1252, trimmed, filled with spaces; rings are

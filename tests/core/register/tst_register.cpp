@@ -87,12 +87,11 @@ QStringList wholeRegister(const RegisterSnapshot &s)
     for (int r = 0; r < int(s.ringCount()); ++r) {
         QString line = s.ringAt(r).shown() + QLatin1Char(':');
         for (const RegisterPlace *p = s.placesBegin(r); p != s.placesEnd(r); ++p)
-            line += QStringLiteral(" %1/%2/%3 %4 %5")
+            line += QStringLiteral(" %1/%2/%3 %4")
                         .arg(s.years.at(p->year))
                         .arg(p->category)
                         .arg(p->record)
-                        .arg(p->owner < 0 ? QString() : s.owners[size_t(p->owner)].key)
-                        .arg(p->ring == r ? QString() : QStringLiteral("(not its own)"));
+                        .arg(p->owner < 0 ? QString() : s.owners[size_t(p->owner)].key);
         rings << line;
     }
     rings.sort();
@@ -105,7 +104,7 @@ QStringList wholeRegister(const RegisterSnapshot &s)
         QStringList numbers;
         const size_t count = s.cards[size_t(c)] ? s.cards[size_t(c)]->size() : 0;
         for (int r = 1; r <= int(count); ++r)
-            numbers << s.card(RegisterPlace{0, -1, std::int16_t(s.thisYear()), std::int8_t(c), r});
+            numbers << s.card(RegisterPlace{-1, std::int16_t(s.thisYear()), std::int8_t(c), r});
         cards << numbers.join(QLatin1Char(','));
     }
     return owners + rings + localities + cards;
