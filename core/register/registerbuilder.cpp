@@ -501,12 +501,16 @@ struct Assembly {
 
     // A copy of the earlier years' owners and fields, ready for the
     // working year.
-    static Assembly startFrom(const EarlierBase &base)
+    // Room is made for moreOwners owners more.
+    static Assembly startFrom(const EarlierBase &base, size_t moreOwners)
     {
         const EarlierYears &e = *base.years;
         Assembly a;
         a.snap.years = e.years;
-        a.snap.owners = e.owners;
+        a.snap.owners.reserve(e.owners.size() + moreOwners);
+        for (const RegisterOwner &o : e.owners)
+            a.snap.owners.push_back(RegisterOwner::over(o));
+        a.snap.earlierOwners = base.years;
         a.ownerIds = base.ownerIds;
         a.fields = base.fields;
         a.fieldOwner = e.fieldOwner;
@@ -1072,17 +1076,16 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     qint64 bytes = 0;
     for (const FileStamp &stamp : d->stamps)
         bytes += readableBytes(stamp);
-    Assembly assembly = Assembly::startFrom(*d->base);
-    assembly.places.reserve(size_t(bytes / FICHE::kSize));
-    assembly.snap.years << year;
-    const int thisYear = int(assembly.snap.years.size()) - 1;
     // Room for an owner per spelling of the working year at most (what is
     // not filled is never touched), so that the owners are not moved to
     // twice the room as they come.
     size_t spellings = 0;
     for (const ScanPtr &scan : d->scans)
         spellings += scan->spellings.size();
-    assembly.snap.owners.reserve(assembly.snap.owners.size() + spellings);
+    Assembly assembly = Assembly::startFrom(*d->base, spellings);
+    assembly.places.reserve(size_t(bytes / FICHE::kSize));
+    assembly.snap.years << year;
+    const int thisYear = int(assembly.snap.years.size()) - 1;
     for (int c = 0; c < categories::kCount; ++c) {
         const ScanPtr &scan = d->scans[size_t(c)];
         assembly.add(*scan, thisYear, c, true);

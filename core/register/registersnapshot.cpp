@@ -90,6 +90,28 @@ QString RegisterOwner::shown() const
     return shownOwner(name(), locality());
 }
 
+std::vector<int> RegisterOwner::ringIds() const
+{
+    std::vector<int> out(sharedRings.begin(), sharedRings.end());
+    out.insert(out.end(), rings.begin(), rings.end());
+    return out;
+}
+
+RegisterOwner RegisterOwner::over(const RegisterOwner &earlier)
+{
+    RegisterOwner o;
+    o.key = earlier.key;
+    o.foldedName = earlier.foldedName;
+    o.foldedLocality = earlier.foldedLocality;
+    o.spellings = earlier.spellings;
+    o.entries = earlier.entries;
+    o.entriesThisYear = earlier.entriesThisYear;
+    o.perCategory = earlier.perCategory;
+    o.lastYear = earlier.lastYear;
+    o.sharedRings = earlier.sharedRings.empty() ? std::span<const int>(earlier.rings) : earlier.sharedRings;
+    return o;
+}
+
 std::uint32_t RegisterOwner::categoriesThisYear() const
 {
     std::uint32_t bits = 0;
@@ -394,12 +416,13 @@ std::vector<int> RegisterSnapshot::completeRings(int owner, const QString &typed
     if (owner < 0 || owner >= int(owners.size()))
         return out;
     const QString folded = foldRing(typed);
-    for (int r : owners[size_t(owner)].rings) {
+    owners[size_t(owner)].forEachRing([&](int r) {
         if (int(out.size()) >= limit)
-            break;
+            return false;
         if (folded.isEmpty() || foldRing(ringAt(r).shown()).contains(folded))
             out.push_back(r);
-    }
+        return true;
+    });
     return out;
 }
 

@@ -48,8 +48,28 @@ struct RegisterOwner {
     std::array<int, categories::kCount> perCategory{};
     int lastYear = -1; // index into RegisterSnapshot::years
     // Its rings (RegisterSnapshot::ringAt): those first entered in an
-    // earlier year first, each once.
+    // earlier year first, each once. In a snapshot, those of the earlier
+    // years lie in the earlier years' own owner (sharedRings, the same for
+    // every snapshot over them: a build of the working year copies none),
+    // and rings holds the working year's after them.
+    std::span<const int> sharedRings;
     std::vector<int> rings;
+    // Every one of them, in that order.
+    std::vector<int> ringIds() const;
+    template <typename F>
+    void forEachRing(F &&f) const
+    {
+        for (int r : sharedRings)
+            if (!f(r))
+                return;
+        for (int r : rings)
+            if (!f(r))
+                return;
+    }
+    // The owner of the earlier years as a snapshot over them starts from:
+    // all but its rings copied, those shared. (Every member but the rings
+    // is listed there: one added here is to be added there too.)
+    static RegisterOwner over(const RegisterOwner &earlier);
 
     // The registered spelling: the most frequent one.
     const QString &name() const { return spellings.front().name; }
@@ -135,6 +155,8 @@ public:
 
     // The earlier years' rings (null: none).
     std::shared_ptr<const RegisterRingTable> earlierRings;
+    // What the owners' sharedRings lie in, kept for as long as the snapshot.
+    std::shared_ptr<const void> earlierOwners;
     // Rings first entered in the working year: id earlierRings->rings.size()
     // + i for newRings[i], found by newRingIndex.
     FlatKeyMap<12> newRingIndex;

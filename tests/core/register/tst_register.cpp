@@ -75,7 +75,7 @@ QStringList wholeRegister(const RegisterSnapshot &s)
     for (const RegisterOwner &o : s.owners) {
         QString line = QStringLiteral("%1 entries %2/%3 last %4 rings %5 |")
                            .arg(o.key, QString::number(o.entries), QString::number(o.entriesThisYear),
-                                yearOf(o.lastYear), ringTexts(s, o.rings).join(QLatin1Char(',')));
+                                yearOf(o.lastYear), ringTexts(s, o.ringIds()).join(QLatin1Char(',')));
         for (int c = 0; c < categories::kCount; ++c)
             line += QStringLiteral(" %1").arg(o.perCategory[size_t(c)]);
         for (const RegisterSpelling &sp : o.spellings)
@@ -214,7 +214,7 @@ void TstRegister::owners()
     QTEST(o.entries, "entries");
     QTEST(o.entriesThisYear, "thisYear");
     QTEST(m_snap->years.at(o.lastYear), "lastYear");
-    QTEST(ringTexts(*m_snap, o.rings), "rings");
+    QTEST(ringTexts(*m_snap, o.ringIds()), "rings");
     QTEST(quint32(o.categoriesThisYear()), "categories");
     QCOMPARE(m_snap->ownerOf("Futur Exposant", "Spa"), -1);
 }
