@@ -4,7 +4,8 @@
 # to the floors taken from the medians; then the palmarès of a year against
 # printing its categories one by one (bench/palmares_bench.cpp); then the
 # register of a year beside twenty earlier years (bench/register_bench.cpp);
-# then a typist entering a show key by key, with and without completion
+# then the identity of a record's pigeon field (bench/ring_bench.cpp); then
+# a typist entering a show key by key, with and without completion
 # (bench/typist_bench.cpp); then the documents made before the show
 # (bench/show_bench.cpp); then the peak memory of opening 1,000,000
 # records, in a process of its own; then the palmarès as a whole process
@@ -66,6 +67,10 @@ echo "The palmarès of 24 categories of 10,000 entries against printing them one
 echo
 echo "The register of a year beside twenty earlier years (24 categories of 10,000 records each):"
 "$build/bench/mervandes_bench_register" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+echo
+echo "The identity of a record's pigeon field (the register's key of each record), ns a call:"
+"$build/bench/mervandes_bench_rings" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 echo
 echo "A typist entering a show of 300 entries, with and without completion:"

@@ -1,56 +1,87 @@
 #include "core/ring/ring.h"
 
 #include "core/text/cp1252.h"
-#include "core/text/textutil.h"
 
 #include <algorithm>
+#include <cstring>
 
 
 namespace {
 
+// What each byte is to a notation: a separator, a digit, a letter, or
+// anything else (which makes the text no ring).
+enum class Kind : unsigned char { Other, Separator, Digit, Letter };
+
+constexpr std::array<Kind, 256> kKinds = [] {
+    std::array<Kind, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (c == ' ' || c == '-' || c == '.' || c == '/')
+            t[size_t(c)] = Kind::Separator;
+        else if (c >= '0' && c <= '9')
+            t[size_t(c)] = Kind::Digit;
+        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            t[size_t(c)] = Kind::Letter;
+    }
+    return t;
+}();
+
+Kind kindOf(char c) { return kKinds[static_cast<unsigned char>(c)]; }
+
 // One group of a notation: a run of letters or of digits.
 struct Group {
-    bool letters = false;
+    bool letters;
     std::string_view text;
 };
 
 constexpr int kMostGroups = 6;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isSeparator(char c) { return c == ' ' || c == '-' || c == '.' || c == '/'; }
+std::string_view partOf(const char *from, size_t size) { return std::string_view(from, size); }
 
-// The groups of letters and digits; false on any other character, on more
-// groups than a ring has, and on a separator at either end.
+// The groups of letters and digits of s[b, e), which holds no blank at
+// either end; false on any other character, on more groups than a ring
+// has, and on a separator at either end. One pass, the class of each byte
+// looked up once.
+bool splitTrimmed(const char *s, size_t b, size_t e, Group *groups, int *count)
+{
+    if (b == e)
+        return false;
+    Kind prev = kindOf(s[b]);
+    if (prev == Kind::Separator || prev == Kind::Other || kindOf(s[e - 1]) == Kind::Separator)
+        return false;
+    int n = 0;
+    size_t start = b;
+    for (size_t i = b + 1; i < e; ++i) {
+        const Kind c = kindOf(s[i]);
+        if (c == prev)
+            continue;
+        if (c == Kind::Other)
+            return false;
+        if (prev != Kind::Separator) {
+            if (n == kMostGroups)
+                return false;
+            groups[n++] = Group{prev == Kind::Letter, partOf(s + start, i - start)};
+        }
+        start = i;
+        prev = c;
+    }
+    // The text ends on a letter or a digit: its last group.
+    if (n == kMostGroups)
+        return false;
+    groups[n++] = Group{prev == Kind::Letter, partOf(s + start, e - start)};
+    *count = n;
+    return true;
+}
+
+// The same over a text that may have blanks around.
 bool splitGroups(std::string_view s, Group *groups, int *count)
 {
-    *count = 0;
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    size_t end = s.size();
-    while (end > i && s[end - 1] == ' ')
-        --end;
-    if (i == end || isSeparator(s[i]) || isSeparator(s[end - 1]))
-        return false;
-    while (i < end) {
-        const char c = s[i];
-        if (isSeparator(c)) {
-            ++i;
-            continue;
-        }
-        if (!isDigit(c) && !isLetter(c))
-            return false;
-        const bool letters = isLetter(c);
-        size_t j = i;
-        while (j < end && (letters ? isLetter(s[j]) : isDigit(s[j])))
-            ++j;
-        if (*count == kMostGroups)
-            return false;
-        groups[(*count)++] = Group{letters, s.substr(i, j - i)};
-        i = j;
-    }
-    return true;
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return splitTrimmed(s.data(), b, e, groups, count);
 }
 
 QString digits(std::string_view d) { return QString::fromLatin1(d.data(), qsizetype(d.size())); }
@@ -95,14 +126,14 @@ bool readCountry(std::string_view letters, Raw *r)
     return true;
 }
 
-// A year group: two digits, or four from 1900 to 2099.
+// A year group of digits: two, or four from 1900 to 2099.
 bool readYear(std::string_view d, int *year)
 {
     if (d.size() == 2) {
         *year = (d[0] - '0') * 10 + (d[1] - '0');
         return true;
     }
-    if (d.size() == 4 && (d.substr(0, 2) == "19" || d.substr(0, 2) == "20")) {
+    if (d.size() == 4 && (d[0] == '1' ? d[1] == '9' : d[0] == '2' && d[1] == '0')) {
         *year = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
         return true;
     }
@@ -112,12 +143,9 @@ bool readYear(std::string_view d, int *year)
 bool serialOk(std::string_view d) { return d.size() >= 3 && d.size() <= 8; }
 bool clubOk(std::string_view d) { return d.size() >= 3 && d.size() <= 5; }
 
-bool readRaw(std::string_view s, Raw *r)
+// The ring of the groups of a notation.
+bool readGroups(const Group *g, int n, Raw *r)
 {
-    Group g[kMostGroups];
-    int n = 0;
-    if (!splitGroups(s, g, &n))
-        return false;
     // Country first.
     if (n >= 2 && g[0].letters) {
         if (!readCountry(g[0].text, r))
@@ -132,12 +160,15 @@ bool readRaw(std::string_view s, Raw *r)
             const std::string_view d = g[1].text;
             size_t at = 0;
             if (r->dv() && d.size() >= 11) {
-                r->club = d.substr(0, 5);
+                r->club = partOf(d.data(), 5);
                 at = 5;
             }
-            if (d.size() < at + 2 || !readYear(d.substr(at, 2), &r->year) || !serialOk(d.substr(at + 2)))
+            if (d.size() < at + 2)
                 return false;
-            r->serial = d.substr(at + 2);
+            const std::string_view serial = partOf(d.data() + at + 2, d.size() - at - 2);
+            if (!readYear(partOf(d.data() + at, 2), &r->year) || !serialOk(serial))
+                return false;
+            r->serial = serial;
             return true;
         }
         if (n == 3) {
@@ -175,30 +206,28 @@ bool readRaw(std::string_view s, Raw *r)
     return false;
 }
 
-// Appends digits without their leading zeros, then at least `least` digits
-// again (zeros in front); false past `most`.
-bool putNormal(std::string_view head, std::string_view tail, size_t least, size_t most, char *out, size_t *at)
+bool readRaw(std::string_view s, Raw *r)
 {
-    char all[16];
-    size_t n = 0;
-    for (std::string_view part : {head, tail}) {
-        for (char c : part) {
-            if (n == sizeof all)
-                return false;
-            all[n++] = c;
-        }
-    }
+    Group g[kMostGroups];
+    int n = 0;
+    return splitGroups(s, g, &n) && readGroups(g, n, r);
+}
+
+// Appends digits without their leading zeros (one kept), then at least
+// `least` digits again (zeros in front); false past `most`.
+bool putNormal(std::string_view d, size_t least, size_t most, char *out, size_t *at)
+{
     size_t first = 0;
-    while (first + 1 < n && all[first] == '0')
+    while (first + 1 < d.size() && d[first] == '0')
         ++first;
-    const size_t kept = n - first;
+    const size_t kept = d.size() - first;
     const size_t width = std::max(kept, least);
     if (width > most)
         return false;
     for (size_t i = kept; i < width; ++i)
         out[(*at)++] = '0';
-    for (size_t i = first; i < n; ++i)
-        out[(*at)++] = all[i];
+    for (size_t i = first; i < d.size(); ++i)
+        out[(*at)++] = d[i];
     return true;
 }
 
@@ -207,15 +236,16 @@ bool putNormal(std::string_view head, std::string_view tail, size_t least, size_
 bool identityOf(const Raw &r, rings::Key *key)
 {
     char out[32];
+    std::memset(out, ' ', sizeof out);
     size_t at = 0;
     const int yy = r.year % 100;
     if (!r.club.empty()) {
         out[at++] = 'D';
-        if (!putNormal(r.club, {}, 5, 5, out, &at))
+        if (!putNormal(r.club, 5, 5, out, &at))
             return false;
         out[at++] = char('0' + yy / 10);
         out[at++] = char('0' + yy % 10);
-        if (!putNormal(r.serial, {}, 4, 4, out, &at))
+        if (!putNormal(r.serial, 4, 4, out, &at))
             return false;
     } else {
         if (r.dv()) {
@@ -226,13 +256,101 @@ bool identityOf(const Raw &r, rings::Key *key)
         }
         out[at++] = char('0' + yy / 10);
         out[at++] = char('0' + yy % 10);
-        if (!putNormal(r.serialHead, r.serial, 3, 16, out, &at))
+        std::string_view serial = r.serial;
+        // A region part and the serial count as one number.
+        char joined[16];
+        if (!r.serialHead.empty()) {
+            const size_t n = r.serialHead.size() + r.serial.size();
+            if (n > sizeof joined)
+                return false;
+            size_t j = 0;
+            for (char c : r.serialHead)
+                joined[j++] = c;
+            for (char c : r.serial)
+                joined[j++] = c;
+            serial = partOf(joined, n);
+        }
+        if (!putNormal(serial, 3, 16, out, &at))
             return false;
     }
     if (at > key->size())
         return false;
-    key->fill(' ');
-    std::copy(out, out + at, key->begin());
+    std::memcpy(key->data(), out, key->size());
+    return true;
+}
+
+// The key of the notations nearly every record holds, without splitting
+// them into groups: a country of one to three letters (not DV), separators
+// or none, then either a two-digit year, separators and the serial, or the
+// year and serial run together ("BE26-1234567", "B-26-1234567",
+// "FR 26-123456", "BE261234567"), at most 12 bytes, blank-trimmed. False
+// for anything else, which readRaw() then reads: this gives the key it
+// gives, or nothing.
+bool commonRingKey(const char *p, size_t n, rings::Key *key)
+{
+    if (n > rings::kFieldWidth)
+        return false;
+    size_t i = 0;
+    while (i < n && kindOf(p[i]) == Kind::Letter)
+        ++i;
+    char out[16];
+    std::memset(out, ' ', sizeof out);
+    size_t at = 0;
+    if (i == 1) {
+        switch (capital(p[0])) {
+        case 'B': out[0] = 'B'; out[1] = 'E'; break;
+        case 'F': out[0] = 'F'; out[1] = 'R'; break;
+        case 'N': out[0] = 'N'; out[1] = 'L'; break;
+        default: return false; // D is DV, the club's own reading
+        }
+        at = 2;
+    } else if (i == 2 || i == 3) {
+        for (size_t k = 0; k < i; ++k)
+            out[k] = capital(p[k]);
+        if (i == 2 && out[0] == 'D' && out[1] == 'V')
+            return false;
+        at = i;
+    } else {
+        return false;
+    }
+    while (i < n && kindOf(p[i]) == Kind::Separator)
+        ++i;
+    const size_t year = i;
+    while (i < n && kindOf(p[i]) == Kind::Digit)
+        ++i;
+    size_t serial = 0;
+    if (i == n) {
+        // Year and serial run together.
+        if (i - year < 2 + 3 || i - year > 2 + 8)
+            return false;
+        serial = year + 2;
+    } else {
+        if (i - year != 2)
+            return false;
+        const size_t afterYear = i;
+        while (i < n && kindOf(p[i]) == Kind::Separator)
+            ++i;
+        if (i == afterYear)
+            return false;
+        serial = i;
+        while (i < n && kindOf(p[i]) == Kind::Digit)
+            ++i;
+        if (i != n || n - serial < 3 || n - serial > 8)
+            return false;
+    }
+    out[at++] = p[year];
+    out[at++] = p[year + 1];
+    size_t first = serial;
+    while (first + 1 < n && p[first] == '0')
+        ++first;
+    const size_t kept = n - first;
+    if (at + std::max<size_t>(kept, 3) > rings::kFieldWidth)
+        return false;
+    for (size_t k = kept; k < 3; ++k)
+        out[at++] = '0';
+    for (size_t k = first; k < n; ++k)
+        out[at++] = p[k];
+    std::memcpy(key->data(), out, key->size());
     return true;
 }
 
@@ -340,24 +458,27 @@ Fitted fitToField(const QString &typed)
 
 Key identity(std::string_view bytes)
 {
-    const QByteArrayView blank = trimBlankBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    const std::string_view trimmed(blank.data(), size_t(blank.size()));
+    const char *s = bytes.data();
+    size_t b = 0;
+    size_t e = bytes.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
     Key key;
-    key.fill(' ');
-    // A ring holds digits: a text without one is free text at once.
-    bool digit = false;
-    for (char c : trimmed) {
-        if (isDigit(c)) {
-            digit = true;
-            break;
-        }
-    }
-    Raw raw;
-    if (digit && readRaw(trimmed, &raw) && identityOf(raw, &key))
+    if (commonRingKey(s + b, e - b, &key))
         return key;
+    Group g[kMostGroups];
+    int n = 0;
+    Raw raw;
+    if (splitTrimmed(s, b, e, g, &n) && readGroups(g, n, &raw) && identityOf(raw, &key))
+        return key;
+    // Free text: folded, blank-filled.
+    key.fill(' ');
     const std::array<char, 256> &fold = cp1252::caseFoldTable();
-    for (size_t i = 0; i < trimmed.size() && i < key.size(); ++i)
-        key[i] = fold[static_cast<unsigned char>(trimmed[i])];
+    const size_t kept = std::min(e - b, key.size());
+    for (size_t i = 0; i < kept; ++i)
+        key[i] = fold[static_cast<unsigned char>(s[b + i])];
     return key;
 }
 
