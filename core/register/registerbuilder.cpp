@@ -120,7 +120,11 @@ bool trimmedRing(const char *field, Bytes12 *out)
 
 // The key of a trimmed ring (ringKey): a free text of ASCII letters and
 // signs is folded here eight bytes at a time, capitals made small.
-std::array<char, 12> ringKeyOf(Bytes12 trimmed)
+// The field's own bytes (field, as read: blank-trimmed on both sides by
+// the identity) are what a ring is read from, rather than the trimmed copy
+// just stored: reading back bytes stored a moment before in other widths
+// stalls the processor on every record.
+std::array<char, 12> ringKeyOf(Bytes12 trimmed, const char *field)
 {
     std::array<char, 12> out;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
@@ -134,9 +138,7 @@ std::array<char, 12> ringKeyOf(Bytes12 trimmed)
         return ((w + (0x80 - '0') * kOnes) & ~(w + (0x80 - '9' - 1) * kOnes) & kHigh) != 0;
     };
     if (((head | tail) & kHigh) != 0 || digits(head) || digits(tail)) {
-        std::array<char, 12> bytes;
-        store12(trimmed, bytes.data());
-        return rings::identity(std::string_view(bytes.data(), bytes.size()));
+        return rings::identity(std::string_view(field, kRingWidth));
     }
     // A byte b of 00-7F is a capital when b + (0x80 - 'A') reaches 0x80
     // and b + (0x80 - 'Z' - 1) does not; its 0x20 bit is then set.
@@ -233,7 +235,7 @@ void scanRecords(FileScan &scan, const char *bytes, qsizetype count, int first, 
             out.record = first + int(from + r);
             store12(ring, out.ring.data());
             if (withKeys) {
-                scan.ringKeys.push_back(ringKeyOf(ring));
+                scan.ringKeys.push_back(ringKeyOf(ring, rec + kRingAt));
                 scan.ringHashes.push_back(FlatKeyMap<12>::hash(scan.ringKeys.back()));
             }
         }
@@ -651,7 +653,7 @@ struct Assembly {
                     keys[i] = scan.ringKeys[from + i];
                     hashes[i] = scan.ringHashes[from + i];
                 } else {
-                    keys[i] = ringKeyOf(load12(records[from + i].ring.data()));
+                    keys[i] = ringKeyOf(load12(records[from + i].ring.data()), records[from + i].ring.data());
                     hashes[i] = FlatKeyMap<12>::hash(keys[i]);
                 }
                 index.prefetch(hashes[i]);
