@@ -754,8 +754,11 @@ struct Assembly {
         // counted, once written straight into the owners' lists), so that
         // no table of the pairs is made.
         const size_t years = size_t(std::max<qsizetype>(1, snap.years.size()));
-        const auto eachFirst = [&](auto &&take) {
-            for (size_t r = 0; r < ringCount; ++r) {
+        // The rings are taken in two halves on two threads when there is a
+        // core for each: each half counts its pairs by key, and writes them
+        // after those of the halves before it under the same key.
+        const auto eachFirst = [&](size_t from, size_t to, auto &&take) {
+            for (size_t r = from; r < to; ++r) {
                 const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
                 const RegisterPlace *e = b + t.rings[r].placeCount;
                 for (const RegisterPlace *p = b; p != e; ++p) {
@@ -764,21 +767,43 @@ struct Assembly {
                 }
             }
         };
+        const size_t parts = usableCores() > 1 && ringCount > 1 ? 2 : 1;
+        const auto inParts = [&](auto &&work) {
+            std::optional<background::Task<void>> other;
+            if (parts > 1)
+                other.emplace(background::start([&] { work(1, ringCount / 2, ringCount); }));
+            work(0, 0, parts > 1 ? ringCount / 2 : ringCount);
+            if (other)
+                other->get();
+        };
         const size_t keys = snap.owners.size() * years;
-        std::vector<int> at(keys + 1, 0);
-        eachFirst([&](size_t key, int) { ++at[key + 1]; });
-        for (size_t k = 0; k < keys; ++k)
-            at[k + 1] += at[k];
-        // at[k] is the start of key k's pairs; each owner's list starts at
-        // its first year's.
+        // Per part, its pairs of each key; then the cursor it writes from.
+        std::vector<std::vector<int>> cursor(parts, std::vector<int>(keys, 0));
+        inParts([&](size_t part, size_t from, size_t to) {
+            std::vector<int> &mine = cursor[part];
+            eachFirst(from, to, [&](size_t key, int) { ++mine[key]; });
+        });
+        // Each owner's list starts at its first year's pairs: the keys'
+        // pairs, part by part, laid out from there.
         std::vector<int> ownerStart(snap.owners.size());
+        int at = 0;
         for (size_t o = 0; o < snap.owners.size(); ++o) {
-            ownerStart[o] = at[o * years];
-            snap.owners[o].rings.assign(size_t(at[(o + 1) * years] - at[o * years]), 0);
+            ownerStart[o] = at;
+            for (size_t k = o * years; k < (o + 1) * years; ++k) {
+                for (size_t part = 0; part < parts; ++part) {
+                    const int n = cursor[part][k];
+                    cursor[part][k] = at;
+                    at += n;
+                }
+            }
+            snap.owners[o].rings.assign(size_t(at - ownerStart[o]), 0);
         }
-        eachFirst([&](size_t key, int ring) {
-            const size_t o = key / years;
-            snap.owners[o].rings[size_t(at[key]++ - ownerStart[o])] = ring;
+        inParts([&](size_t part, size_t from, size_t to) {
+            std::vector<int> &mine = cursor[part];
+            eachFirst(from, to, [&](size_t key, int ring) {
+                const size_t o = key / years;
+                snap.owners[o].rings[size_t(mine[key]++ - ownerStart[o])] = ring;
+            });
         });
         auto table = std::make_shared<RegisterRingTable>();
         table->index = t.index.view();
