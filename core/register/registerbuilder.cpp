@@ -872,7 +872,24 @@ struct Assembly {
             return a.place.record < b.place.record;
         });
         snap.ownPlaces.reserve(places.size() * 2);
+        // The earlier rings met again lie at random in tables far larger
+        // than the caches: each is asked for a few places ahead, and its
+        // earlier places (once its entry is in) a few places after that.
+        constexpr size_t kRingAhead = 24;
+        constexpr size_t kPlacesAhead = 12;
+        const auto earlierAt = [&](size_t k) -> const RegisterRing * {
+            const int r = places[k].ring;
+            return r < earlierCount ? earlier->rings.data() + r : nullptr;
+        };
         for (size_t i = 0; i < places.size();) {
+            if (i + kRingAhead < places.size()) {
+                if (const RegisterRing *ahead = earlierAt(i + kRingAhead))
+                    __builtin_prefetch(ahead);
+            }
+            if (i + kPlacesAhead < places.size()) {
+                if (const RegisterRing *ahead = earlierAt(i + kPlacesAhead))
+                    __builtin_prefetch(earlier->places.data() + ahead->firstPlace);
+            }
             const int r = places[i].ring;
             size_t j = i;
             while (j < places.size() && places[j].ring == r)
