@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -14,17 +15,25 @@ template <std::size_t N>
 class FlatKeyMap;
 
 // A FlatKeyMap read only, over its two arrays wherever they lie: in a map
-// (FlatKeyMap::view) or in a file mapped into memory (the register's cache
+// (FlatKeyMap::view) or in a file read into memory (the register's cache
 // of earlier years). Finding a key reads the same slots as the map would.
+//
+// A slot is 32 bits. With 2^k slots, the key's id takes the low k bits and
+// the high 32 - k bits of its hash's upper half (the tag) lie above it, so
+// that most keys that merely share a slot's neighbourhood are told apart
+// without reading them; kEmpty (all ones) marks a free slot. No key has
+// that value: its id would be 2^k - 1, and there are always fewer keys
+// than slots.
 template <std::size_t N>
 class FlatKeyView {
 public:
     using Key = std::array<char, N>;
 
     FlatKeyView() = default;
-    // slotArray.size() is a power of two (or zero); every id a slot names
-    // is below keyArray.size().
-    FlatKeyView(std::span<const std::uint64_t> slotArray, std::span<const Key> keyArray)
+    // slotArray.size() is a power of two (or zero), larger than
+    // keyArray.size(); every slot but kEmpty names an id below
+    // keyArray.size(), and at least one is kEmpty.
+    FlatKeyView(std::span<const std::uint32_t> slotArray, std::span<const Key> keyArray)
         : m_slots(slotArray), m_keys(keyArray)
     {
     }
@@ -35,15 +44,15 @@ public:
     {
         if (m_slots.empty())
             return -1;
-        const std::size_t mask = m_slots.size() - 1;
-        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        const std::uint32_t mask = idMask(m_slots.size());
+        const std::uint32_t tag = tagOf(h, mask);
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            const std::uint64_t slot = m_slots[i];
+            const std::uint32_t slot = m_slots[i];
             if (slot == kEmpty)
                 return -1;
-            const int id = int(std::uint32_t(slot));
-            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0)
-                return id;
+            // The key itself is read only when the tags agree.
+            if ((slot & ~mask) == tag && std::memcmp(m_keys[slot & mask].data(), key.data(), N) == 0)
+                return int(slot & mask);
         }
     }
 
@@ -52,28 +61,39 @@ public:
     {
         const std::size_t mask = m_slots.size() - 1;
         __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(m_slots.data())
-                                                          + (h & mask) * sizeof(std::uint64_t)));
+                                                          + (h & mask) * sizeof(std::uint32_t)));
     }
     int prefetchKey(std::size_t h) const
     {
         if (m_slots.empty())
             return -1;
-        const std::uint64_t slot = m_slots[h & (m_slots.size() - 1)];
-        if (slot == kEmpty || (slot & kTagMask) != (std::uint64_t(h >> 32) << 32))
+        const std::uint32_t mask = idMask(m_slots.size());
+        const std::uint32_t slot = m_slots[h & mask];
+        if (slot == kEmpty || (slot & ~mask) != tagOf(h, mask))
             return -1;
-        const int id = int(std::uint32_t(slot));
+        const int id = int(slot & mask);
         __builtin_prefetch(m_keys.data() + id);
         return id;
     }
 
-    std::span<const std::uint64_t> slotArray() const { return m_slots; }
+    std::span<const std::uint32_t> slotArray() const { return m_slots; }
     std::span<const Key> keyArray() const { return m_keys; }
 
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
-    static constexpr std::uint64_t kTagMask = ~std::uint64_t(0) << 32;
+    static constexpr std::uint32_t kEmpty = ~std::uint32_t(0);
+    // The most slots a table may have: an id is below the slot count, and
+    // it stays a positive int.
+    static constexpr std::size_t kMaxSlots = std::size_t(1) << 31;
+
+    // For a table of slotCount slots (a power of two, at most kMaxSlots):
+    // the bits of a slot that hold the id, and the tag of a hash.
+    static constexpr std::uint32_t idMask(std::size_t slotCount) { return std::uint32_t(slotCount - 1); }
+    static constexpr std::uint32_t tagOf(std::size_t h, std::uint32_t mask)
+    {
+        return std::uint32_t(std::uint64_t(h) >> 32) & ~mask;
+    }
 
 private:
-    std::span<const std::uint64_t> m_slots;
+    std::span<const std::uint32_t> m_slots;
     std::span<const Key> m_keys;
 };
 
@@ -106,7 +126,7 @@ public:
     // How full the slots may be before they are doubled, in percent (50
     // unless told): a table of millions of keys kept for long is denser,
     // for half the memory, at the price of a few more slots read a lookup
-    // (linear probing reads them side by side, eight a cache line).
+    // (linear probing reads them side by side, sixteen a cache line).
     void setMaxLoadPercent(int percent) { m_maxLoadPercent = std::size_t(std::clamp(percent, 10, 90)); }
 
     // Room for the keys alone, the slots left as they are.
@@ -125,24 +145,23 @@ public:
     {
         if ((m_keys.size() + 1) * 100 > m_slots.size() * m_maxLoadPercent)
             rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
-        const std::size_t mask = m_slots.size() - 1;
-        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        const std::uint32_t mask = View::idMask(m_slots.size());
+        const std::uint32_t tag = View::tagOf(h, mask);
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            const std::uint64_t slot = m_slots[i];
+            const std::uint32_t slot = m_slots[i];
             if (slot == kEmpty) {
-                const int id = int(m_keys.size());
-                m_slots[i] = tag | std::uint32_t(id);
+                const std::uint32_t id = std::uint32_t(m_keys.size());
+                m_slots[i] = tag | id;
                 m_keys.push_back(key);
                 if (added)
                     *added = true;
-                return id;
+                return int(id);
             }
             // The key itself is read only when the tags agree.
-            const int id = int(std::uint32_t(slot));
-            if ((slot & kTagMask) == tag && std::memcmp(m_keys[std::size_t(id)].data(), key.data(), N) == 0) {
+            if ((slot & ~mask) == tag && std::memcmp(m_keys[slot & mask].data(), key.data(), N) == 0) {
                 if (added)
                     *added = false;
-                return id;
+                return int(slot & mask);
             }
         }
     }
@@ -191,33 +210,39 @@ public:
     }
 
 private:
+    using View = FlatKeyView<N>;
+
+    // The slots made anew, slotCount of them (a power of two), every id
+    // and tag written again for that count. More than View::kMaxSlots
+    // (billions of keys) are refused as more memory than there is, rather
+    // than ids and tags overlapping.
     void rehash(std::size_t slotCount)
     {
+        if (slotCount > View::kMaxSlots)
+            throw std::bad_alloc();
         // A table of millions of slots is filled at once: in large pages.
-        LargeVector<std::uint64_t> fresh;
+        LargeVector<std::uint32_t> fresh;
         fresh.reserve(slotCount);
-        adviseLargePages(fresh.data(), qsizetype(slotCount * sizeof(std::uint64_t)));
+        adviseLargePages(fresh.data(), qsizetype(slotCount * sizeof(std::uint32_t)));
         fresh.assign(slotCount, kEmpty);
         m_slots.swap(fresh);
         freeRoom(fresh);
-        const std::size_t mask = slotCount - 1;
+        const std::uint32_t mask = View::idMask(slotCount);
         for (std::size_t id = 0; id < m_keys.size(); ++id) {
             const std::size_t h = hash(m_keys[id]);
             std::size_t i = h & mask;
             while (m_slots[i] != kEmpty)
                 i = (i + 1) & mask;
-            m_slots[i] = (std::uint64_t(h >> 32) << 32) | std::uint32_t(id);
+            m_slots[i] = View::tagOf(h, mask) | std::uint32_t(id);
         }
     }
 
-    static constexpr std::uint64_t kEmpty = FlatKeyView<N>::kEmpty;
-    static constexpr std::uint64_t kTagMask = FlatKeyView<N>::kTagMask;
+    static constexpr std::uint32_t kEmpty = View::kEmpty;
 
     std::size_t m_maxLoadPercent = 50;
     LargeVector<Key> m_keys;
-    // Per slot: the key's id in the low 32 bits, the high 32 bits of its
-    // hash above them; kEmpty for none.
-    LargeVector<std::uint64_t> m_slots;
+    // Per slot: a key's id and its tag (FlatKeyView), or kEmpty.
+    LargeVector<std::uint32_t> m_slots;
 };
 
 // The same map for fewer, longer keys read at random far more often than
@@ -264,7 +289,9 @@ public:
 
 private:
     struct alignas(64) Slot {
-        std::uint64_t tagAndId; // as in FlatKeyMap
+        // The key's id in the low 32 bits, the high 32 bits of its hash
+        // above them; kEmpty for none.
+        std::uint64_t tagAndId;
         Key key;
     };
     static_assert(sizeof(Slot) == 64, "a slot fills one cache line");

@@ -16,13 +16,14 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <type_traits>
 
 namespace {
 
 // Raised whenever what is written changes, so that a file of another
 // version is never taken for this one's.
-constexpr std::uint32_t kFormat = 4; // 3: rings keyed by their identity; 4: places of 12 bytes
+constexpr std::uint32_t kFormat = 5; // 3: rings keyed by their identity; 4: places of 12 bytes; 5: 32-bit slots
 constexpr char kMagic[16] = {'M', 'E', 'R', 'V', 'A', 'N', 'D', 'E', 'S', ' ', 'r', 'e', 'g', 'i', 's', '\n'};
 constexpr std::uint32_t kByteOrder = 0x01020304u;
 constexpr std::size_t kAlign = 64;
@@ -384,6 +385,33 @@ QString folderKey(const QString &dataFolder)
 
 constexpr int kUnusedDays = 60;
 
+// The rings' index as a FlatKeyView takes it: a power of two of slots, more
+// than its keys (none for none), a table of 32-bit slots can hold.
+bool indexShaped(std::size_t slotCount, std::size_t keys)
+{
+    if ((slotCount & (slotCount - 1)) != 0 || slotCount > FlatKeyView<12>::kMaxSlots)
+        return false;
+    return slotCount == 0 ? keys == 0 : keys < slotCount;
+}
+
+// Every slot free or naming one of the keys, as many named as there are
+// keys: a lookup never reads past the keys, and ends at a free slot. (The
+// tags are not checked: a wrong one only hides its key.) Of an index
+// indexShaped() took; millions of slots read in a few milliseconds.
+bool indexSound(std::span<const std::uint32_t> slotCells, std::size_t keys)
+{
+    const std::uint32_t mask = FlatKeyView<12>::idMask(slotCells.size());
+    const std::uint32_t keyCount = std::uint32_t(keys);
+    std::uint32_t named = 0;
+    std::uint32_t outside = 0;
+    for (const std::uint32_t slot : slotCells) {
+        const std::uint32_t used = slot != FlatKeyView<12>::kEmpty;
+        named += used;
+        outside |= used & std::uint32_t((slot & mask) >= keyCount);
+    }
+    return outside == 0 && named == keyCount;
+}
+
 std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByteArray &stamps);
 
 } // namespace
@@ -578,7 +606,7 @@ std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByte
 
     const std::size_t ringIds = count(OwnerRings, sizeof(std::int32_t));
     const std::size_t fields = count(Fields, sizeof(EarlierYears::Field));
-    const std::size_t slotCount = count(IndexSlots, sizeof(std::uint64_t));
+    const std::size_t slotCount = count(IndexSlots, sizeof(std::uint32_t));
     const std::size_t keys = count(IndexKeys, sizeof(FlatKeyView<12>::Key));
     const std::size_t rings = count(Rings, sizeof(RegisterRing));
     const std::size_t places = count(Places, sizeof(RegisterPlace));
@@ -586,22 +614,23 @@ std::shared_ptr<const EarlierYears> loadOrThrow(const QString &path, const QByte
         if (n == std::size_t(-1))
             return nullptr;
     }
-    if (keys != rings || (slotCount & (slotCount - 1)) != 0 || slotCount < rings)
+    if (keys != rings || !indexShaped(slotCount, keys))
         return nullptr;
+    const std::span<const std::uint32_t> slotCells{reinterpret_cast<const std::uint32_t *>(section(IndexSlots)),
+                                               slotCount};
 
     auto earlier = std::make_shared<EarlierYears>();
     if (!readMeta(section(Meta), entries[Meta].size, reinterpret_cast<const std::int32_t *>(section(OwnerRings)),
                   ringIds, rings, earlier.get())
-        || earlier->fieldOwner.size() != fields)
+        || earlier->fieldOwner.size() != fields || !indexSound(slotCells, keys))
         return nullptr;
     if (!tablesSound.get())
         return nullptr;
     const auto *fieldData = reinterpret_cast<const EarlierYears::Field *>(section(Fields));
     earlier->fields.assign(fieldData, fieldData + fields);
     auto table = std::make_shared<RegisterRingTable>();
-    table->index = FlatKeyView<12>(
-        {reinterpret_cast<const std::uint64_t *>(section(IndexSlots)), slotCount},
-        {reinterpret_cast<const FlatKeyView<12>::Key *>(section(IndexKeys)), keys});
+    table->index =
+        FlatKeyView<12>(slotCells, {reinterpret_cast<const FlatKeyView<12>::Key *>(section(IndexKeys)), keys});
     table->rings = {reinterpret_cast<const RegisterRing *>(section(Rings)), rings};
     table->places = {reinterpret_cast<const RegisterPlace *>(section(Places)), places};
     table->storage = std::move(stored);

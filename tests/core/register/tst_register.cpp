@@ -12,6 +12,7 @@
 #include "core/register/nearspelling.h"
 #include "core/register/ownerkey.h"
 #include "core/register/registerbuilder.h"
+#include "core/register/registercache.h"
 #include "core/register/registeroverlay.h"
 #include "core/register/registertypinghelp.h"
 #include "core/rows/gridmodel.h"
@@ -24,6 +25,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -129,6 +132,8 @@ private slots:
     void refreshedAsBuiltAnew();
     void earlierYearsFromTheCache_data();
     void earlierYearsFromTheCache();
+    void cacheIndexChecked_data();
+    void cacheIndexChecked();
     void cachesKeptAndCleared();
     void cacheNotWrittenKeepsTheEarlierOne();
     void cacheChangedWhileInUse_data();
@@ -534,6 +539,89 @@ void TstRegister::earlierYearsFromTheCache()
     QCOMPARE(wholeRegister(*fromCache), wholeRegister(*anew.build("2026", y2026)));
     QCOMPARE(fromCache->ownerOf("Ancien Paul", "Huy") >= 0, change == "earlier file");
     QCOMPARE(QDir(cache.path()).entryList(QDir::Files).size(), 1);
+}
+
+// The rings' index as the cache holds it, checked as it is taken: every
+// slot free or naming a ring, some slot free, a power of two of them. A
+// slot naming a ring past the table would be read out of it; a table
+// without a free slot never ends a search for a ring it lacks.
+void TstRegister::cacheIndexChecked_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("as made") << QString() << true;
+    QTest::newRow("a slot names the ring after the last") << "past" << false;
+    QTest::newRow("a slot names the largest id it can hold") << "largest" << false;
+    QTest::newRow("no slot free") << "full" << false;
+    QTest::newRow("a slot more than a power of two") << "odd" << false;
+    QTest::newRow("a slot for every ring, none free") << "tight" << false;
+}
+
+void TstRegister::cacheIndexChecked()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, taken);
+    constexpr int kRings = 32;
+    FlatKeyMap<12> index;
+    std::vector<RegisterRing> rings(kRings);
+    std::vector<RegisterPlace> places(kRings);
+    const auto keyOf = [](int i, char side) {
+        FlatKeyMap<12>::Key key;
+        key.fill(' ');
+        std::snprintf(key.data(), key.size(), "BE-2025-%03d", i);
+        key[11] = side;
+        return key;
+    };
+    for (int i = 0; i < kRings; ++i) {
+        QCOMPARE(index.insert(keyOf(i, 'a')), i);
+        rings[size_t(i)].text = keyOf(i, 'a');
+        rings[size_t(i)].firstPlace = i;
+        rings[size_t(i)].placeCount = 1;
+        places[size_t(i)] = RegisterPlace{-1, 0, std::int8_t(i % categories::kCount), i + 1};
+    }
+    std::vector<std::uint32_t> slotCells(index.view().slotArray().begin(), index.view().slotArray().end());
+    const std::uint32_t mask = std::uint32_t(slotCells.size() - 1);
+    const auto used = std::find_if(slotCells.begin(), slotCells.end(),
+                                   [](std::uint32_t s) { return s != FlatKeyView<12>::kEmpty; });
+    if (change == "past") {
+        *used = (*used & ~mask) | std::uint32_t(kRings);
+    } else if (change == "largest") {
+        *used = mask;
+    } else if (change == "full") {
+        for (std::uint32_t &s : slotCells) {
+            if (s == FlatKeyView<12>::kEmpty)
+                s = *used;
+        }
+    } else if (change == "odd") {
+        slotCells.push_back(FlatKeyView<12>::kEmpty);
+    } else if (change == "tight") {
+        slotCells.resize(kRings);
+        for (std::uint32_t i = 0; i < kRings; ++i)
+            slotCells[i] = i;
+    }
+
+    auto table = std::make_shared<RegisterRingTable>();
+    table->index = FlatKeyView<12>(slotCells, index.view().keyArray());
+    table->rings = rings;
+    table->places = places;
+    EarlierYears earlier;
+    earlier.years = QStringList{"2025"};
+    earlier.rings = table;
+    QTemporaryDir cache;
+    const QByteArray stamps("2025/fpigeons0 1 2");
+    const QString path = registercache::path(cache.path(), m_dir.path(), earlier.years, stamps);
+    QVERIFY(registercache::save(path, stamps, earlier));
+    const std::shared_ptr<const EarlierYears> loaded = registercache::load(path, stamps);
+    QCOMPARE(bool(loaded), taken);
+    if (!loaded)
+        return;
+    const FlatKeyView<12> &kept = loaded->rings->index;
+    QCOMPARE(kept.slotArray().size(), slotCells.size());
+    for (int i = 0; i < kRings; ++i) {
+        QCOMPARE(kept.find(keyOf(i, 'a')), i);
+        QCOMPARE(kept.find(keyOf(i, 'b')), -1);
+    }
+    QCOMPARE(loaded->rings->rings.size(), std::size_t(kRings));
 }
 
 // The disk full under a new cache: it is not taken as made, the earlier
