@@ -54,7 +54,10 @@ if [ "$quick" = 1 ]; then
   peak_register
   echo
   echo "The register of a year beside twenty earlier years, at a start and at the first one:"
-  "$build/bench/mervandes_bench_register" --benchmark_repetitions=1 --benchmark_filter='^(register_(build|start)|keystroke_completion)'
+  # Three of each, the median read: the first build in a process also takes
+  # the system's first writing of its memory (on a virtual machine, where
+  # the guest's memory is made ready lazily, up to twice the build itself).
+  "$build/bench/mervandes_bench_register" --benchmark_repetitions=3 --benchmark_filter='^(register_(build|start)|keystroke_completion)'
   exit 0
 fi
 

@@ -275,6 +275,22 @@ public:
         }
     }
 
+    // The id of key (its hash h), or -1.
+    int findHashed(const Key &key, std::size_t h) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.tagAndId == kEmpty)
+                return -1;
+            if ((slot.tagAndId & kTagMask) == tag && std::memcmp(slot.key.data(), key.data(), N) == 0)
+                return int(std::uint32_t(slot.tagAndId));
+        }
+    }
+
     void prefetch(std::size_t h) const
     {
         const std::size_t mask = m_slots.size() - 1;

@@ -514,7 +514,8 @@ struct Assembly {
             a.snap.owners.push_back(RegisterOwner::over(o));
         a.snap.earlierOwners = base.years;
         a.ownerIds = base.ownerIds;
-        a.fields = base.fields;
+        a.earlierFields = &base.fields;
+        a.earlierFieldCount = int(base.fields.size());
         a.fieldOwner = e.fieldOwner;
         a.fieldStats = e.fieldStats;
         a.earlier = e.rings;
@@ -547,14 +548,33 @@ struct Assembly {
     // The owner fields met so far, as stored (name and locality side by
     // side), and their owner and spelling: most fields recur in every
     // file, and are decoded and folded once.
+    // A build of the working year looks its fields up among the earlier
+    // years' (earlierFields, read only, not copied: ids from 0) and keeps
+    // those new to them in fields (ids from earlierFieldCount).
     InlineKeyMap<kOwnerWidth> fields;
+    const InlineKeyMap<kOwnerWidth> *earlierFields = nullptr;
+    int earlierFieldCount = 0;
     std::vector<std::pair<int, int>> fieldOwner; // owner (-1: none), spelling
+
+    int fieldOf(const InlineKeyMap<kOwnerWidth>::Key &key, std::size_t h)
+    {
+        if (earlierFields) {
+            const int known = earlierFields->findHashed(key, h);
+            if (known >= 0)
+                return known;
+        }
+        return earlierFieldCount + fields.insertHashed(key, h);
+    }
+    const InlineKeyMap<kOwnerWidth>::Key &fieldKey(int id) const
+    {
+        return id < earlierFieldCount ? earlierFields->key(id) : fields.key(id - earlierFieldCount);
+    }
 
     std::pair<int, int> ownerOfField(int fieldId)
     {
         if (fieldId < int(fieldOwner.size()))
             return fieldOwner[size_t(fieldId)];
-        const auto &bytes = fields.key(fieldId);
+        const auto &bytes = fieldKey(fieldId);
         const QString name = trimBlanks(cp1252::decode(bytes.data(), kFields[Column::Nom].width));
         const QString locality = trimBlanks(cp1252::decode(bytes.data() + kFields[Column::Nom].width,
                                                            kFields[Column::Localite].width));
@@ -589,10 +609,10 @@ struct Assembly {
     }
 
     // The entries of each owner field: counted here, where the table stays
-    // small, and handed to the owners and spellings by finish().
+    // small, and handed to the owners and spellings by finish() (the
+    // working year's per category go to them as they are counted).
     using FieldStats = EarlierYears::FieldStats;
     std::vector<FieldStats> fieldStats;
-    std::vector<std::array<int, categories::kCount>> fieldThisYear; // the working year's
 
     // The owner fields of a scan: their owners (-1: none) into *ownerOf,
     // by spelling, and their entries counted.
@@ -607,10 +627,10 @@ struct Assembly {
             if (s % kBatch == 0) {
                 const int end = std::min(spellings, s + kBatch);
                 for (int t = s; t < end; ++t)
-                    fields.prefetch(scan.spellingHashes[size_t(t)]);
+                    (earlierFields ? *earlierFields : fields).prefetch(scan.spellingHashes[size_t(t)]);
             }
-            const int field = fields.insertHashed(scan.spellings.key(s), scan.spellingHashes[size_t(s)]);
-            const int id = ownerOfField(field).first;
+            const int field = fieldOf(scan.spellings.key(s), scan.spellingHashes[size_t(s)]);
+            const auto [id, spelling] = ownerOfField(field);
             if (id < 0)
                 continue;
             (*ownerOf)[size_t(s)] = id;
@@ -621,9 +641,10 @@ struct Assembly {
             stats.count += count;
             stats.lastYear = std::max(stats.lastYear, year);
             if (thisYear) {
-                if (field >= int(fieldThisYear.size()))
-                    fieldThisYear.resize(size_t(field) + 1);
-                fieldThisYear[size_t(field)][size_t(category)] += count;
+                RegisterOwner &o = snap.owners[size_t(id)];
+                o.entriesThisYear += count;
+                o.perCategory[size_t(category)] += count;
+                o.spellings[size_t(spelling)].perCategory[size_t(category)] += count;
             }
         }
     }
@@ -829,14 +850,6 @@ struct Assembly {
             sp.lastYear = std::max(sp.lastYear, stats.lastYear);
             o.entries += stats.count;
             o.lastYear = std::max(o.lastYear, stats.lastYear);
-            if (f < fieldThisYear.size()) {
-                for (int c = 0; c < categories::kCount; ++c) {
-                    const int n = fieldThisYear[f][size_t(c)];
-                    o.entriesThisYear += n;
-                    o.perCategory[size_t(c)] += n;
-                    sp.perCategory[size_t(c)] += n;
-                }
-            }
         }
         // A stable sort of a few spellings each: by insertion, as a
         // library sort would ask for memory for every owner.
@@ -1128,6 +1141,13 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
         spellings += scan->spellings.size();
     Assembly assembly = Assembly::startFrom(*d->base, spellings);
     assembly.places.reserve(size_t(bytes / FICHE::kSize));
+    // Room for a new ring per record with a ring at most (untouched room
+    // costs nothing), so that the new rings are not moved as they come.
+    size_t ringRecords = 0;
+    for (const ScanPtr &scan : d->scans)
+        ringRecords += scan->records.size();
+    assembly.snap.newRings.reserve(ringRecords);
+    assembly.snap.newRingIndex.reserve(ringRecords);
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
     for (int c = 0; c < categories::kCount; ++c) {
