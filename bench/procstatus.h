@@ -18,3 +18,11 @@ inline long procStatusKiB(const char *field)
     }
     return -1;
 }
+
+// Starts the peak ("VmHWM:") again from the memory resident now (Linux:
+// clear_refs 5); false where it cannot be.
+inline bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}

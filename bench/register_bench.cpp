@@ -475,6 +475,11 @@ int main(int argc, char **argv)
             qFatal("cannot write into %s", qPrintable(g_parent));
     }
     readOpenRows();
+    // Writing the years is the benchmark's own doing, not the build's: the
+    // memory it freed given back and the peak started again from here, so
+    // that the build's peak is the one printed.
+    platform::returnFreedMemory();
+    resetPeak();
     const long before = peakKilobytes();
     QTemporaryDir cache;
     if (!cache.isValid())
