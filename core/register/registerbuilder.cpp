@@ -1165,8 +1165,7 @@ bool RegisterBuilder::saveCache()
     if (!d->unsaved || !d->base)
         return false;
     d->unsaved = false;
-    const bool ok = registercache::save(d->cachePath, d->cacheStamps, *d->base->years);
-    return ok;
+    return registercache::save(d->cachePath, d->cacheStamps, *d->base->years);
 }
 
 bool RegisterBuilder::earlierFromCache() const

@@ -108,7 +108,7 @@ RegisterOwner RegisterOwner::over(const RegisterOwner &earlier)
     o.entriesThisYear = earlier.entriesThisYear;
     o.perCategory = earlier.perCategory;
     o.lastYear = earlier.lastYear;
-    o.sharedRings = earlier.sharedRings.empty() ? std::span<const int>(earlier.rings) : earlier.sharedRings;
+    o.sharedRings = earlier.rings; // the earlier years' owners hold all theirs
     return o;
 }
 

@@ -72,15 +72,22 @@ bool splitTrimmed(const char *s, size_t b, size_t e, Group *groups, int *count)
     return true;
 }
 
+// The bounds [*b, *e) of s without the blanks around it.
+void trimmedBounds(std::string_view s, size_t *b, size_t *e)
+{
+    *b = 0;
+    *e = s.size();
+    while (*b < *e && s[*b] == ' ')
+        ++*b;
+    while (*e > *b && s[*e - 1] == ' ')
+        --*e;
+}
+
 // The same over a text that may have blanks around.
 bool splitGroups(std::string_view s, Group *groups, int *count)
 {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
+    size_t b, e;
+    trimmedBounds(s, &b, &e);
     return splitTrimmed(s.data(), b, e, groups, count);
 }
 
@@ -459,12 +466,8 @@ Fitted fitToField(const QString &typed)
 Key identity(std::string_view bytes)
 {
     const char *s = bytes.data();
-    size_t b = 0;
-    size_t e = bytes.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
+    size_t b, e;
+    trimmedBounds(bytes, &b, &e);
     Key key;
     if (commonRingKey(s + b, e - b, &key))
         return key;
