@@ -719,11 +719,49 @@ struct Assembly {
             earlierRuns.push_back(EarlierRun{earlierPlaces.size(), std::int16_t(year), std::int8_t(category)});
     }
 
-    void add(const FileScan &scan, int year, int category, bool thisYear)
+    // The working year's scans, category by category: their owners on
+    // another thread when there is a core for it, each file's rings here
+    // as soon as its owners are known.
+    void addYear(const std::array<ScanPtr, categories::kCount> &scans, int year)
     {
-        std::vector<int> ownerOf;
-        addOwners(scan, year, category, thisYear, &ownerOf);
-        addRings(scan, ownerOf, year, category, thisYear);
+        std::array<std::vector<int>, categories::kCount> ownerOf;
+        if (usableCores() == 1) {
+            for (int c = 0; c < categories::kCount; ++c) {
+                addOwners(*scans[size_t(c)], year, c, true, &ownerOf[size_t(c)]);
+                addRings(*scans[size_t(c)], ownerOf[size_t(c)], year, c, true);
+            }
+            return;
+        }
+        std::mutex mutex;
+        std::condition_variable ready;
+        int owned = 0;       // categories whose owners are known
+        bool failed = false; // the owners' thread stopped on an exception
+        background::Lending lending; // this thread waits on the other
+        background::Task<void> owners = background::start([&] {
+            try {
+                for (int c = 0; c < categories::kCount; ++c) {
+                    addOwners(*scans[size_t(c)], year, c, true, &ownerOf[size_t(c)]);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    owned = c + 1;
+                    ready.notify_one();
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failed = true;
+                ready.notify_one();
+                throw;
+            }
+        });
+        for (int c = 0; c < categories::kCount; ++c) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [&] { return owned > c || failed; });
+                if (owned <= c)
+                    break; // owners.get() gives the exception
+            }
+            addRings(*scans[size_t(c)], ownerOf[size_t(c)], year, c, true);
+        }
+        owners.get();
     }
 
     // Once the earlier years are read: their places sorted by ring into
@@ -750,21 +788,38 @@ struct Assembly {
         const size_t placeCount = earlierPlaces.size();
         reserveLarge(t.places, placeCount);
         t.places.resize(placeCount);
-        constexpr size_t kCursorAhead = 16;
-        constexpr size_t kPlaceAhead = 8;
-        std::size_t from = 0;
-        for (const EarlierRun &run : earlierRuns) {
-            for (std::size_t i = from; i < run.end; ++i) {
-                if (i + kCursorAhead < placeCount)
-                    __builtin_prefetch(start.data() + earlierPlaces[i + kCursorAhead].ring, 1);
-                if (i + kPlaceAhead < placeCount)
-                    __builtin_prefetch(t.places.data() + start[size_t(earlierPlaces[i + kPlaceAhead].ring)], 1);
-                const EarlierPlace &p = earlierPlaces[i];
-                t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.owner, run.year, run.category,
-                                                                          p.record};
+        // The rings are taken in two halves on two threads when there is a
+        // core for each (inParts(work): work(part, first ring, end)): each
+        // half reads every place and writes those of its own rings.
+        const size_t parts = usableCores() > 1 && ringCount > 1 ? 2 : 1;
+        const auto inParts = [&](auto &&work) {
+            std::optional<background::Task<void>> other;
+            if (parts > 1)
+                other.emplace(background::start([&] { work(1, ringCount / 2, ringCount); }));
+            work(0, 0, parts > 1 ? ringCount / 2 : ringCount);
+            if (other)
+                other->get();
+        };
+        inParts([&](size_t, size_t lo, size_t hi) {
+            constexpr size_t kCursorAhead = 16;
+            constexpr size_t kPlaceAhead = 8;
+            const auto mine = [&](int ring) { return size_t(ring) - lo < hi - lo; };
+            std::size_t from = 0;
+            for (const EarlierRun &run : earlierRuns) {
+                for (std::size_t i = from; i < run.end; ++i) {
+                    if (i + kCursorAhead < placeCount)
+                        __builtin_prefetch(start.data() + earlierPlaces[i + kCursorAhead].ring, 1);
+                    if (i + kPlaceAhead < placeCount && mine(earlierPlaces[i + kPlaceAhead].ring))
+                        __builtin_prefetch(t.places.data() + start[size_t(earlierPlaces[i + kPlaceAhead].ring)], 1);
+                    const EarlierPlace &p = earlierPlaces[i];
+                    if (!mine(p.ring))
+                        continue;
+                    t.places[size_t(start[size_t(p.ring)]++)] = RegisterPlace{p.owner, run.year, run.category,
+                                                                              p.record};
+                }
+                from = run.end;
             }
-            from = run.end;
-        }
+        });
         freeRoom(start);
         freeRoom(earlierPlaces);
         freeRoom(earlierRuns);
@@ -775,9 +830,8 @@ struct Assembly {
         // counted, once written straight into the owners' lists), so that
         // no table of the pairs is made.
         const size_t years = size_t(std::max<qsizetype>(1, snap.years.size()));
-        // The rings are taken in two halves on two threads when there is a
-        // core for each: each half counts its pairs by key, and writes them
-        // after those of the halves before it under the same key.
+        // Again in two halves: each half counts its pairs by key, and
+        // writes them after those of the half before it under the same key.
         const auto eachFirst = [&](size_t from, size_t to, auto &&take) {
             for (size_t r = from; r < to; ++r) {
                 const RegisterPlace *b = t.places.data() + t.rings[r].firstPlace;
@@ -787,15 +841,6 @@ struct Assembly {
                         take(size_t(p->owner) * years + size_t(p->year), int(r));
                 }
             }
-        };
-        const size_t parts = usableCores() > 1 && ringCount > 1 ? 2 : 1;
-        const auto inParts = [&](auto &&work) {
-            std::optional<background::Task<void>> other;
-            if (parts > 1)
-                other.emplace(background::start([&] { work(1, ringCount / 2, ringCount); }));
-            work(0, 0, parts > 1 ? ringCount / 2 : ringCount);
-            if (other)
-                other->get();
         };
         const size_t keys = snap.owners.size() * years;
         // Per part, its pairs of each key; then the cursor it writes from.
@@ -1150,9 +1195,9 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     assembly.snap.newRingIndex.reserve(ringRecords);
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
+    assembly.addYear(d->scans, thisYear);
     for (int c = 0; c < categories::kCount; ++c) {
         const ScanPtr &scan = d->scans[size_t(c)];
-        assembly.add(*scan, thisYear, c, true);
         // The scan's own list, kept with it: not copied.
         assembly.snap.cards[size_t(c)] = std::shared_ptr<const RegisterSnapshot::CardList>(scan, &scan->cards);
     }
