@@ -19,8 +19,9 @@ inline void copyProgram(const QString &built, const QString &program)
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-// What a run said: its exit code (-1 when it did not end by itself in a
-// minute), the lines of its standard output and its standard error.
+// What a run said: its exit code (-1 when it did not end by itself in the
+// time given), the lines of its standard output and its standard error (or,
+// when it did not end by itself, why).
 struct CommandRun {
     int code = -1;
     QStringList out; // lines of standard output
@@ -29,9 +30,9 @@ struct CommandRun {
 
 // Runs program with args, without a display, in the C.UTF-8 locale; the
 // person's data folder is dataHome and, when given, the cache folder
-// cacheHome.
+// cacheHome. A run still going after timeoutMs is killed.
 inline CommandRun runCommand(const QString &program, const QStringList &args, const QString &dataHome,
-                             const QString &cacheHome = QString())
+                             const QString &cacheHome = QString(), int timeoutMs = 60000)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -44,8 +45,17 @@ inline CommandRun runCommand(const QString &program, const QStringList &args, co
     p.setProcessEnvironment(env);
     p.start(program, args);
     CommandRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+    if (!p.waitForFinished(timeoutMs)) {
+        r.err = p.state() == QProcess::NotRunning ? p.errorString()
+                                                  : QStringLiteral("still running after %1 s").arg(timeoutMs / 1000);
+        p.kill();
+        p.waitForFinished();
         return r;
+    }
+    if (p.exitStatus() != QProcess::NormalExit) {
+        r.err = QStringLiteral("ended by a signal: ") + QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
     r.code = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     r.err = QString::fromUtf8(p.readAllStandardError());

@@ -23,6 +23,7 @@
 #include "core/data/categorylock.h"
 #include "core/palmares/palmares.h"
 #include "entryfixture.h"
+#include "filebytes.h"
 #include "testpath.h"
 
 #include <QDir>
@@ -77,12 +78,6 @@ bool setOwner(const QString &path, unsigned uid, unsigned gid, unsigned mode)
 {
     const QByteArray name = QFile::encodeName(path);
     return ::chown(name.constData(), uid_t(uid), gid_t(gid)) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 // What one run of the helper did.

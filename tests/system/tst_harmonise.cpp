@@ -15,8 +15,8 @@
 #include "core/register/registerbuilder.h"
 #include "core/register/spellinggroups.h"
 #include "filebytes.h"
+#include "lockhelper.h"
 #include "registerfixture.h"
-#include "testpath.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -85,10 +85,9 @@ void TstHarmonise::oneCategoryHeldElsewhere()
     const Harmonisation h(groups.front(), u("Lefèvre Jean"), u("Liège"));
 
     // Another program holds category 6.
-    auto helper = std::make_unique<QProcess>();
-    helper->start(testPath(LOCK_HELPER), {path6});
-    QVERIFY(helper->waitForReadyRead(10000));
-    QCOMPARE(helper->readLine().trimmed(), QByteArray("locked"));
+    QByteArray said;
+    const auto helper = startLockHelper(path6, &said);
+    QCOMPARE(said, QByteArray("locked"));
 
     const HarmoniseResult result = harmonise(year, h);
     QCOMPARE(result.skipped.size(), 1);
@@ -196,10 +195,9 @@ void TstHarmonise::openCategoryRewrittenInItsRows()
     QCOMPARE(yearharmonise::openIndex(&open, year), 0);
     open.setCells(6, {{Column::Numero, "6"}, {Column::Nom, u("Jean Lefèvre")}, {Column::Localite, u("Liège")}});
     const QStringList typed = cellsOf(open);
-    auto helper = std::make_unique<QProcess>();
-    helper->start(testPath(LOCK_HELPER), {path6});
-    QVERIFY(helper->waitForReadyRead(10000));
-    QCOMPARE(helper->readLine().trimmed(), QByteArray("locked"));
+    QByteArray said;
+    const auto helper = startLockHelper(path6, &said);
+    QCOMPARE(said, QByteArray("locked"));
 
     QSignalSpy changes(&open, &Category::rowsChanged);
     const HarmoniseResult result = yearharmonise::apply(year, h, &open);

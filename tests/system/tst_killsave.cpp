@@ -7,6 +7,7 @@
 // save does not trip over. The copy of the old content kept in "sauvegardes"
 // is whole too, and a save killed half-way keeps at most one.
 
+#include "filebytes.h"
 #include "testpath.h"
 
 #include <QDir>
@@ -149,13 +150,8 @@ QByteArray makeCategory(int count)
     return file;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
+// The file made anew with the bytes (not written over in place).
+bool writeAnew(const QString &path, const QByteArray &bytes)
 {
     QFile::remove(path);
     QFile f(path);
@@ -176,7 +172,7 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("fpigeons0");
     const QByteArray old = makeCategory(200000); // 16 MB
-    QVERIFY(writeAll(path, old));
+    QVERIFY(writeAnew(path, old));
 
     // One save to its end: the new content and how long the save takes.
     Run full;
@@ -184,7 +180,7 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
     QVERIFY2(runHelper(dir.path(), "go", -1, &full, &error), qPrintable(error));
     QCOMPARE(full.exitCode, 0);
     QVERIFY(full.store >= 0 && full.stored >= full.store && full.done >= full.stored);
-    const QByteArray fresh = readAll(path);
+    const QByteArray fresh = contentsOf(path);
     QCOMPARE(fresh.size(), old.size());
     QVERIFY(fresh != old);
     const QString backups = dir.filePath("sauvegardes");
@@ -192,7 +188,7 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
         return QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
     QCOMPARE(backupNames().size(), 1);
-    QVERIFY(readAll(QDir(backups).filePath(backupNames()[0])) == old);
+    QVERIFY(contentsOf(QDir(backups).filePath(backupNames()[0])) == old);
     QStringList backupsSeen = backupNames();
     qInfo("one whole save: %.1f ms (store %.1f ms to %.1f ms)", full.done / 1000.0,
           full.store / 1000.0, full.stored / 1000.0);
@@ -215,11 +211,11 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
     int oldContent = 0, newContent = 0, corrupted = 0, badLeftovers = 0, backupsKept = 0;
     QStringList left;
     for (const Moment &moment : moments) {
-        QVERIFY(writeAll(path, old));
+        QVERIFY(writeAnew(path, old));
         Run run;
         QVERIFY2(runHelper(dir.path(), moment.anchor, moment.after, &run, &error), qPrintable(error));
         ++trials;
-        const QByteArray now = readAll(path);
+        const QByteArray now = contentsOf(path);
         const bool isOld = now == old;
         const bool isNew = now == fresh;
         oldContent += isOld;
@@ -254,7 +250,7 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
                 || left.contains(name))
                 continue;
             left << name;
-            const bool whole = readAll(dir.filePath(name)) == fresh;
+            const bool whole = contentsOf(dir.filePath(name)) == fresh;
             badLeftovers += !whole;
             qWarning("trial %d (kill %lld us after \"%s\") left %s, %s", trials, moment.after,
                      moment.anchor.constData(), qPrintable(name),
@@ -271,17 +267,17 @@ void TstKillSave::killedSaveLeavesOldOrNewFile()
         backupsKept += int(made.size());
         QVERIFY2(made.size() <= 1, qPrintable(made.join(", ")));
         for (const QString &name : made)
-            QVERIFY2(readAll(QDir(backups).filePath(name)) == old, qPrintable(name + " is not the old content"));
+            QVERIFY2(contentsOf(QDir(backups).filePath(name)) == old, qPrintable(name + " is not the old content"));
         if (isNew)
             QCOMPARE(made.size(), 1);
     }
 
     // Whatever the kills left, the next save goes through.
-    QVERIFY(writeAll(path, old));
+    QVERIFY(writeAnew(path, old));
     Run last;
     QVERIFY2(runHelper(dir.path(), "go", -1, &last, &error), qPrintable(error));
     QCOMPARE(last.exitCode, 0);
-    QVERIFY(readAll(path) == fresh);
+    QVERIFY(contentsOf(path) == fresh);
 
     qInfo("kill test: %d trials (%d killed before the store, %d during it, %d after it); "
           "old content %d, new content %d, corrupted %d; temporary files left %d (%d not a whole "

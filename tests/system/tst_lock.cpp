@@ -6,6 +6,7 @@
 
 #include "core/data/categorylock.h"
 #include "filebytes.h"
+#include "lockhelper.h"
 #include "testpath.h"
 
 #include <QCoreApplication>
@@ -20,21 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Starts lock_helper on path; returns its first line ("locked", "refused
-// ...") in *said.
-std::unique_ptr<QProcess> startHelper(const QString &path, QByteArray *said = nullptr,
-                                      const QStringList &more = {})
-{
-    auto p = std::make_unique<QProcess>();
-    p->start(testPath(LOCK_HELPER), QStringList{path} + more);
-    if (said) {
-        while (!p->canReadLine() && p->waitForReadyRead(10000)) {
-        }
-        *said = p->readLine().trimmed();
-    }
-    return p;
-}
 
 qint64 myPid()
 {
@@ -93,7 +79,7 @@ void TstLock::heldByAnotherProgramThenKilled()
     const QString path = dir.filePath("fpigeons6");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     QByteArray said;
-    auto helper = startHelper(path, &said);
+    auto helper = startLockHelper(path, &said);
     QCOMPARE(said, QByteArray("locked"));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QVERIFY(QFile::exists(dir.filePath("fpigeons6.verrou")));
@@ -122,7 +108,7 @@ void TstLock::heldByAnotherProgramThenKilled()
     QCOMPARE(CategoryLock::parse(readAll(dir.filePath("fpigeons6.verrou"))).pid, qint64(myPid()));
 
     // And the other way round: held here, refused to a second program.
-    auto second = startHelper(path, &said);
+    auto second = startLockHelper(path, &said);
     QVERIFY2(said.startsWith("refused La catégorie est déjà ouverte par"), said.constData());
     // It may have ended while its answer was read.
     QVERIFY(second->state() == QProcess::NotRunning || second->waitForFinished());
@@ -239,7 +225,7 @@ void TstLock::oneOfManyTakersWins()
         const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 300);
         std::vector<std::unique_ptr<QProcess>> takers;
         for (int i = 0; i < 4; ++i)
-            takers.push_back(startHelper(path, nullptr, {"--at", at}));
+            takers.push_back(startLockHelper(path, nullptr, {"--at", at}));
         int locked = 0, refused = 0;
         for (auto &p : takers) {
             while (!p->canReadLine() && p->waitForReadyRead(10000)) {

@@ -81,11 +81,7 @@ public:
     QStringList told;
 };
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = CommandRun;
 
 } // namespace
 
@@ -138,30 +134,8 @@ void TstOddFiles::init()
 
 Run TstOddFiles::run(const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-    p.setProcessEnvironment(env);
-    p.start(m_program, args);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("still running after two minutes");
-        return r;
-    }
-    if (p.exitStatus() != QProcess::NormalExit) {
-        r.err = QStringLiteral("ended by a signal: ") + QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCommand(m_program, args, m_dir.filePath(QStringLiteral("data")), m_dir.filePath(QStringLiteral("cache")),
+                      120000);
 }
 
 // The entry window opens a category through its session: refused with the
@@ -282,7 +256,7 @@ void TstOddFiles::commandLines()
     const Run r = run(args);
     QVERIFY2(r.code == 1, qPrintable(QString::number(r.code) + QLatin1Char(' ') + r.err));
     QVERIFY2(r.err.contains(path) && r.err.contains(reasonOf(kind)), qPrintable(r.err));
-    QVERIFY2(r.out.contains(published), qPrintable(r.out + r.err));
+    QVERIFY2(r.out.join('\n').contains(published), qPrintable(r.out.join('\n') + r.err));
     QVERIFY(!r.err.contains(QStringLiteral("bad_alloc")));
 }
 

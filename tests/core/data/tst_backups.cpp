@@ -35,12 +35,6 @@ QByteArray records(char fill, int count)
     return QByteArray(qsizetype(count) * 80, fill);
 }
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 QStringList fileNames(const QStringList &paths)
 {
     QStringList names;

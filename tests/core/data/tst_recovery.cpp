@@ -5,6 +5,7 @@
 #include "core/data/durablewrite.h"
 #include "core/data/recovery.h"
 #include "core/platform/filesync.h"
+#include "filebytes.h"
 #include "platformskip.h"
 
 #include <QDir>
@@ -16,16 +17,6 @@
 #include <QTest>
 
 #include <cerrno>
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(recovery::Journal)
 
@@ -83,10 +74,10 @@ void TstRecovery::recordsPutInSafety()
                  .match(QFileInfo(first).fileName()).hasMatch(),
              qPrintable(first));
     QVERIFY(first != second); // a second one in the same second does not replace it
-    QCOMPARE(readAll(first), records);
-    QCOMPARE(readAll(second), records.left(80));
+    QCOMPARE(contentsOf(first), records);
+    QCOMPARE(contentsOf(second), records.left(80));
     // The note beside it says what it is, in French.
-    const QString note = QString::fromUtf8(readAll(first + ".txt"));
+    const QString note = QString::fromUtf8(contentsOf(first + ".txt"));
     QVERIFY2(note.contains("« ADULTES »") && note.contains("/annees/2026/fpigeons6")
                  && note.contains("à la place du fichier « fpigeons6 »"),
              qPrintable(note));
@@ -101,7 +92,7 @@ void TstRecovery::noteThatCannotBeWrittenLeftOutWhole()
     QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'r'), "/annees/2026/fpigeons6", "ADULTES",
                                          recovery::Journal::NotKept, &path, &error),
              qPrintable(error));
-    QCOMPARE(readAll(path), QByteArray(80, 'r'));
+    QCOMPARE(contentsOf(path), QByteArray(80, 'r'));
     QCOMPARE(QDir(recovery::folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(path).fileName()});
 }
@@ -137,7 +128,7 @@ void TstRecovery::noteSaysTheWayBack()
     QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES", journal, &written,
                                          &error),
              qPrintable(error));
-    const QString note = QString::fromUtf8(readAll(written + ".txt"));
+    const QString note = QString::fromUtf8(contentsOf(written + ".txt"));
     for (const QString &text : said)
         QVERIFY2(note.contains(text.contains("%1") ? text.arg(QDir::toNativeSeparators(written)) : text),
                  qPrintable(text + " / " + note));
@@ -189,7 +180,7 @@ void TstRecovery::diskRefusesTheSync()
     QVERIFY2(recovery::writeRecoveryFile(QByteArray(80, 'x'), "/annees/2026/fpigeons6", "ADULTES",
                                          recovery::Journal::NotKept, &written, &error),
              qPrintable(error));
-    QCOMPARE(readAll(written), QByteArray(80, 'x'));
+    QCOMPARE(contentsOf(written), QByteArray(80, 'x'));
 }
 
 int main(int argc, char **argv)

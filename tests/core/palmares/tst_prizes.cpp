@@ -13,6 +13,7 @@
 #include "core/palmares/palmaresreader.h"
 #include "core/palmares/prizes.h"
 #include "core/year/showsettings.h"
+#include "filebytes.h"
 #include "palmaresfixture.h"
 
 #include <QTemporaryDir>
@@ -60,12 +61,6 @@ QStringList allText(const QList<PageLine> &lines)
 bool writeSettings(const QString &folder, const QByteArray &ini)
 {
     return writeAll(showsettings::filePath(folder), ini);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -213,7 +208,7 @@ void TestPrizes::documents()
     const PalmaresResult result = Palmares::write(QStringLiteral("2026"), dir.path(), out);
     QVERIFY2(result.complete(), qPrintable(result.errors.join(QLatin1Char('\n'))));
 
-    const QString csv = QString::fromUtf8(readBytes(QDir(out).filePath(Palmares::fileName("2026", "csv"))));
+    const QString csv = QString::fromUtf8(readAll(QDir(out).filePath(Palmares::fileName("2026", "csv"))));
     const QStringList rows = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QVERIFY(rows.first().endsWith(QStringLiteral(";Points;Primé")));
     // Olympique: 4 ranked (the entry of 0 points is not), 25 %: 1 taken;
@@ -226,7 +221,7 @@ void TestPrizes::documents()
     for (const QString &row : rows)
         QCOMPARE(row.count(QLatin1Char(';')), 10);
 
-    const QString html = QString::fromUtf8(readBytes(QDir(out).filePath(Palmares::fileName("2026", "html"))));
+    const QString html = QString::fromUtf8(readAll(QDir(out).filePath(Palmares::fileName("2026", "html"))));
     QVERIFY(html.contains(QStringLiteral("<p class=\"show\">Exposition régionale de la Meuse</p>")));
     QVERIFY(html.contains(QStringLiteral("<p class=\"show\">Salle des fêtes de Huy — 14 et 15 novembre 2026</p>")));
     QVERIFY(html.contains(QStringLiteral("<td class=\"n\">1 <strong>primé</strong></td>")));

@@ -12,6 +12,7 @@
 #include "core/show/payments.h"
 #include "core/year/showsettings.h"
 #include "pagetext.h"
+#include "filebytes.h"
 #include "palmaresfixture.h"
 
 #include <QDir>
@@ -25,12 +26,6 @@
 namespace fx = palmaresfixture;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const ExhibitorAccount *find(const Accounts &a, const QString &name)
 {
@@ -232,11 +227,11 @@ void TestExhibitorAccounts::addAndRemove()
 
     // A line that cannot be read: nothing stored, so that it is not lost.
     const QString path = payments::filePath(folder());
-    QByteArray bytes = readBytes(path) + "14/11/2026;Petit Luc;Spa;huit;\r\n";
+    QByteArray bytes = readAll(path) + "14/11/2026;Petit Luc;Spa;huit;\r\n";
     QVERIFY(writeAll(path, bytes));
     QVERIFY(!payments::add(folder(), second, &error));
     QVERIFY2(error.contains(QStringLiteral("ne sont pas enregistrés")), qPrintable(error));
-    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(readAll(path), bytes);
 
     // A folder where the lock cannot be made (gone, or read only): told in
     // the words of the payments, not of a category.
@@ -255,8 +250,8 @@ void TestExhibitorAccounts::documents()
     const AccountsResult result = AccountsDocuments::write(QStringLiteral("2026"), folder(), out);
     QVERIFY2(result.complete(), qPrintable(result.errors.join(QLatin1Char('\n'))));
     QCOMPARE(result.written.size(), 2);
-    QVERIFY(readBytes(QDir(out).filePath(QStringLiteral("comptes-2026.pdf"))).startsWith("%PDF"));
-    QVERIFY(readBytes(QDir(out).filePath(QStringLiteral("comptes-2026.csv"))).contains("Petit Luc;Spa;2;8,00;8,00;0,00"));
+    QVERIFY(readAll(QDir(out).filePath(QStringLiteral("comptes-2026.pdf"))).startsWith("%PDF"));
+    QVERIFY(readAll(QDir(out).filePath(QStringLiteral("comptes-2026.csv"))).contains("Petit Luc;Spa;2;8,00;8,00;0,00"));
 
     const Accounts a = accounts::read(QStringLiteral("2026"), folder());
     const QList<CatalogueSection> sections = show::accountSections(a);
