@@ -4,6 +4,7 @@
 #include "core/data/durablewrite.h"
 #include "core/show/showdocuments.h"
 #include "core/show/showpdf.h"
+#include "core/year/yearfolder.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -161,7 +162,7 @@ QString AccountsDocuments::fileName(const QString &year, const QString &extensio
 AccountsResult AccountsDocuments::write(const QString &year, const QString &yearFolder, const QString &outFolder)
 {
     AccountsResult result;
-    if (const QString missing = ShowDocuments::missingYearFolder(year, yearFolder); !missing.isEmpty()) {
+    if (const QString missing = missingYearFolder(year, yearFolder); !missing.isEmpty()) {
         result.errors << missing;
         return result;
     }
@@ -176,7 +177,7 @@ AccountsResult AccountsDocuments::write(const QString &year, const QString &year
                              .arg(year);
         return result;
     }
-    if (const QString refused = ShowDocuments::makeFolder(folder); !refused.isEmpty()) {
+    if (const QString refused = categoryfile::makeDocumentFolder(folder); !refused.isEmpty()) {
         result.errors << refused;
         return result;
     }
