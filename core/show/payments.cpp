@@ -1,10 +1,8 @@
 #include "core/show/payments.h"
 
 #include "core/data/categoryfile.h"
-
-#include "core/data/backups.h"
 #include "core/data/categorylock.h"
-#include "core/data/durablewrite.h"
+#include "core/data/sidefile.h"
 #include "core/import/spreadsheettext.h"
 #include "core/palmares/palmarescsv.h"
 #include "core/year/showsettings.h"
@@ -17,46 +15,16 @@ namespace {
 
 const QString kFileName = QStringLiteral("paiements.csv");
 const QString kHead = QStringLiteral("Date;Exposant;Localité;Montant;Moyen");
-constexpr int kBackupsKept = 5;
+const QString kSubject = QStringLiteral("Les paiements");
 
-// Holds the file's lock for one store; false with the French message.
 bool lockFile(CategoryLock &lock, const QString &path, QString *error)
 {
-    if (lock.tryLock(path))
-        return true;
-    if (lock.holder().known) {
-        *error = QStringLiteral("Les paiements sont en cours d'enregistrement par %1 ; réessayez dans "
-                                "un instant.")
-                     .arg(CategoryLock::describeHolder(lock.holder()));
-    } else if (lock.notCreated()) {
-        *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être enregistrés : le fichier\n%2\n"
-                                "n'a pas pu être créé (%3).")
-                     .arg(QDir::toNativeSeparators(path),
-                          QDir::toNativeSeparators(CategoryLock::lockFilePath(path)), lock.notCreatedCause());
-    } else {
-        *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être verrouillés : %2")
-                     .arg(QDir::toNativeSeparators(path), lock.errorText());
-    }
-    return false;
+    return sidefile::lock(lock, path, kSubject, error);
 }
 
 bool store(const QString &path, const QList<Payment> &list, QString *error)
 {
-    const QString backups = categoryfile::backupFolderFor(path);
-    QString backup;
-    QString why;
-    if (!categoryfile::makeBackup(path, backups, &backup, &why)) {
-        *error = QStringLiteral("Les paiements ne sont pas enregistrés : %1.").arg(why);
-        return false;
-    }
-    if (!categoryfile::writeDurably(path, payments::toCsv(list), &why)) {
-        *error = QStringLiteral("Les paiements « %1 » n'ont pas pu être enregistrés : %2.")
-                     .arg(QDir::toNativeSeparators(path), why);
-        return false;
-    }
-    if (!backup.isEmpty())
-        categoryfile::pruneBackups(backups, kFileName, kBackupsKept, backup, &why);
-    return true;
+    return sidefile::store(path, payments::toCsv(list), kSubject, error);
 }
 
 // Reads the file while its lock is held; false when it cannot be read.

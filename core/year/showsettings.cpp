@@ -1,10 +1,9 @@
 #include "core/year/showsettings.h"
 
-#include "core/data/backups.h"
 #include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/data/categorynames.h"
-#include "core/data/durablewrite.h"
+#include "core/data/sidefile.h"
 #include "core/text/cp1252.h"
 
 #include <QDir>
@@ -20,7 +19,6 @@
 namespace {
 
 const QString kFileName = QStringLiteral("exposition.ini");
-constexpr int kBackupsKept = 5;
 
 // A value as typed: QSettings reads an unquoted comma as a list separator,
 // which a text or an amount typed by hand may hold.
@@ -366,45 +364,15 @@ QByteArray toIni(const ShowSettings &s)
 
 bool write(const QString &yearFolder, const ShowSettings &settings, QString *error)
 {
-    const QString path = filePath(yearFolder);
-    const QString shown = QDir::toNativeSeparators(path);
     const QByteArray bytes = toIni(settings);
     if (bytes.isEmpty()) {
         *error = QStringLiteral("Les réglages de l'exposition n'ont pas pu être composés.");
         return false;
     }
+    const QString path = filePath(yearFolder);
+    const QString subject = QStringLiteral("Les réglages de l'exposition");
     CategoryLock lock;
-    if (!lock.tryLock(path)) {
-        if (lock.holder().known) {
-            *error = QStringLiteral("Les réglages de l'exposition sont en cours d'enregistrement par %1 ; "
-                                    "réessayez dans un instant.")
-                         .arg(CategoryLock::describeHolder(lock.holder()));
-        } else if (lock.notCreated()) {
-            *error = QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être enregistrés : "
-                                    "le fichier\n%2\nn'a pas pu être créé (%3).")
-                         .arg(shown, QDir::toNativeSeparators(CategoryLock::lockFilePath(path)),
-                              lock.notCreatedCause());
-        } else {
-            *error = QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être verrouillés : %2")
-                         .arg(shown, lock.errorText());
-        }
-        return false;
-    }
-    const QString backups = categoryfile::backupFolderFor(path);
-    QString backup;
-    QString why;
-    if (!categoryfile::makeBackup(path, backups, &backup, &why)) {
-        *error = QStringLiteral("Les réglages de l'exposition ne sont pas enregistrés : %1.").arg(why);
-        return false;
-    }
-    if (!categoryfile::writeDurably(path, bytes, &why)) {
-        *error = QStringLiteral("Les réglages de l'exposition « %1 » n'ont pas pu être enregistrés : %2.")
-                     .arg(shown, why);
-        return false;
-    }
-    if (!backup.isEmpty())
-        categoryfile::pruneBackups(backups, kFileName, kBackupsKept, backup, &why);
-    return true;
+    return sidefile::lock(lock, path, subject, error) && sidefile::store(path, bytes, subject, error);
 }
 
 int seasonFor(const QString &year, const QString &yearFolder)
