@@ -45,7 +45,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     step(0);
 
     PalmaresData data = palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
-    data.show = showsettings::read(yearFolder, &data.checks);
+    data.checks << data.showProblems;
     for (PalmaresCategory &cat : data.categories)
         palmares::markPrizes(cat, data.show.prizePercent);
     result.unreadable = data.unreadable;

@@ -272,7 +272,8 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
     PalmaresData data;
     data.year = year;
     const QDir dir(yearFolder);
-    const int season = showsettings::seasonFor(year, yearFolder);
+    data.show = showsettings::read(yearFolder, &data.showProblems);
+    const int season = data.show.seasonOf(year);
 
     // The files are read here, one after the other; ranking and laying out
     // each category (most of the work) runs on the pool's threads and this

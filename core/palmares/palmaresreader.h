@@ -20,7 +20,8 @@
 namespace palmares {
 
 // afterCategory, when given, is called after each of the 24 category
-// indexes, with the index.
+// indexes, with the index. The show's settings are read here too, once
+// (PalmaresData::show, their refused values in showProblems).
 PalmaresData readYear(const QString &year, const QString &yearFolder,
                       const std::function<void(int index)> &afterCategory = {});
 

@@ -72,6 +72,11 @@ QString ShowSettings::judgeOf(int category) const
     return QString();
 }
 
+int ShowSettings::seasonOf(const QString &year) const
+{
+    return season > 0 ? season : year.toInt();
+}
+
 namespace showsettings {
 
 QString filePath(const QString &yearFolder)
@@ -377,8 +382,7 @@ bool write(const QString &yearFolder, const ShowSettings &settings, QString *err
 
 int seasonFor(const QString &year, const QString &yearFolder)
 {
-    const ShowSettings settings = read(yearFolder);
-    return settings.season > 0 ? settings.season : year.toInt();
+    return read(yearFolder).seasonOf(year);
 }
 
 } // namespace showsettings
