@@ -35,11 +35,6 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
 // its prize winners followed by a '*'.
 RankingPage rankingPage(const PalmaresCategory &category);
 
-// The holder of a category file's lock in French, or an empty text when no
-// lock is held (no lock file, or the lock of a program of this computer
-// that has ended).
-QString lockHolder(const QString &categoryPath);
-
 // The line naming a category file that could not be read, and so is not
 // published: "<category> : le fichier « <path> » n'a pas pu être lu
 // (<error>) ; la catégorie n'est pas publiée."
