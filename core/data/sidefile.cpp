@@ -6,6 +6,7 @@
 #include "core/data/durablewrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -15,6 +16,22 @@ constexpr int kBackupsKept = 5;
 } // namespace
 
 namespace sidefile {
+
+bool read(const QString &path, const QString &subject, QByteArray *bytes, QString *error)
+{
+    bytes->clear();
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    QString why;
+    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &why)) {
+        *error = QStringLiteral("%1 « %2 » ne peuvent pas être lus (%3).")
+                     .arg(subject, QDir::toNativeSeparators(path), why);
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}
 
 bool lock(CategoryLock &lock, const QString &path, const QString &subject, QString *error)
 {

@@ -1,6 +1,5 @@
 #include "core/show/payments.h"
 
-#include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/data/sidefile.h"
 #include "core/import/spreadsheettext.h"
@@ -8,8 +7,6 @@
 #include "core/year/showsettings.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -30,19 +27,11 @@ bool store(const QString &path, const QList<Payment> &list, QString *error)
 // Reads the file while its lock is held; false when it cannot be read.
 bool readLocked(const QString &path, QList<Payment> *list, QString *error)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        list->clear();
-        return true;
-    }
-    QString why;
-    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &why)) {
-        *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être lus (%2).")
-                     .arg(QDir::toNativeSeparators(path), why);
+    QByteArray bytes;
+    if (!sidefile::read(path, kSubject, &bytes, error))
         return false;
-    }
     QStringList problems;
-    *list = payments::fromCsv(file.readAll(), &problems);
+    *list = payments::fromCsv(bytes, &problems);
     if (!problems.isEmpty()) {
         // Storing would drop the lines that cannot be read.
         *error = problems.join(QLatin1Char('\n'))
@@ -131,18 +120,14 @@ QList<Payment> fromCsv(const QByteArray &bytes, QStringList *problems)
 
 QList<Payment> read(const QString &yearFolder, QStringList *problems)
 {
-    const QString path = filePath(yearFolder);
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    QString why;
-    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &why)) {
+    QByteArray bytes;
+    QString error;
+    if (!sidefile::read(filePath(yearFolder), kSubject, &bytes, &error)) {
         if (problems)
-            *problems << QStringLiteral("Les paiements « %1 » ne peuvent pas être lus (%2).")
-                             .arg(QDir::toNativeSeparators(path), why);
+            *problems << error;
         return {};
     }
-    return fromCsv(file.readAll(), problems);
+    return fromCsv(bytes, problems);
 }
 
 bool write(const QString &yearFolder, const QList<Payment> &list, QString *error)

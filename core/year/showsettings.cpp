@@ -1,6 +1,5 @@
 #include "core/year/showsettings.h"
 
-#include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/data/categorynames.h"
 #include "core/data/sidefile.h"
@@ -19,6 +18,7 @@
 namespace {
 
 const QString kFileName = QStringLiteral("exposition.ini");
+const QString kSubject = QStringLiteral("Les réglages de l'exposition"); // in the messages
 
 // A value as typed: QSettings reads an unquoted comma as a list separator,
 // which a text or an amount typed by hand may hold.
@@ -230,17 +230,10 @@ ShowSettings read(const QString &yearFolder, QStringList *problems)
     if (!QFileInfo::exists(path))
         return done();
     QByteArray bytes;
-    {
-        // A regular file only, opened without waiting: a named pipe or a
-        // device under its name is named, never waited on.
-        QFile probe(path);
-        QString why;
-        if (!categoryfile::openDataFile(probe, QIODevice::ReadOnly, &why)) {
-            found << QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être lus (%2).")
-                         .arg(QDir::toNativeSeparators(path), why);
-            return done();
-        }
-        bytes = probe.readAll();
+    QString unread;
+    if (!sidefile::read(path, kSubject, &bytes, &unread)) {
+        found << unread;
+        return done();
     }
     // A file saved by hand in Windows-1252 (an older Notepad) is read as
     // such: QSettings reads UTF-8 alone, so it reads a UTF-8 copy.
@@ -375,9 +368,8 @@ bool write(const QString &yearFolder, const ShowSettings &settings, QString *err
         return false;
     }
     const QString path = filePath(yearFolder);
-    const QString subject = QStringLiteral("Les réglages de l'exposition");
     CategoryLock lock;
-    return sidefile::lock(lock, path, subject, error) && sidefile::store(path, bytes, subject, error);
+    return sidefile::lock(lock, path, kSubject, error) && sidefile::store(path, bytes, kSubject, error);
 }
 
 int seasonFor(const QString &year, const QString &yearFolder)
