@@ -36,15 +36,23 @@ void say(std::FILE *stream, const QString &text)
     platform::writeText(stream, text + QLatin1Char('\n'));
 }
 
-// The year asked for (the current one when none) and its folder; false,
-// with a French message told, when there is none.
-bool yearAndFolder(const Request &r, const QString &what, QString *year, QString *yearFolder)
+// The year asked for (the current one when none); false, with a French
+// message told, when it cannot name a year folder.
+bool askedYear(const Request &r, QString *year)
 {
     *year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
-    if (!isSafeYearText(*year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(*year)));
+    if (isSafeYearText(*year))
+        return true;
+    say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(*year)));
+    return false;
+}
+
+// The year asked for and its folder; false, with a French message told,
+// when there is none.
+bool yearAndFolder(const Request &r, const QString &what, QString *year, QString *yearFolder)
+{
+    if (!askedYear(r, year))
         return false;
-    }
     // Where the start window finds it, by the same rules: read there even
     // when nothing can be written there (a club's folder on a CD).
     const YearFolderPlace place = yearFolderPlace(*year);
@@ -164,11 +172,9 @@ int runAccounts(const Request &r)
 // Entries from a spreadsheet into the year's category files.
 int runImport(const Request &r)
 {
-    const QString year = r.year.isNull() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : r.year;
-    if (!isSafeYearText(year)) {
-        say(stderr, QStringLiteral("mervandes : « %1 » ne peut pas être une année.").arg(shortened(year)));
+    QString year;
+    if (!askedYear(r, &year))
         return 1;
-    }
     QFile file(r.file);
     if (!file.open(QIODevice::ReadOnly)) {
         say(stderr, QStringLiteral("mervandes : le fichier « %1 » ne peut pas être lu (%2).")

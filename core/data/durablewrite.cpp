@@ -6,6 +6,7 @@
 #include "core/platform/filesync.h"
 #include "core/platform/groupshare.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -149,6 +150,16 @@ bool writeDocument(const QString &path, const QByteArray &bytes, QString *error,
 }
 
 // Puts the entries of folder on the disk; false with the French error.
+QString makeDocumentFolder(const QString &folder)
+{
+    platform::clearFileError();
+    if (QDir().mkpath(folder))
+        return QString();
+    const int code = platform::lastFileError();
+    return QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
+        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()), describeErrno(code ? code : EACCES));
+}
+
 bool syncFolder(const QString &folder, QString *error)
 {
     int code = 0;

@@ -65,6 +65,11 @@ bool writeDocument(const QString &path, const std::function<bool(QIODevice &)> &
 bool writeDocument(const QString &path, const QByteArray &bytes, QString *error,
                    const DocumentOptions &options = {});
 
+// Makes the folder a document goes into, and its parents: empty, or the
+// French message naming the folder and the cause ("Le dossier « … » ne
+// peut pas être créé (le disque est en lecture seule).").
+QString makeDocumentFolder(const QString &folder);
+
 // Puts the entries of folder on the disk; false with the French error of a
 // failed sync.
 bool syncFolder(const QString &folder, QString *error);

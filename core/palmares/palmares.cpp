@@ -3,7 +3,6 @@
 #include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
-#include "core/platform/fileerror.h"
 #include "core/palmares/bestpigeons.h"
 #include "core/palmares/exhibitorranking.h"
 #include "core/palmares/palmarescsv.h"
@@ -13,12 +12,10 @@
 #include "core/palmares/prizes.h"
 #include "core/platform/groupshare.h"
 #include "core/threads/backgroundwork.h"
+#include "core/year/yearfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <cerrno>
-
 
 #include <utility>
 
@@ -38,9 +35,8 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
             progress(done, steps);
     };
 
-    if (yearFolder.isEmpty() || !QFileInfo(yearFolder).isDir()) {
-        result.errors << QStringLiteral("Le dossier de l'année %1 n'existe pas : « %2 ».")
-                             .arg(year, QDir::toNativeSeparators(yearFolder));
+    if (const QString missing = missingYearFolder(year, yearFolder); !missing.isEmpty()) {
+        result.errors << missing;
         return result;
     }
     const QString folder = outFolder.isEmpty() ? QDir(yearFolder).filePath(QStringLiteral("palmares"))
@@ -49,7 +45,7 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
     step(0);
 
     PalmaresData data = palmares::readYear(year, yearFolder, [&](int index) { step(index + 1); });
-    data.show = showsettings::read(yearFolder, &data.checks);
+    data.checks << data.showProblems;
     for (PalmaresCategory &cat : data.categories)
         palmares::markPrizes(cat, data.show.prizePercent);
     result.unreadable = data.unreadable;
@@ -61,11 +57,8 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
         result.entries += int(cat.entries.size());
     }
     const bool folderExisted = QFileInfo(folder).isDir();
-    platform::clearFileError();
-    if (!QDir().mkpath(folder)) {
-        const int code = platform::lastFileError();
-        result.errors << QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
-                             .arg(result.folder, categoryfile::describeErrno(code ? code : EACCES));
+    if (const QString refused = categoryfile::makeDocumentFolder(folder); !refused.isEmpty()) {
+        result.errors << refused;
         return result;
     }
     // Made in a folder the accounts of a group share: theirs too.

@@ -71,6 +71,9 @@ struct PalmaresData {
     // (category order, then ranking order).
     QList<PalmaresSpelling> spellings;
     // The show's settings of the year folder (exposition.ini): its heading,
-    // the share of prize winners, the pigeons the exhibitors' ranking sums.
+    // the share of prize winners, the pigeons the exhibitors' ranking sums,
+    // the season the rings are checked against.
     ShowSettings show;
+    // French: the values of exposition.ini refused (not among the checks).
+    QStringList showProblems;
 };

@@ -255,11 +255,6 @@ RankingPage rankingPage(const PalmaresCategory &category)
         [&category](int row) { return category.entries.at(row - 1).prize; });
 }
 
-QString lockHolder(const QString &categoryPath)
-{
-    return YearFiles::holderOf(categoryPath);
-}
-
 QString unpublishedText(int index, const QString &path, const QString &error)
 {
     return QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; la catégorie n'est pas publiée.")
@@ -272,7 +267,8 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
     PalmaresData data;
     data.year = year;
     const QDir dir(yearFolder);
-    const int season = showsettings::seasonFor(year, yearFolder);
+    data.show = showsettings::read(yearFolder, &data.showProblems);
+    const int season = data.show.seasonOf(year);
 
     // The files are read here, one after the other; ranking and laying out
     // each category (most of the work) runs on the pool's threads and this
@@ -302,7 +298,7 @@ PalmaresData readYear(const QString &year, const QString &yearFolder,
         Job job;
         job.index = index;
         job.bytes = std::move(bytes);
-        job.holder = lockHolder(path);
+        job.holder = YearFiles::holderOf(path);
         jobs.push_back(std::move(job));
         reportAfter[index] = int(jobs.size()) - 1;
     }

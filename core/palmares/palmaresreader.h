@@ -20,7 +20,8 @@
 namespace palmares {
 
 // afterCategory, when given, is called after each of the 24 category
-// indexes, with the index.
+// indexes, with the index. The show's settings are read here too, once
+// (PalmaresData::show, their refused values in showProblems).
 PalmaresData readYear(const QString &year, const QString &yearFolder,
                       const std::function<void(int index)> &afterCategory = {});
 
@@ -33,11 +34,6 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
 // A category's ranking laid out as "Impression" lays it out, the ranks of
 // its prize winners followed by a '*'.
 RankingPage rankingPage(const PalmaresCategory &category);
-
-// The holder of a category file's lock in French, or an empty text when no
-// lock is held (no lock file, or the lock of a program of this computer
-// that has ended).
-QString lockHolder(const QString &categoryPath);
 
 // The line naming a category file that could not be read, and so is not
 // published: "<category> : le fichier « <path> » n'a pas pu être lu

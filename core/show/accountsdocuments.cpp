@@ -4,6 +4,7 @@
 #include "core/data/durablewrite.h"
 #include "core/show/showdocuments.h"
 #include "core/show/showpdf.h"
+#include "core/year/yearfolder.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -104,23 +105,16 @@ QList<CatalogueSection> accountSections(const Accounts &a)
     }
     sections.append(list);
 
-    const QString show = a.show.name.isEmpty() ? QStringLiteral("EXPOSITION ") + a.year : a.show.name;
     for (const ExhibitorAccount &e : a.exhibitors) {
         CatalogueSection receipt;
         receipt.category = -1;
         QList<PageLine> &r = receipt.lines;
         appendPageTitle(r, QStringLiteral("REÇU"));
         r.append(emptyPageLine(kAccountSize));
-        accountLine(r, {{0, show}});
-        QStringList rest;
-        if (!a.show.place.isEmpty())
-            rest << a.show.place;
-        if (!a.show.dates.isEmpty())
-            rest << a.show.dates;
-        if (!rest.isEmpty())
-            accountLine(r, {{0, rest.join(QStringLiteral(" — "))}});
-        if (!a.show.club.isEmpty())
-            accountLine(r, {{0, a.show.club}});
+        // The show's heading, its name standing in for the year's when set.
+        if (a.show.name.isEmpty())
+            accountLine(r, {{0, QStringLiteral("EXPOSITION ") + a.year}});
+        appendAccountHeading(r, a);
         r.append(emptyPageLine(kAccountSize));
         accountLine(r, {{0, QStringLiteral("Exposant : ") + e.name}});
         if (!e.locality.isEmpty())
@@ -161,7 +155,7 @@ QString AccountsDocuments::fileName(const QString &year, const QString &extensio
 AccountsResult AccountsDocuments::write(const QString &year, const QString &yearFolder, const QString &outFolder)
 {
     AccountsResult result;
-    if (const QString missing = ShowDocuments::missingYearFolder(year, yearFolder); !missing.isEmpty()) {
+    if (const QString missing = missingYearFolder(year, yearFolder); !missing.isEmpty()) {
         result.errors << missing;
         return result;
     }
@@ -176,7 +170,7 @@ AccountsResult AccountsDocuments::write(const QString &year, const QString &year
                              .arg(year);
         return result;
     }
-    if (const QString refused = ShowDocuments::makeFolder(folder); !refused.isEmpty()) {
+    if (const QString refused = categoryfile::makeDocumentFolder(folder); !refused.isEmpty()) {
         result.errors << refused;
         return result;
     }

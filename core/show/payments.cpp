@@ -1,80 +1,37 @@
 #include "core/show/payments.h"
 
-#include "core/data/categoryfile.h"
-
-#include "core/data/backups.h"
 #include "core/data/categorylock.h"
-#include "core/data/durablewrite.h"
+#include "core/data/sidefile.h"
 #include "core/import/spreadsheettext.h"
 #include "core/palmares/palmarescsv.h"
 #include "core/year/showsettings.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
 const QString kFileName = QStringLiteral("paiements.csv");
 const QString kHead = QStringLiteral("Date;Exposant;Localité;Montant;Moyen");
-constexpr int kBackupsKept = 5;
+const QString kSubject = QStringLiteral("Les paiements");
 
-// Holds the file's lock for one store; false with the French message.
 bool lockFile(CategoryLock &lock, const QString &path, QString *error)
 {
-    if (lock.tryLock(path))
-        return true;
-    if (lock.holder().known) {
-        *error = QStringLiteral("Les paiements sont en cours d'enregistrement par %1 ; réessayez dans "
-                                "un instant.")
-                     .arg(CategoryLock::describeHolder(lock.holder()));
-    } else if (lock.notCreated()) {
-        *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être enregistrés : le fichier\n%2\n"
-                                "n'a pas pu être créé (%3).")
-                     .arg(QDir::toNativeSeparators(path),
-                          QDir::toNativeSeparators(CategoryLock::lockFilePath(path)), lock.notCreatedCause());
-    } else {
-        *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être verrouillés : %2")
-                     .arg(QDir::toNativeSeparators(path), lock.errorText());
-    }
-    return false;
+    return sidefile::lock(lock, path, kSubject, error);
 }
 
 bool store(const QString &path, const QList<Payment> &list, QString *error)
 {
-    const QString backups = categoryfile::backupFolderFor(path);
-    QString backup;
-    QString why;
-    if (!categoryfile::makeBackup(path, backups, &backup, &why)) {
-        *error = QStringLiteral("Les paiements ne sont pas enregistrés : %1.").arg(why);
-        return false;
-    }
-    if (!categoryfile::writeDurably(path, payments::toCsv(list), &why)) {
-        *error = QStringLiteral("Les paiements « %1 » n'ont pas pu être enregistrés : %2.")
-                     .arg(QDir::toNativeSeparators(path), why);
-        return false;
-    }
-    if (!backup.isEmpty())
-        categoryfile::pruneBackups(backups, kFileName, kBackupsKept, backup, &why);
-    return true;
+    return sidefile::store(path, payments::toCsv(list), kSubject, error);
 }
 
 // Reads the file while its lock is held; false when it cannot be read.
 bool readLocked(const QString &path, QList<Payment> *list, QString *error)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        list->clear();
-        return true;
-    }
-    QString why;
-    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &why)) {
-        *error = QStringLiteral("Les paiements « %1 » ne peuvent pas être lus (%2).")
-                     .arg(QDir::toNativeSeparators(path), why);
+    QByteArray bytes;
+    if (!sidefile::read(path, kSubject, &bytes, error))
         return false;
-    }
     QStringList problems;
-    *list = payments::fromCsv(file.readAll(), &problems);
+    *list = payments::fromCsv(bytes, &problems);
     if (!problems.isEmpty()) {
         // Storing would drop the lines that cannot be read.
         *error = problems.join(QLatin1Char('\n'))
@@ -163,18 +120,14 @@ QList<Payment> fromCsv(const QByteArray &bytes, QStringList *problems)
 
 QList<Payment> read(const QString &yearFolder, QStringList *problems)
 {
-    const QString path = filePath(yearFolder);
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    QString why;
-    if (!categoryfile::openDataFile(file, QIODevice::ReadOnly, &why)) {
+    QByteArray bytes;
+    QString error;
+    if (!sidefile::read(filePath(yearFolder), kSubject, &bytes, &error)) {
         if (problems)
-            *problems << QStringLiteral("Les paiements « %1 » ne peuvent pas être lus (%2).")
-                             .arg(QDir::toNativeSeparators(path), why);
+            *problems << error;
         return {};
     }
-    return fromCsv(file.readAll(), problems);
+    return fromCsv(bytes, problems);
 }
 
 bool write(const QString &yearFolder, const QList<Payment> &list, QString *error)

@@ -3,17 +3,14 @@
 #include "core/data/categorynames.h"
 #include "core/data/categoryfile.h"
 #include "core/data/durablewrite.h"
-#include "core/platform/fileerror.h"
 #include "core/show/cataloguelayout.h"
 #include "core/show/judgesheets.h"
 #include "core/show/labellayout.h"
 #include "core/show/showentries.h"
 #include "core/show/showpdf.h"
+#include "core/year/yearfolder.h"
 
 #include <QDir>
-#include <QFileInfo>
-
-#include <cerrno>
 
 namespace {
 
@@ -28,7 +25,7 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
         if (progress)
             progress(done, steps);
     };
-    if (const QString missing = ShowDocuments::missingYearFolder(year, yearFolder); !missing.isEmpty()) {
+    if (const QString missing = missingYearFolder(year, yearFolder); !missing.isEmpty()) {
         result.errors << missing;
         return result;
     }
@@ -46,7 +43,7 @@ ShowResult make(const QString &stem, const QString &year, const QString &yearFol
                              .arg(year);
         return result;
     }
-    if (const QString refused = ShowDocuments::makeFolder(folder); !refused.isEmpty()) {
+    if (const QString refused = categoryfile::makeDocumentFolder(folder); !refused.isEmpty()) {
         result.errors << refused;
         return result;
     }
@@ -72,25 +69,6 @@ QString ShowDocuments::defaultFolder(const QString &yearFolder)
 QString ShowDocuments::outputFolder(const QString &yearFolder, const QString &outFolder)
 {
     return outFolder.isEmpty() ? defaultFolder(yearFolder) : outFolder;
-}
-
-QString ShowDocuments::missingYearFolder(const QString &year, const QString &yearFolder)
-{
-    if (!yearFolder.isEmpty() && QFileInfo(yearFolder).isDir())
-        return QString();
-    return QStringLiteral("Le dossier de l'année %1 n'existe pas : « %2 ».")
-        .arg(year, QDir::toNativeSeparators(yearFolder));
-}
-
-QString ShowDocuments::makeFolder(const QString &folder)
-{
-    platform::clearFileError();
-    if (QDir().mkpath(folder))
-        return QString();
-    const int code = platform::lastFileError();
-    return QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
-        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()),
-             categoryfile::describeErrno(code ? code : EACCES));
 }
 
 QString ShowDocuments::fileName(const QString &stem, const QString &year)

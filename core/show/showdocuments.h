@@ -64,11 +64,6 @@ public:
     static QString defaultFolder(const QString &yearFolder);
     // outFolder, or defaultFolder(yearFolder) when it is empty.
     static QString outputFolder(const QString &yearFolder, const QString &outFolder);
-    // Empty when the year folder exists, else the French message naming it.
-    static QString missingYearFolder(const QString &year, const QString &yearFolder);
-    // Makes folder and its parents: empty, or the French message naming the
-    // folder and the cause.
-    static QString makeFolder(const QString &folder);
     // "<stem>-<year>.pdf", with the characters a file name cannot hold
     // replaced by '_'.
     static QString fileName(const QString &stem, const QString &year);

@@ -42,7 +42,8 @@ ShowEntries readEntries(const QString &year, const QString &yearFolder,
     const PalmaresData data = palmares::readYear(year, yearFolder, afterCategory);
     ShowEntries out;
     out.year = year;
-    out.show = showsettings::read(yearFolder, &out.settingsProblems);
+    out.show = data.show;
+    out.settingsProblems = data.showProblems;
     out.unreadable = data.unreadable;
     for (const PalmaresCategory &cat : data.categories) {
         if (!cat.holder.isEmpty()) {

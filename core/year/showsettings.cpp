@@ -1,10 +1,8 @@
 #include "core/year/showsettings.h"
 
-#include "core/data/backups.h"
-#include "core/data/categoryfile.h"
 #include "core/data/categorylock.h"
 #include "core/data/categorynames.h"
-#include "core/data/durablewrite.h"
+#include "core/data/sidefile.h"
 #include "core/text/cp1252.h"
 
 #include <QDir>
@@ -20,7 +18,7 @@
 namespace {
 
 const QString kFileName = QStringLiteral("exposition.ini");
-constexpr int kBackupsKept = 5;
+const QString kSubject = QStringLiteral("Les réglages de l'exposition"); // in the messages
 
 // A value as typed: QSettings reads an unquoted comma as a list separator,
 // which a text or an amount typed by hand may hold.
@@ -72,6 +70,11 @@ QString ShowSettings::judgeOf(int category) const
             return judge.name;
     }
     return QString();
+}
+
+int ShowSettings::seasonOf(const QString &year) const
+{
+    return season > 0 ? season : year.toInt();
 }
 
 namespace showsettings {
@@ -227,17 +230,10 @@ ShowSettings read(const QString &yearFolder, QStringList *problems)
     if (!QFileInfo::exists(path))
         return done();
     QByteArray bytes;
-    {
-        // A regular file only, opened without waiting: a named pipe or a
-        // device under its name is named, never waited on.
-        QFile probe(path);
-        QString why;
-        if (!categoryfile::openDataFile(probe, QIODevice::ReadOnly, &why)) {
-            found << QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être lus (%2).")
-                         .arg(QDir::toNativeSeparators(path), why);
-            return done();
-        }
-        bytes = probe.readAll();
+    QString unread;
+    if (!sidefile::read(path, kSubject, &bytes, &unread)) {
+        found << unread;
+        return done();
     }
     // A file saved by hand in Windows-1252 (an older Notepad) is read as
     // such: QSettings reads UTF-8 alone, so it reads a UTF-8 copy.
@@ -366,51 +362,19 @@ QByteArray toIni(const ShowSettings &s)
 
 bool write(const QString &yearFolder, const ShowSettings &settings, QString *error)
 {
-    const QString path = filePath(yearFolder);
-    const QString shown = QDir::toNativeSeparators(path);
     const QByteArray bytes = toIni(settings);
     if (bytes.isEmpty()) {
         *error = QStringLiteral("Les réglages de l'exposition n'ont pas pu être composés.");
         return false;
     }
+    const QString path = filePath(yearFolder);
     CategoryLock lock;
-    if (!lock.tryLock(path)) {
-        if (lock.holder().known) {
-            *error = QStringLiteral("Les réglages de l'exposition sont en cours d'enregistrement par %1 ; "
-                                    "réessayez dans un instant.")
-                         .arg(CategoryLock::describeHolder(lock.holder()));
-        } else if (lock.notCreated()) {
-            *error = QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être enregistrés : "
-                                    "le fichier\n%2\nn'a pas pu être créé (%3).")
-                         .arg(shown, QDir::toNativeSeparators(CategoryLock::lockFilePath(path)),
-                              lock.notCreatedCause());
-        } else {
-            *error = QStringLiteral("Les réglages de l'exposition « %1 » ne peuvent pas être verrouillés : %2")
-                         .arg(shown, lock.errorText());
-        }
-        return false;
-    }
-    const QString backups = categoryfile::backupFolderFor(path);
-    QString backup;
-    QString why;
-    if (!categoryfile::makeBackup(path, backups, &backup, &why)) {
-        *error = QStringLiteral("Les réglages de l'exposition ne sont pas enregistrés : %1.").arg(why);
-        return false;
-    }
-    if (!categoryfile::writeDurably(path, bytes, &why)) {
-        *error = QStringLiteral("Les réglages de l'exposition « %1 » n'ont pas pu être enregistrés : %2.")
-                     .arg(shown, why);
-        return false;
-    }
-    if (!backup.isEmpty())
-        categoryfile::pruneBackups(backups, kFileName, kBackupsKept, backup, &why);
-    return true;
+    return sidefile::lock(lock, path, kSubject, error) && sidefile::store(path, bytes, kSubject, error);
 }
 
 int seasonFor(const QString &year, const QString &yearFolder)
 {
-    const ShowSettings settings = read(yearFolder);
-    return settings.season > 0 ? settings.season : year.toInt();
+    return read(yearFolder).seasonOf(year);
 }
 
 } // namespace showsettings

@@ -56,6 +56,9 @@ struct ShowSettings {
     // The judge of a category, empty when none is set (the first judge
     // named for it).
     QString judgeOf(int category) const;
+    // The racing season: season, or the working year (year as a number)
+    // when none is set.
+    int seasonOf(const QString &year) const;
 };
 
 namespace showsettings {

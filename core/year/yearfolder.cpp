@@ -245,3 +245,11 @@ QString existingYearFolder(const QString &year)
     const QString path = QDir(base).filePath(year);
     return QFileInfo(path).isDir() ? path : QString();
 }
+
+QString missingYearFolder(const QString &year, const QString &yearFolder)
+{
+    if (!yearFolder.isEmpty() && QFileInfo(yearFolder).isDir())
+        return QString();
+    return QStringLiteral("Le dossier de l'année %1 n'existe pas : « %2 ».")
+        .arg(year, QDir::toNativeSeparators(yearFolder));
+}

@@ -88,3 +88,7 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error,
 // (yearFolderPlace(year).base joined with the year), when it exists;
 // otherwise an empty text. Creates nothing there.
 QString existingYearFolder(const QString &year);
+
+// Empty when yearFolder, the folder of year, exists; otherwise the French
+// message naming it, for the documents written from a year.
+QString missingYearFolder(const QString &year, const QString &yearFolder);
