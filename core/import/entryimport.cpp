@@ -89,7 +89,7 @@ void readExisting(Category &cat, int index, QHash<QString, QString> *rings)
         }
         const QString ring = record.text(Column::Pigeon);
         if (!ring.isEmpty())
-            rings->insert(rings::keyText(rings::identity(ring)), entryPlace(index, card));
+            rings->insert(rings::identityText(ring), entryPlace(index, card));
     }
 }
 
@@ -235,7 +235,7 @@ ImportResult EntryImport::run(const QByteArray &spreadsheet, const QString &year
         }
         const QString ringKey = cells[Column::Pigeon].isEmpty()
             ? QString()
-            : rings::keyText(rings::identity(cells[Column::Pigeon]));
+            : rings::identityText(cells[Column::Pigeon]);
         if (const auto known = rings.constFind(ringKey); !ringKey.isEmpty() && known != rings.cend()) {
             skip(QStringLiteral("le pigeon « %1 » est déjà inscrit cette année (%2).")
                      .arg(cells[Column::Pigeon], *known));

@@ -216,7 +216,7 @@ PalmaresCategory readCategory(int index, const QByteArray &recordBytes, QStringL
             const QString &pigeon = e.cells[Column::Pigeon];
             if (!pigeon.isEmpty()) {
                 // One pigeon whatever the notation of its ring.
-                pigeons.add(rings::keyText(rings::identity(pigeon)), pigeon, e.record, e.cells[Column::Numero]);
+                pigeons.add(rings::identityText(pigeon), pigeon, e.record, e.cells[Column::Numero]);
                 const QString age = rings::ageClassNote(pigeon, ageClass, season);
                 if (!age.isEmpty()) {
                     ages.emplace_back(e.record, QStringLiteral("%1 : le pigeon « %2 » (N° %3, fiche %4) : %5.")

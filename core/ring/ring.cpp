@@ -499,4 +499,9 @@ QString keyText(const Key &key)
     return cp1252::decode(key.data(), n);
 }
 
+QString identityText(const QString &text)
+{
+    return keyText(identity(text));
+}
+
 } // namespace rings

@@ -77,5 +77,7 @@ Key identity(const QString &text);
 Key identity(std::string_view bytes);
 // The key as text (trailing blanks dropped), for keys kept as text.
 QString keyText(const Key &key);
+// The identity of a cell's text as text: keyText(identity(text)).
+QString identityText(const QString &text);
 
 } // namespace rings
