@@ -7,6 +7,7 @@
 #include "core/platform/groupshare.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -149,12 +150,17 @@ bool writeDocument(const QString &path, const QByteArray &bytes, QString *error,
         path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error, options);
 }
 
-// Puts the entries of folder on the disk; false with the French error.
 QString makeDocumentFolder(const QString &folder)
 {
+    const bool existed = QFileInfo(folder).isDir();
     platform::clearFileError();
-    if (QDir().mkpath(folder))
+    if (QDir().mkpath(folder)) {
+        // Made in a folder the accounts of a group share: theirs too.
+        int code = 0;
+        if (!existed && platform::sharedWithGroup(QFileInfo(QDir(folder).absolutePath()).absolutePath()))
+            platform::shareFolderWithGroup(folder, &code);
         return QString();
+    }
     const int code = platform::lastFileError();
     return QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
         .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()), describeErrno(code ? code : EACCES));

@@ -67,7 +67,8 @@ bool writeDocument(const QString &path, const QByteArray &bytes, QString *error,
 
 // Makes the folder a document goes into, and its parents: empty, or the
 // French message naming the folder and the cause ("Le dossier « … » ne
-// peut pas être créé (le disque est en lecture seule).").
+// peut pas être créé (le disque est en lecture seule)."). A folder made in
+// one the accounts of a group share is shared with the group too.
 QString makeDocumentFolder(const QString &folder);
 
 // Puts the entries of folder on the disk; false with the French error of a

@@ -10,12 +10,10 @@
 #include "core/palmares/palmarespdf.h"
 #include "core/palmares/palmaresreader.h"
 #include "core/palmares/prizes.h"
-#include "core/platform/groupshare.h"
 #include "core/threads/backgroundwork.h"
 #include "core/year/yearfolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -56,15 +54,10 @@ PalmaresResult Palmares::write(const QString &year, const QString &yearFolder,
             ++result.categories;
         result.entries += int(cat.entries.size());
     }
-    const bool folderExisted = QFileInfo(folder).isDir();
     if (const QString refused = categoryfile::makeDocumentFolder(folder); !refused.isEmpty()) {
         result.errors << refused;
         return result;
     }
-    // Made in a folder the accounts of a group share: theirs too.
-    int code = 0;
-    if (!folderExisted && platform::sharedWithGroup(QFileInfo(QDir(folder).absolutePath()).absolutePath()))
-        platform::shareFolderWithGroup(folder, &code);
 
     const QDir dir(folder);
     const auto pathOf = [&](const QString &extension) {

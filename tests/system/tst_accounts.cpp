@@ -22,6 +22,7 @@
 #include "core/data/backups.h"
 #include "core/data/categorylock.h"
 #include "core/palmares/palmares.h"
+#include "core/show/showdocuments.h"
 #include "entryfixture.h"
 #include "filebytes.h"
 #include "testpath.h"
@@ -100,6 +101,7 @@ private slots:
     void newYearSharedWithTheGroup();
     void groupThatCannotBeKeptRefused();
     void palmaresSharedWithTheGroup();
+    void showDocumentsSharedWithTheGroup();
 
 private:
     // A year folder "2026" in a fresh temporary folder, owned by root and
@@ -468,6 +470,27 @@ void TstAccounts::palmaresSharedWithTheGroup()
     QVERIFY2(made.errors.isEmpty(), qPrintable(made.errors.join('\n')));
     QCOMPARE(stateOf(made.written[0]).mode, 0640u);
     QCOMPARE(stateOf(made.written[1]).mode, 0664u);
+}
+
+// The catalogue's folder, made in the shared year folder, is the group's
+// too, so that another account of the club can write the catalogue again.
+void TstAccounts::showDocumentsSharedWithTheGroup()
+{
+    QTemporaryDir dir;
+    const QString year = makeYearFolder(dir);
+    QFile f(QDir(year).filePath(QStringLiteral("fpigeons0")));
+    const QByteArray entry = record("1", "DUPONT", "Lille", "P1", "7", "30");
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(entry) == entry.size());
+    f.close();
+    const ShowResult made = ShowDocuments::catalogue(QStringLiteral("2026"), year);
+    QVERIFY2(made.errors.isEmpty(), qPrintable(made.errors.join('\n')));
+    QVERIFY(!made.written.isEmpty());
+    const FileState folder = stateOf(ShowDocuments::defaultFolder(year));
+    QCOMPARE(folder.gid, m_group);
+    QCOMPARE(folder.mode & 02070u, 02070u);
+    const FileState file = stateOf(made.written);
+    QCOMPARE(file.gid, m_group);
+    QCOMPARE(file.mode, 0664u);
 }
 
 QTEST_MAIN(TstAccounts)
