@@ -119,15 +119,9 @@ QString pick(const char *const (&list)[N], std::mt19937 &rng)
 }
 
 // Writes a category file of n records, a few thousand at a time so that the
-// generation itself holds little memory: card numbers 1 to n in shuffled
-// order, accented names and places, regions 1 to 40, points in quarters from
-// 0 to 399.75 (so many are equal) with about one in twelve at zero.
-void writeCategory(const QString &path, int n, unsigned seed)
+// generation itself holds little memory; fill(i, f) makes the i-th record.
+void writeRecords(const QString &path, int n, const std::function<void(int, FICHE &)> &fill)
 {
-    std::mt19937 rng(seed);
-    std::vector<int> cards(static_cast<size_t>(n));
-    std::iota(cards.begin(), cards.end(), 1);
-    std::shuffle(cards.begin(), cards.end(), rng);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(path));
@@ -137,13 +131,7 @@ void writeCategory(const QString &path, int n, unsigned seed)
     char record[FICHE::kSize];
     for (int i = 0; i < n; ++i) {
         FICHE f;
-        f.NUMERO = fitText(QString::number(cards[static_cast<size_t>(i)]), FICHE::kNumeroWidth);
-        f.NOM = fitText(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng), FICHE::kNomWidth);
-        f.LOCALITE = fitText(pick(kPlaces, rng), FICHE::kLocaliteWidth);
-        f.REGION = static_cast<qint16>(1 + rng() % 40);
-        f.PIGEON = fitText(QStringLiteral("%1-%2").arg(1000000 + rng() % 9000000).arg(15 + rng() % 10),
-                           FICHE::kPigeonWidth);
-        f.POINTS = rng() % 12 == 0 ? 0.0 : (rng() % 1600) / 4.0;
+        fill(i, f);
         encodeFiche(f, record);
         chunk.append(record, FICHE::kSize);
         if (chunk.size() >= kChunk * FICHE::kSize) {
@@ -154,6 +142,26 @@ void writeCategory(const QString &path, int n, unsigned seed)
     file.write(chunk);
     if (!file.flush())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// A category file of n records: card numbers 1 to n in shuffled order,
+// accented names and places, regions 1 to 40, points in quarters from 0 to
+// 399.75 (so many are equal) with about one in twelve at zero.
+void writeCategory(const QString &path, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<int> cards(static_cast<size_t>(n));
+    std::iota(cards.begin(), cards.end(), 1);
+    std::shuffle(cards.begin(), cards.end(), rng);
+    writeRecords(path, n, [&](int i, FICHE &f) {
+        f.NUMERO = fitText(QString::number(cards[static_cast<size_t>(i)]), FICHE::kNumeroWidth);
+        f.NOM = fitText(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng), FICHE::kNomWidth);
+        f.LOCALITE = fitText(pick(kPlaces, rng), FICHE::kLocaliteWidth);
+        f.REGION = static_cast<qint16>(1 + rng() % 40);
+        f.PIGEON = fitText(QStringLiteral("%1-%2").arg(1000000 + rng() % 9000000).arg(15 + rng() % 10),
+                           FICHE::kPigeonWidth);
+        f.POINTS = rng() % 12 == 0 ? 0.0 : (rng() % 1600) / 4.0;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -892,13 +900,7 @@ long residentKiB()
 void writeManyOwners(const QString &path, int n, unsigned seed)
 {
     std::mt19937 rng(seed);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    QByteArray chunk;
-    char record[FICHE::kSize];
-    for (int i = 0; i < n; ++i) {
-        FICHE f;
+    writeRecords(path, n, [&](int i, FICHE &f) {
         f.NUMERO = fitText(QString::number(i + 1), FICHE::kNumeroWidth);
         f.NOM = fitText(pick(kSurnames, rng) + QLatin1Char(' ') + pick(kFirstNames, rng) + QLatin1Char(' ')
                             + QChar(u'A' + char16_t(rng() % 6)),
@@ -907,16 +909,7 @@ void writeManyOwners(const QString &path, int n, unsigned seed)
         f.REGION = static_cast<qint16>(1 + rng() % 40);
         f.PIGEON = fitText(QStringLiteral("BE%1-%2").arg(15 + rng() % 10).arg(1000000 + i), FICHE::kPigeonWidth);
         f.POINTS = (rng() % 1600) / 4.0;
-        encodeFiche(f, record);
-        chunk.append(record, FICHE::kSize);
-        if (chunk.size() >= 4096 * FICHE::kSize) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
-    if (!file.flush())
-        qFatal("cannot write %s", qPrintable(path));
+    });
 }
 
 // The program as it runs: its register of the year started by the Program

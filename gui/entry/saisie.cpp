@@ -30,6 +30,15 @@
 
 namespace {
 
+// Names a label of the foot: its accessible name while it says nothing, and
+// its description all along.
+void nameFootLabel(QLabel *label, const QString &name)
+{
+    label->setAccessibleName(name);
+    label->setAccessibleDescription(name);
+    label->setProperty("footName", name);
+}
+
 // A mark at the window's foot that says, without a box that would take the
 // keys being typed, that something no longer protects the rows (hidden
 // until then).
@@ -37,9 +46,7 @@ QLabel *footMark(QMainWindow *window, const QString &objectName, const QString &
 {
     auto *mark = new QLabel(window);
     mark->setObjectName(objectName);
-    mark->setAccessibleName(accessibleName);
-    mark->setAccessibleDescription(accessibleName);
-    mark->setProperty("footName", accessibleName);
+    nameFootLabel(mark, accessibleName);
     mark->setTextFormat(Qt::PlainText);
     mark->setWordWrap(true);
     mark->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
@@ -49,13 +56,12 @@ QLabel *footMark(QMainWindow *window, const QString &objectName, const QString &
 }
 
 // Shows a text on a label of the foot so that a screen reader reads it:
-// the text is the label's accessible name (its change announced), the
-// label's own name, which it keeps while it says nothing, its description.
-void setFootText(QLabel *label, const QString &text, const QString &name)
+// the text is the label's accessible name (its change announced), its own
+// name (nameFootLabel) while it says nothing.
+void setFootText(QLabel *label, const QString &text)
 {
     label->setText(text);
-    label->setAccessibleDescription(name);
-    label->setAccessibleName(text.isEmpty() ? name : text);
+    label->setAccessibleName(text.isEmpty() ? label->property("footName").toString() : text);
     QAccessibleEvent changed(label, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
@@ -64,7 +70,7 @@ void setFootText(QLabel *label, const QString &text, const QString &name)
 // empty text hides it.
 void setFootMark(QLabel *mark, const QString &text)
 {
-    setFootText(mark, text, mark->property("footName").toString());
+    setFootText(mark, text);
     mark->setVisible(!text.isEmpty());
     if (!text.isEmpty()) {
         QAccessibleEvent alert(mark, QAccessible::Alert);
@@ -123,8 +129,7 @@ saisie::saisie(int numcat, const QString &caption, const QString &path, QWidget 
 
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statut"));
-    m_statusLine->setAccessibleName(QStringLiteral("Ligne d'état"));
-    m_statusLine->setAccessibleDescription(QStringLiteral("Ligne d'état"));
+    nameFootLabel(m_statusLine, QStringLiteral("Ligne d'état"));
     m_statusLine->setTextFormat(Qt::PlainText);
     // A long text (a cut told, then the row's notes) goes on to a second
     // line rather than past the window's edge.
@@ -233,7 +238,7 @@ void saisie::updateStatus()
     m_statusLine->setStyleSheet(mark || !m_typingNote.isEmpty()
                                     ? QStringLiteral("QLabel { color: #a05000; font-weight: bold; }")
                                     : QString());
-    setFootText(m_statusLine, text, QStringLiteral("Ligne d'état"));
+    setFootText(m_statusLine, text);
 }
 
 void saisie::showJournalFailure(const QString &error)

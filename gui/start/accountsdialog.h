@@ -25,8 +25,6 @@ class AccountsDialog : public QDialog {
 public:
     AccountsDialog(const QString &year, const QString &yearFolder, QWidget *parent = nullptr);
 
-    const Accounts &accounts() const { return m_accounts; }
-
     QLineEdit *search = nullptr; // chooses the first exhibitor whose name or locality holds the text
     QTableWidget *exhibitors = nullptr;
     QListWidget *paymentList = nullptr;

@@ -4,8 +4,6 @@
 #include "gui/start/exhibitorsrun.h"
 #include "gui/start/importrun.h"
 #include "gui/start/labelsdialog.h"
-#include "gui/start/showsettingsdialog.h"
-#include "gui/start/accountsdialog.h"
 #include "gui/start/palmaresrun.h"
 #include "gui/start/showrun.h"
 #include "core/data/categorynames.h"
@@ -170,30 +168,10 @@ depart::depart(QWidget *parent) : QMainWindow(parent)
         if (dialog.exec() == QDialog::Accepted)
             runLabels(this, workingYear(), m_yearFolder, dialog.sheet(), dialog.firstLabel());
     });
-    // The dialogs of the show read and store files of the year folder: a
-    // year never typed has none to give them.
-    const auto hasYearFolder = [this, workingYear](const QString &title) {
-        if (!m_yearFolder.isEmpty())
-            return true;
-        Dialogs::instance().message(this,
-                                    QStringLiteral("L'année %1 n'a pas de dossier : aucune "
-                                                   "catégorie n'a été saisie.")
-                                        .arg(workingYear()),
-                                    title, QMessageBox::Warning);
-        return false;
-    };
-    connect(exposition, &QAction::triggered, this, [this, workingYear, hasYearFolder] {
-        if (!hasYearFolder(QStringLiteral("Exposition")))
-            return;
-        ShowSettingsDialog dialog(workingYear(), m_yearFolder, this);
-        dialog.exec();
-    });
-    connect(comptes, &QAction::triggered, this, [this, workingYear, hasYearFolder] {
-        if (!hasYearFolder(QStringLiteral("Comptes")))
-            return;
-        AccountsDialog dialog(workingYear(), m_yearFolder, this);
-        dialog.exec();
-    });
+    connect(exposition, &QAction::triggered, this,
+            [this, workingYear] { runShowSettings(this, workingYear(), m_yearFolder); });
+    connect(comptes, &QAction::triggered, this,
+            [this, workingYear] { runAccounts(this, workingYear(), m_yearFolder); });
     connect(juges, &QAction::triggered, this,
             [this, workingYear] { runJudges(this, workingYear(), m_yearFolder); });
     connect(importer, &QAction::triggered, this,

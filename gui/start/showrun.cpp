@@ -2,6 +2,8 @@
 
 #include "core/show/showdocuments.h"
 #include "gui/dialogs/dialogs.h"
+#include "gui/start/accountsdialog.h"
+#include "gui/start/showsettingsdialog.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -10,18 +12,26 @@ namespace {
 
 const QString kTitle = QStringLiteral("Avant l'exposition");
 
+// The documents and dialogs of the show read files of the year folder: a
+// year never typed has none to give them, which a message titled title says.
+bool hasYearFolder(QWidget *parent, const QString &year, const QString &yearFolder, const QString &title)
+{
+    if (!yearFolder.isEmpty())
+        return true;
+    Dialogs::instance().message(parent,
+                                QStringLiteral("L'année %1 n'a pas de dossier : aucune "
+                                               "catégorie n'a été saisie.")
+                                    .arg(year),
+                                title, QMessageBox::Warning);
+    return false;
+}
+
 bool run(QWidget *parent, const QString &what, const QString &year, const QString &yearFolder,
          const std::function<ShowResult(const ShowDocuments::Progress &)> &write,
          const QStringList *notes = nullptr)
 {
-    if (yearFolder.isEmpty()) {
-        Dialogs::instance().message(parent,
-                                    QStringLiteral("L'année %1 n'a pas de dossier : aucune "
-                                                   "catégorie n'a été saisie.")
-                                        .arg(year),
-                                    kTitle, QMessageBox::Warning);
+    if (!hasYearFolder(parent, year, yearFolder, kTitle))
         return false;
-    }
     QProgressDialog progress(QStringLiteral("%1 de l'année %2…").arg(what, year), QString(), 0, 1,
                              parent);
     progress.setWindowTitle(kTitle);
@@ -104,4 +114,20 @@ bool runJudges(QWidget *parent, const QString &year, const QString &yearFolder)
             return ShowDocuments::judges(year, yearFolder, QString(), p, &warnings);
         },
         &warnings);
+}
+
+void runShowSettings(QWidget *parent, const QString &year, const QString &yearFolder)
+{
+    if (!hasYearFolder(parent, year, yearFolder, QStringLiteral("Exposition")))
+        return;
+    ShowSettingsDialog dialog(year, yearFolder, parent);
+    dialog.exec();
+}
+
+void runAccounts(QWidget *parent, const QString &year, const QString &yearFolder)
+{
+    if (!hasYearFolder(parent, year, yearFolder, QStringLiteral("Comptes")))
+        return;
+    AccountsDialog dialog(year, yearFolder, parent);
+    dialog.exec();
 }

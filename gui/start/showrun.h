@@ -21,3 +21,7 @@ bool runCards(QWidget *parent, const QString &year, const QString &yearFolder, C
 bool runJudges(QWidget *parent, const QString &year, const QString &yearFolder);
 bool runLabels(QWidget *parent, const QString &year, const QString &yearFolder,
                const LabelSheet &sheet, int firstLabel);
+// "Exposition…" and "Comptes…": their dialog on the working year, or a
+// message when the year has no folder yet.
+void runShowSettings(QWidget *parent, const QString &year, const QString &yearFolder);
+void runAccounts(QWidget *parent, const QString &year, const QString &yearFolder);

@@ -21,10 +21,6 @@ class ShowSettingsDialog : public QDialog {
 public:
     ShowSettingsDialog(const QString &year, const QString &yearFolder, QWidget *parent = nullptr);
 
-    // The settings as typed; false with the French message and the field to
-    // correct when a value is refused.
-    bool typed(ShowSettings *settings, QString *error, QWidget **field) const;
-
     void accept() override;
     void reject() override;
 
@@ -44,6 +40,9 @@ public:
 
 private:
     void fill(const ShowSettings &settings);
+    // The settings as typed; false with the French message and the field to
+    // correct when a value is refused.
+    bool typed(ShowSettings *settings, QString *error, QWidget **field) const;
     bool changed() const;
 
     QString m_year;
