@@ -546,7 +546,7 @@ int main(int argc, char **argv)
     // already there starts from it instead).
     if (!g_fromCache)
         std::printf("  first build at most 300 MB resident   %ld MB   %s\n", firstPeak / 1024,
-                    firstPeak / 1024 <= 300 ? "met" : "MISSED");
+                    verdict(double(firstPeak), firstPeak / 1024 <= 300));
     std::printf("  keystroke, list open, under 16 ms   %.3f ms  %s\n", keystroke * 1000,
                 verdict(keystroke, keystroke < 0.016));
     benchmark::Shutdown();
