@@ -2,6 +2,7 @@
 
 #include "core/palmares/palmaresreader.h"
 #include "core/print/pagepainter.h"
+#include "core/print/pdfpainting.h"
 #include "core/print/textpdf.h"
 #include "core/text/textutil.h"
 #include "core/threads/backgroundwork.h"
@@ -321,27 +322,18 @@ bool makeParts(Pages &pages, bool draw, const PalmaresData &data, const QList<Pa
 bool writePainted(QIODevice &device, const PalmaresData &data, const QList<PageLine> &exhibitorPart,
                   const QList<PageLine> &bestPart, const QList<PageLine> &checkPart)
 {
-    QPdfWriter writer(&device);
-    writer.setTitle(QStringLiteral("Palmar\u00e8s ") + data.year);
-    writer.setCreator(QStringLiteral("MERVANDES"));
-    writer.setPageLayout(pageLayout());
-
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    const double unitsPerMm = writer.resolution() / 25.4;
-    const double pageHeight = writer.pageLayout().paintRectPixels(writer.resolution()).height();
-    PagePainter pages(painter, unitsPerMm, pageHeight, [&writer] { return writer.newPage(); });
-    // A first pass finds the page each part starts on, for the first
-    // page's list; the second one paints.
-    Contents contents;
-    bool ok = pages.paint(contentsLines(data, contents), false)
-        && makeParts(pages, false, data, exhibitorPart, bestPart, checkPart, &contents);
-    pages.restart();
-    Contents found;
-    ok = ok && pages.paint(contentsLines(data, contents))
-        && makeParts(pages, true, data, exhibitorPart, bestPart, checkPart, &found);
-    return painter.end() && ok;
+    return paintPdf(device, QStringLiteral("Palmar\u00e8s ") + data.year, pageLayout(), 0, [&](PdfPainting &pdf) {
+        PagePainter &pages = pdf.pages;
+        // A first pass finds the page each part starts on, for the first
+        // page's list; the second one paints.
+        Contents contents;
+        bool ok = pages.paint(contentsLines(data, contents), false)
+            && makeParts(pages, false, data, exhibitorPart, bestPart, checkPart, &contents);
+        pages.restart();
+        Contents found;
+        return ok && pages.paint(contentsLines(data, contents))
+            && makeParts(pages, true, data, exhibitorPart, bestPart, checkPart, &found);
+    });
 }
 
 bool writeDirect(QIODevice &device, const PalmaresData &data, const QList<PageLine> &exhibitorPart,

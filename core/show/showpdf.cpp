@@ -1,6 +1,7 @@
 #include "core/show/showpdf.h"
 
 #include "core/print/pagepainter.h"
+#include "core/print/pdfpainting.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,12 +11,9 @@
 
 namespace {
 
-void setUp(QPdfWriter &writer, const QString &title, const QMarginsF &marginsPt)
+QPageLayout a4(const QMarginsF &marginsPt)
 {
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("MERVANDES"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsPt,
-                                     QPageLayout::Point));
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsPt, QPageLayout::Point);
 }
 
 } // namespace
@@ -25,61 +23,52 @@ namespace show {
 bool writeSectionsPdf(QIODevice &device, const QString &title,
                       const QList<CatalogueSection> &sections)
 {
-    QPdfWriter writer(&device);
-    setUp(writer, title,
-          QMarginsF(kCatalogueMarginLeftPt, kCatalogueMarginTopPt, kCatalogueMarginRightPt,
-                    kCatalogueMarginBottomPt));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    const double unitsPerMm = writer.resolution() / 25.4;
-    const double pageHeight = writer.pageLayout().paintRectPixels(writer.resolution()).height();
-    PagePainter pages(painter, unitsPerMm, pageHeight, [&writer] { return writer.newPage(); });
-    bool ok = true;
-    for (const CatalogueSection &section : sections) {
-        ok = ok && pages.breakPage() && pages.paint(section.lines);
-    }
-    return painter.end() && ok;
+    const QPageLayout layout = a4(QMarginsF(kCatalogueMarginLeftPt, kCatalogueMarginTopPt, kCatalogueMarginRightPt,
+                                            kCatalogueMarginBottomPt));
+    return paintPdf(device, title, layout, 0, [&](PdfPainting &pdf) {
+        bool ok = true;
+        for (const CatalogueSection &section : sections) {
+            ok = ok && pdf.pages.breakPage() && pdf.pages.paint(section.lines);
+        }
+        return ok;
+    });
 }
 
 bool writeSheetsPdf(QIODevice &device, const QString &title, const QList<SheetPage> &sheets)
 {
-    QPdfWriter writer(&device);
-    setUp(writer, title, QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    const double unitsPerMm = writer.resolution() / 25.4;
-    const double pageHeight = writer.pageLayout().paintRectPixels(writer.resolution()).height();
-    PagePainter texts(painter, unitsPerMm, pageHeight, [] { return false; });
-    QPen pen(Qt::black);
-    pen.setWidthF(0.2 * unitsPerMm);
-    bool ok = true;
-    QList<QLineF> lines;
-    QList<QRectF> rects;
-    QList<PagePainter::PlacedText> placed;
-    for (qsizetype i = 0; ok && i < sheets.size(); ++i) {
-        if (i > 0)
-            ok = writer.newPage();
-        if (!ok)
-            break;
-        const SheetPage &sheet = sheets.at(i);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        lines.clear();
-        for (const QLineF &rule : sheet.rules)
-            lines.append(QLineF(rule.p1() * unitsPerMm, rule.p2() * unitsPerMm));
-        painter.drawLines(lines);
-        rects.clear();
-        for (const QRectF &box : sheet.boxes)
-            rects.append(QRectF(box.topLeft() * unitsPerMm, box.size() * unitsPerMm));
-        painter.drawRects(rects);
-        placed.clear();
-        for (const SheetText &t : sheet.texts)
-            placed.append(PagePainter::PlacedText{t.xMm, t.topMm, t.sizePt, t.text});
-        texts.paintTextsAt(placed);
-    }
-    return painter.end() && ok;
+    return paintPdf(device, title, a4(QMarginsF(0, 0, 0, 0)), 0, [&](PdfPainting &pdf) {
+        QPainter &painter = pdf.painter;
+        const double unitsPerMm = pdf.unitsPerMm;
+        QPen pen(Qt::black);
+        pen.setWidthF(0.2 * unitsPerMm);
+        bool ok = true;
+        QList<QLineF> lines;
+        QList<QRectF> rects;
+        QList<PagePainter::PlacedText> placed;
+        for (qsizetype i = 0; ok && i < sheets.size(); ++i) {
+            if (i > 0)
+                ok = pdf.writer.newPage();
+            if (!ok)
+                break;
+            const SheetPage &sheet = sheets.at(i);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            lines.clear();
+            for (const QLineF &rule : sheet.rules)
+                lines.append(QLineF(rule.p1() * unitsPerMm, rule.p2() * unitsPerMm));
+            painter.drawLines(lines);
+            rects.clear();
+            for (const QRectF &box : sheet.boxes)
+                rects.append(QRectF(box.topLeft() * unitsPerMm, box.size() * unitsPerMm));
+            painter.drawRects(rects);
+            placed.clear();
+            for (const SheetText &t : sheet.texts)
+                placed.append(PagePainter::PlacedText{t.xMm, t.topMm, t.sizePt, t.text});
+            // Texts at their places: no page is turned by them.
+            pdf.pages.paintTextsAt(placed);
+        }
+        return ok;
+    });
 }
 
 } // namespace show

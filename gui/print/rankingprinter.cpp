@@ -2,6 +2,7 @@
 
 #include "core/data/durablewrite.h"
 #include "core/print/pagepainter.h"
+#include "core/print/pdfpainting.h"
 #include "gui/dialogs/dialogs.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -38,18 +38,8 @@ bool writeRankingPdf(const RankingPage &page, const QString &docName, const QStr
     return categoryfile::writeDocument(
         path,
         [&](QIODevice &device) {
-            QPdfWriter writer(&device);
-            writer.setResolution(resolution);
-            writer.setPageLayout(layout);
-            writer.setTitle(docName);
-            writer.setCreator(QStringLiteral("MERVANDES"));
-            QPainter painter;
-            if (!painter.begin(&writer))
-                return false;
-            PagePainter pages(painter, resolution / 25.4, layout.paintRectPixels(resolution).height(),
-                              [&writer] { return writer.newPage(); });
-            const bool painted = pages.paint(page.lines);
-            return painter.end() && painted;
+            return paintPdf(device, docName, layout, resolution,
+                            [&](PdfPainting &pdf) { return pdf.pages.paint(page.lines); });
         },
         error);
 }
