@@ -217,8 +217,16 @@ QString formatAmount(qint64 cents)
         + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
-ShowSettings read(const QString &yearFolder, QStringList *problems)
+QByteArray storedBytes(const QString &yearFolder)
 {
+    QFile file(filePath(yearFolder));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ShowSettings read(const QString &yearFolder, QStringList *problems, QByteArray *stored)
+{
+    if (stored)
+        stored->clear();
     ShowSettings s;
     QStringList found;
     const QString path = filePath(yearFolder);
@@ -235,6 +243,8 @@ ShowSettings read(const QString &yearFolder, QStringList *problems)
         found << unread;
         return done();
     }
+    if (stored)
+        *stored = bytes;
     // A file saved by hand in Windows-1252 (an older Notepad) is read as
     // such: QSettings reads UTF-8 alone, so it reads a UTF-8 copy.
     QTemporaryDir copyFolder;

@@ -69,7 +69,14 @@ QString filePath(const QString &yearFolder);
 // Reads the settings of yearFolder. A missing file gives the defaults and
 // no message. A file that cannot be read, or values that are refused, give
 // French messages in *problems (when given); what could be read is kept.
-ShowSettings read(const QString &yearFolder, QStringList *problems = nullptr);
+// *stored (when given): the file's bytes as read (empty: none), to be
+// compared with storedBytes() later.
+ShowSettings read(const QString &yearFolder, QStringList *problems = nullptr, QByteArray *stored = nullptr);
+
+// The file's bytes as they are now (empty when there is none or it cannot
+// be read): whether another station stored the settings since they were
+// read.
+QByteArray storedBytes(const QString &yearFolder);
 
 // The checks a value must pass, with the French message of a refusal. The
 // texts are as typed (a dialog's fields, the file's values).

@@ -1,6 +1,7 @@
 #include "gui/start/accountsdialog.h"
 
 #include "core/category/question.h"
+#include "core/show/showquestions.h"
 #include "core/show/accountsdocuments.h"
 #include "gui/dialogs/dialogs.h"
 
@@ -17,11 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString accountsTitle(const QString &year)
-{
-    return QStringLiteral("Comptes %1").arg(year);
-}
 
 QTableWidgetItem *cellItem(const QString &text, bool number = false)
 {
@@ -47,8 +43,8 @@ AccountsDialog::AccountsDialog(const QString &year, const QString &yearFolder, Q
     : QDialog(parent), m_year(year), m_yearFolder(yearFolder)
 {
     setObjectName(QStringLiteral("comptes"));
-    setWindowTitle(accountsTitle(year));
-    setAccessibleName(accountsTitle(year));
+    setWindowTitle(showquestions::accountsTitle(year));
+    setAccessibleName(showquestions::accountsTitle(year));
 
     search = new QLineEdit(this);
     search->setObjectName(QStringLiteral("chercher"));
@@ -152,7 +148,7 @@ AccountsDialog::AccountsDialog(const QString &year, const QString &yearFolder, Q
 
     reload();
     if (!m_accounts.problems.isEmpty()) {
-        Dialogs::instance().message(parent, m_accounts.problems.join(QLatin1Char('\n')), accountsTitle(year),
+        Dialogs::instance().message(parent, m_accounts.problems.join(QLatin1Char('\n')), showquestions::accountsTitle(year),
                                     QMessageBox::Warning);
     }
 }
@@ -204,7 +200,7 @@ void AccountsDialog::add()
     const ExhibitorAccount *e = chosen();
     if (!e) {
         Dialogs::instance().message(this, QStringLiteral("Choisissez d'abord l'exposant dans la liste."),
-                                    accountsTitle(m_year), QMessageBox::Warning);
+                                    showquestions::accountsTitle(m_year), QMessageBox::Warning);
         return;
     }
     Payment p;
@@ -212,18 +208,14 @@ void AccountsDialog::add()
     p.name = e->name;
     p.locality = e->locality;
     p.means = means->text().trimmed();
-    if (!showsettings::parseAmount(amount->text(), &p.cents) || p.cents == 0) {
-        Dialogs::instance().message(this,
-                                    QStringLiteral("Le montant « %1 » n'est pas un montant en euros "
-                                                   "au-dessus de 0 (par exemple 9,50).")
-                                        .arg(amount->text()),
-                                    accountsTitle(m_year), QMessageBox::Warning);
+    QString error;
+    if (!showquestions::paymentAmount(amount->text(), &p.cents, &error)) {
+        Dialogs::instance().message(this, error, showquestions::accountsTitle(m_year), QMessageBox::Warning);
         amount->setFocus();
         return;
     }
-    QString error;
     if (!payments::add(m_yearFolder, p, &error)) {
-        Dialogs::instance().message(this, error, accountsTitle(m_year), QMessageBox::Critical);
+        Dialogs::instance().message(this, error, showquestions::accountsTitle(m_year), QMessageBox::Critical);
         return;
     }
     amount->clear();
@@ -237,19 +229,12 @@ void AccountsDialog::removeChosen()
     if (!e || row < 0 || row >= e->payments.size())
         return;
     const Payment p = e->payments.at(row);
-    Question q;
-    q.title = accountsTitle(m_year);
-    q.text = QStringLiteral("Retirer le paiement du %1 de %2 € de %3 ?")
-                 .arg(p.date.toString(QStringLiteral("dd/MM/yyyy")), showsettings::formatAmount(p.cents), e->name);
-    q.icon = Question::Icon::Question;
-    q.choices = {{Question::Answer::Back, QStringLiteral("&Garder le paiement")},
-                 {Question::Answer::RemovePayment, QStringLiteral("&Retirer le paiement")}};
-    q.safe = Question::Answer::Back;
-    if (Dialogs::instance().ask(this, q) != Question::Answer::RemovePayment)
+    if (Dialogs::instance().ask(this, showquestions::removePayment(m_year, p, e->name))
+        != Question::Answer::RemovePayment)
         return;
     QString error;
     if (!payments::remove(m_yearFolder, p, &error)) {
-        Dialogs::instance().message(this, error, accountsTitle(m_year), QMessageBox::Critical);
+        Dialogs::instance().message(this, error, showquestions::accountsTitle(m_year), QMessageBox::Critical);
         reload();
         return;
     }
@@ -260,7 +245,7 @@ void AccountsDialog::write()
 {
     const AccountsResult result = AccountsDocuments::write(m_year, m_yearFolder);
     if (!result.errors.isEmpty()) {
-        Dialogs::instance().message(this, result.errors.join(QLatin1Char('\n')), accountsTitle(m_year),
+        Dialogs::instance().message(this, result.errors.join(QLatin1Char('\n')), showquestions::accountsTitle(m_year),
                                     QMessageBox::Warning);
     }
     QString pdf;
@@ -274,6 +259,6 @@ void AccountsDialog::write()
         Dialogs::instance().message(this,
                                     QStringLiteral("Les comptes de l'année %1 ont été écrits.\nDossier :\n%2")
                                         .arg(m_year, result.folder),
-                                    accountsTitle(m_year), QMessageBox::Information);
+                                    showquestions::accountsTitle(m_year), QMessageBox::Information);
     }
 }

@@ -1,11 +1,11 @@
 #include "gui/start/showsettingsdialog.h"
 
 #include "core/category/question.h"
+#include "core/show/showquestions.h"
 #include "core/data/categorynames.h"
 #include "gui/dialogs/dialogs.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,11 +17,6 @@
 
 namespace {
 
-QByteArray storedBytes(const QString &yearFolder)
-{
-    QFile file(showsettings::filePath(yearFolder));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QString kSettingsTitle = QStringLiteral("Exposition");
 
@@ -137,8 +132,7 @@ ShowSettingsDialog::ShowSettingsDialog(const QString &year, const QString &yearF
     layout->addWidget(buttons);
 
     QStringList problems;
-    m_stored = storedBytes(yearFolder);
-    m_read = showsettings::read(yearFolder, &problems);
+    m_read = showsettings::read(yearFolder, &problems, &m_stored);
     fill(m_read);
     if (!problems.isEmpty()) {
         Dialogs::instance().message(parent, problems.join(QLatin1Char('\n'))
@@ -221,40 +215,21 @@ void ShowSettingsDialog::accept()
             focus->setFocus();
         return;
     }
-    if (storedBytes(m_yearFolder) != m_stored) {
-        Question q;
-        q.title = QStringLiteral("Exposition %1").arg(m_year);
-        q.text = QStringLiteral("Les réglages de l'exposition ont été enregistrés sur un autre poste "
-                                "depuis l'ouverture de cette fenêtre. Les remplacer par ceux-ci ?");
-        q.icon = Question::Icon::Warning;
-        q.choices = {{Question::Answer::Back, QStringLiteral("&Revenir aux réglages")},
-                     {Question::Answer::Replace, QStringLiteral("Re&mplacer")}};
-        q.safe = Question::Answer::Back;
-        if (Dialogs::instance().ask(this, q) != Question::Answer::Replace)
-            return;
-    }
+    if (showsettings::storedBytes(m_yearFolder) != m_stored
+        && Dialogs::instance().ask(this, showquestions::replaceSettings(m_year)) != Question::Answer::Replace)
+        return;
     if (!showsettings::write(m_yearFolder, settings, &error)) {
         Dialogs::instance().message(this, error, kSettingsTitle, QMessageBox::Critical);
         return;
     }
     m_read = settings;
-    m_stored = storedBytes(m_yearFolder);
+    m_stored = showsettings::storedBytes(m_yearFolder);
     QDialog::accept();
 }
 
 void ShowSettingsDialog::reject()
 {
-    if (changed()) {
-        Question q;
-        q.title = QStringLiteral("Exposition %1").arg(m_year);
-        q.text = QStringLiteral("Les réglages de l'exposition ont été modifiés et ne sont pas "
-                                "enregistrés. Les abandonner ?");
-        q.icon = Question::Icon::Warning;
-        q.choices = {{Question::Answer::Back, QStringLiteral("&Continuer la saisie")},
-                     {Question::Answer::Discard, QStringLiteral("&Abandonner les modifications")}};
-        q.safe = Question::Answer::Back;
-        if (Dialogs::instance().ask(this, q) != Question::Answer::Discard)
-            return;
-    }
+    if (changed() && Dialogs::instance().ask(this, showquestions::discardSettings(m_year)) != Question::Answer::Discard)
+        return;
     QDialog::reject();
 }

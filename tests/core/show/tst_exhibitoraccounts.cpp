@@ -10,6 +10,7 @@
 #include "core/show/accounts.h"
 #include "core/show/accountsdocuments.h"
 #include "core/show/payments.h"
+#include "core/show/showquestions.h"
 #include "core/year/showsettings.h"
 #include "pagetext.h"
 #include "filebytes.h"
@@ -60,6 +61,9 @@ private slots:
     void documents();
     void listShowsFieldsWhole();
     void searchedByNameOrLocality();
+    void paymentAmounts_data();
+    void paymentAmounts();
+    void questionsSafeByDefault();
 
 private:
     // A new folder for each test function.
@@ -324,6 +328,60 @@ void TestExhibitorAccounts::searchedByNameOrLocality()
     QCOMPARE(at(accounts::find(a, QStringLiteral("éRIC"))), find(a, QStringLiteral("Dupont Éric")));
     QCOMPARE(accounts::find(a, QStringLiteral("  ")), qsizetype(-1));
     QCOMPARE(accounts::find(a, QStringLiteral("Personne")), qsizetype(-1));
+}
+
+// The amount of a payment as typed in "Comptes…": euros above 0.
+void TestExhibitorAccounts::paymentAmounts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("cents"); // -1: refused
+    QTest::newRow("comma") << QStringLiteral("9,50") << qint64(950);
+    QTest::newRow("point") << QStringLiteral("12.5") << qint64(1250);
+    QTest::newRow("whole") << QStringLiteral("30") << qint64(3000);
+    QTest::newRow("zero") << QStringLiteral("0") << qint64(-1);
+    QTest::newRow("zero with cents") << QStringLiteral("0,00") << qint64(-1);
+    QTest::newRow("empty") << QString() << qint64(-1);
+    QTest::newRow("words") << QStringLiteral("neuf") << qint64(-1);
+}
+
+void TestExhibitorAccounts::paymentAmounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, cents);
+    qint64 got = -1;
+    QString error;
+    const bool ok = showquestions::paymentAmount(typed, &got, &error);
+    QCOMPARE(ok, cents >= 0);
+    if (ok)
+        QCOMPARE(got, cents);
+    else
+        QVERIFY2(error.contains(QStringLiteral("« %1 »").arg(typed)) && error.contains(QStringLiteral("au-dessus de 0")),
+                 qPrintable(error));
+}
+
+// Each question of the show's dialogs names the year, offers its answer
+// beside the safe one, and the safe one changes nothing.
+void TestExhibitorAccounts::questionsSafeByDefault()
+{
+    Payment p;
+    p.date = QDate(2026, 11, 14);
+    p.cents = 950;
+    const struct {
+        Question question;
+        Question::Answer other;
+    } cases[] = {
+        {showquestions::replaceSettings(QStringLiteral("2026")), Question::Answer::Replace},
+        {showquestions::discardSettings(QStringLiteral("2026")), Question::Answer::Discard},
+        {showquestions::removePayment(QStringLiteral("2026"), p, QStringLiteral("DUPONT")),
+         Question::Answer::RemovePayment},
+    };
+    for (const auto &c : cases) {
+        QVERIFY2(c.question.title.endsWith(QStringLiteral(" 2026")), qPrintable(c.question.title));
+        QCOMPARE(c.question.safe, Question::Answer::Back);
+        QVERIFY(c.question.offers(Question::Answer::Back));
+        QVERIFY(c.question.offers(c.other));
+    }
+    QCOMPARE(cases[2].question.text, QStringLiteral("Retirer le paiement du 14/11/2026 de 9,50 € de DUPONT ?"));
 }
 
 QTEST_MAIN(TestExhibitorAccounts)
