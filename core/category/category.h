@@ -68,7 +68,6 @@ public:
     // meanwhile. TakenOver: another program's lock is there, *holder (when
     // given) names it. NotLocked: none is held (opened to consult).
     CategoryLock::Check keepLock(CategoryLock::Holder *holder = nullptr) { return m_file.keepLock(holder); }
-    QString lockFilePath() const { return m_file.lockFilePath(); }
 
     // Reads the file (created empty when missing) into one row per whole
     // record, then one blank row; the undo stack starts empty. Returns false

@@ -4,10 +4,10 @@
 #include "core/data/categoryfile.h"
 #include "core/data/fiche.h"
 #include "core/data/storerefusal.h"
+#include "core/data/yearfiles.h"
 #include "core/journal/journal.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 CategoryFileGuard::CategoryFileGuard(const QString &path)
@@ -73,10 +73,8 @@ CategoryFileGuard::DiskFile CategoryFileGuard::onDisk() const
     // change within the file system's time resolution (two seconds on some
     // shared folders) is seen, and a file written again with the same bytes
     // is no change to ask about.
-    QFile file(m_path);
     QString error;
-    disk.read = categoryfile::openDataFile(file, QIODevice::ReadOnly, &error)
-             && categoryfile::readRecordBytes(file, &disk.recordBytes, &error);
+    disk.read = YearFiles::readPath(m_path, &disk.recordBytes, &error) == YearFiles::Outcome::Read;
     if (!disk.read) {
         disk.recordBytes.clear();
         disk.state = DiskState::Changed;

@@ -16,13 +16,10 @@ class CategoryEdit {
 public:
     explicit CategoryEdit(const QString &path) : m_path(path) {}
 
-    const QString &path() const { return m_path; }
-
     // Takes the category's lock; false when someone else holds it or no
     // lock file can be made: lock() tells which and who.
     bool tryLock() { return m_lock.tryLock(m_path); }
     const CategoryLock &lock() const { return m_lock; }
-    bool isLocked() const { return m_lock.isLocked(); }
     void unlock() { m_lock.unlock(); }
 
     // The file as it is now (see YearFiles::readPath).

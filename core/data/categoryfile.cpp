@@ -129,8 +129,7 @@ bool readRecordBytes(QIODevice &device, QByteArray *bytes, QString *error)
         return readWhole(device, bytes, error);
     } catch (const std::bad_alloc &) {
         QByteArray().swap(*bytes);
-        errno = ENOMEM;
-        *error = QStringLiteral("la mémoire ne suffit pas pour lire le fichier");
+        *error = describeErrno(ENOMEM); // errno is left at ENOMEM
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <new>
 
 QString YearFiles::path(int category) const
@@ -104,7 +105,7 @@ YearFiles::Outcome YearFiles::readPath(const QString &path, QByteArray *bytes, Q
         *bytes = file.readAll();
     } catch (const std::bad_alloc &) {
         QByteArray().swap(*bytes);
-        *error = QStringLiteral("la mémoire ne suffit pas pour lire le fichier");
+        *error = categoryfile::describeErrno(ENOMEM);
         return Outcome::Unreadable;
     }
     if (file.error() != QFileDevice::NoError) {

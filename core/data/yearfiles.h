@@ -16,7 +16,6 @@ class YearFiles {
 public:
     explicit YearFiles(const QString &folder) : m_folder(folder) {}
 
-    const QString &folder() const { return m_folder; }
     // The path of the category's file in the folder.
     QString path(int category) const;
     // The category a file name names ("fpigeons6": 6), or -1.
