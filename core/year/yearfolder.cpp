@@ -214,7 +214,8 @@ bool enterYearFolder(const QString &year, QString *folder, QString *error, QStri
     if (!QFileInfo(path).isDir()) {
         platform::clearFileError();
         if (!QDir().mkdir(path)) {
-            const int code = platform::lastFileError() ? platform::lastFileError() : EACCES;
+            const int last = platform::lastFileError();
+            const int code = last ? last : EACCES;
             return fail(QStringLiteral("Le dossier « %1 » ne peut pas être créé (%2).")
                             .arg(shown, categoryfile::describeErrno(code)));
         }
