@@ -4,11 +4,11 @@
 #include "core/data/recordview.h"
 #include "core/data/yearfiles.h"
 #include "core/palmares/palmarescsv.h"
-#include "core/palmares/palmaresreader.h"
 #include "core/register/ownerkey.h"
 #include "core/rows/sortkey.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -88,7 +88,10 @@ Accounts read(const QString &year, const QString &yearFolder)
         QByteArray bytes;
         QString error;
         if (files.read(state.category, &bytes, &error) != YearFiles::Outcome::Read) {
-            problems << palmares::unpublishedText(state.category, state.path, error);
+            // Its entries are missing from the fees due: told as such.
+            problems << QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (%3) ; ses engagements ne "
+                                       "sont pas comptés.")
+                            .arg(categories::name(state.category), QDir::toNativeSeparators(state.path), error);
             continue;
         }
         const QString category = categories::name(state.category);

@@ -150,6 +150,8 @@ void TestExhibitorAccounts::unreadableCategory()
     QVERIFY2(a.problems.first().startsWith(QStringLiteral("%1 : le fichier « %2 » n'a pas pu être lu (un dossier")
                                                .arg(categories::name(18), QDir::toNativeSeparators(path))),
              qPrintable(a.problems.first()));
+    QVERIFY2(a.problems.first().endsWith(QStringLiteral("ses engagements ne sont pas comptés.")),
+             qPrintable(a.problems.first()));
     int pigeons = 0;
     for (const ExhibitorAccount &e : a.exhibitors)
         pigeons += e.pigeons;
