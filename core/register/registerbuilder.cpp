@@ -719,13 +719,13 @@ struct Assembly {
             earlierRuns.push_back(EarlierRun{earlierPlaces.size(), std::int16_t(year), std::int8_t(category)});
     }
 
-    // The working year's scans, category by category: their owners on
-    // another thread when there is a core for it, each file's rings here
-    // as soon as its owners are known.
-    void addYear(const std::array<ScanPtr, categories::kCount> &scans, int year)
+    // The working year's scans, category by category. With twoThreads
+    // (and a core for it) their owners are found on another thread, each
+    // file's rings added here as soon as its owners are known.
+    void addYear(const std::array<ScanPtr, categories::kCount> &scans, int year, bool twoThreads)
     {
         std::array<std::vector<int>, categories::kCount> ownerOf;
-        if (usableCores() == 1) {
+        if (!twoThreads || usableCores() == 1) {
             for (int c = 0; c < categories::kCount; ++c) {
                 addOwners(*scans[size_t(c)], year, c, true, &ownerOf[size_t(c)]);
                 addRings(*scans[size_t(c)], ownerOf[size_t(c)], year, c, true);
@@ -1195,7 +1195,10 @@ RegisterSnapshotPtr RegisterBuilder::build(const QString &year, const QString &y
     assembly.snap.newRingIndex.reserve(ringRecords);
     assembly.snap.years << year;
     const int thisYear = int(assembly.snap.years.size()) - 1;
-    assembly.addYear(d->scans, thisYear);
+    // A refresh after a store (the same year again) runs beside the
+    // windows, which are busy then: on one thread. A first build, or one of
+    // another year, takes a second.
+    assembly.addYear(d->scans, thisYear, otherYear);
     for (int c = 0; c < categories::kCount; ++c) {
         const ScanPtr &scan = d->scans[size_t(c)];
         // The scan's own list, kept with it: not copied.
