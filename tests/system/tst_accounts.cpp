@@ -107,6 +107,8 @@ private:
     // A year folder "2026" in a fresh temporary folder, owned by root and
     // the shared group, group-writable and set-group-id.
     QString makeYearFolder(const QTemporaryDir &dir);
+    // Category 0 of year holding one entry with a card number.
+    static bool writeOneEntry(const QString &year);
     // Runs the helper as account, member of groups besides its own, to type
     // an entry into category 6 of folder and store it.
     // With consult, it answers "Consulter et imprimer" where offered.
@@ -156,6 +158,13 @@ QString TstAccounts::makeYearFolder(const QTemporaryDir &dir)
     QDir().mkpath(year);
     setOwner(year, 0, m_group, 02775);
     return year;
+}
+
+bool TstAccounts::writeOneEntry(const QString &year)
+{
+    QFile f(QDir(year).filePath(QStringLiteral("fpigeons0")));
+    const QByteArray entry = record("1", "DUPONT", "Lille", "P1", "7", "30");
+    return f.open(QIODevice::WriteOnly) && f.write(entry) == entry.size();
 }
 
 Run TstAccounts::run(const Account &account, const QList<unsigned> &groups, const QString &folder,
@@ -449,10 +458,7 @@ void TstAccounts::palmaresSharedWithTheGroup()
 {
     QTemporaryDir dir;
     const QString year = makeYearFolder(dir);
-    QFile f(QDir(year).filePath(QStringLiteral("fpigeons0")));
-    const QByteArray entry = record("1", "DUPONT", "Lille", "P1", "7", "30");
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(entry) == entry.size());
-    f.close();
+    QVERIFY(writeOneEntry(year));
     PalmaresResult made = Palmares::write(QStringLiteral("2026"), year);
     QVERIFY2(made.errors.isEmpty(), qPrintable(made.errors.join('\n')));
     QCOMPARE(made.written.size(), 3);
@@ -478,10 +484,7 @@ void TstAccounts::showDocumentsSharedWithTheGroup()
 {
     QTemporaryDir dir;
     const QString year = makeYearFolder(dir);
-    QFile f(QDir(year).filePath(QStringLiteral("fpigeons0")));
-    const QByteArray entry = record("1", "DUPONT", "Lille", "P1", "7", "30");
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(entry) == entry.size());
-    f.close();
+    QVERIFY(writeOneEntry(year));
     const ShowResult made = ShowDocuments::catalogue(QStringLiteral("2026"), year);
     QVERIFY2(made.errors.isEmpty(), qPrintable(made.errors.join('\n')));
     QVERIFY(!made.written.isEmpty());
